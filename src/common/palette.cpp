@@ -1,0 +1,2 @@
+// palette (not yet implemented).
+#include "common/palette.h"

@@ -1,0 +1,2 @@
+// readings (not yet implemented).
+#include "common/readings.h"

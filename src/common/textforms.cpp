@@ -1,0 +1,2 @@
+// textforms (not yet implemented).
+#include "common/textforms.h"

@@ -1,0 +1,34 @@
+// Text forms of dates, weekdays and times of day shared by every window.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+
+namespace common {
+
+// A time of day: whole seconds since midnight, 0 to 86 399.
+using TimeOfDay = int;
+inline constexpr TimeOfDay kSecondsPerDay = 86400;
+
+QString japaneseDate(QDate date); // "1997年02月05日"
+QString englishDate(QDate date);  // "1997/02/05"
+QString time24(TimeOfDay t);      // "21:07:03"
+QString time12(TimeOfDay t);      // "09:07:03 (PM)"; hour 0 is 12 (AM), 12:00:00 is (PM)
+
+// |a - b| in the 24-hour form; never signed. "00:00:00" only when a == b.
+QString timeDifference(TimeOfDay a, TimeOfDay b);
+
+// Pattern "#": a readable number rounded to a whole number without leading zeros, zero giving "";
+// any other text is given back unchanged ("05" -> "5", "0" -> "", "abc" -> "abc").
+QString wholeNumberText(const QString &text);
+
+// Weekday number: 1 Sunday .. 7 Saturday.
+int weekdayNumber(QDate date);
+// The weekday tables, indexed by weekday number - 1.
+extern const std::array<QStringView, 7> kJapaneseWeekdays; // "日曜日" ..
+extern const std::array<QStringView, 7> kEnglishWeekdays;  // "Sunday" ..
+
+} // namespace common

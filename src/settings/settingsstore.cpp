@@ -1,0 +1,2 @@
+// The per-user settings store (not yet implemented).
+#include "settings/settingsstore.h"

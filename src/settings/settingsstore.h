@@ -1,0 +1,51 @@
+// The per-user settings store: text values addressed by section and key, in one UTF-8 file.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+
+namespace settings {
+
+// Outcome of a write. A failed write leaves everything stored before it intact.
+struct WriteResult {
+    bool ok = true;
+    QString error; // human-readable reason when !ok (Japanese or system text)
+    explicit operator bool() const { return ok; }
+};
+
+class Store final {
+public:
+    // Opens the store of `applicationName` in the user's XDG config directory
+    // ($XDG_CONFIG_HOME, else ~/.config). Nothing is read until the first access.
+    explicit Store(const QString &applicationName);
+    // Opens the store kept in `filePath` (tests point this at a temporary directory).
+    static Store atPath(const QString &filePath);
+
+    Store(Store &&) noexcept;
+    Store &operator=(Store &&) noexcept;
+    ~Store();
+
+    // The stored text, or `defaultValue` when the key is absent. Never fails, never writes.
+    // Section and key names are compared without regard to letter case.
+    QString read(QStringView section, QStringView key, const QString &defaultValue) const;
+
+    // Stores `value` exactly, saved atomically under a lock before returning.
+    [[nodiscard]] WriteResult write(QStringView section, QStringView key, const QString &value);
+
+    // The file behind the store.
+    QString filePath() const;
+
+private:
+    struct Impl;
+    explicit Store(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d;
+};
+
+// The store of the application "Tavrin", shared by every window of the program.
+// Tests replace it with setDefaultStore() before any window touches it.
+Store &defaultStore();
+void setDefaultStore(std::unique_ptr<Store> store);
+
+} // namespace settings

@@ -1,0 +1,2 @@
+// Base of every window (not yet implemented).
+#pragma once

@@ -1,0 +1,2 @@
+// The window runtime (not yet implemented).
+#pragma once

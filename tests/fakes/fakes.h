@@ -1,0 +1,2 @@
+// Test doubles (not yet implemented).
+#pragma once
