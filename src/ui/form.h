@@ -1,2 +1,67 @@
-// Base of every window (not yet implemented).
+// Base of every window: a top-level widget with handlers, design properties and twips geometry.
 #pragma once
+
+#include "common/palette.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace ui {
+
+class Program;
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    enum class Border { Sizable, FixedSingle };
+
+    Form();
+    ~Form() override;
+
+    // Outer geometry (frame included) on the screen, in twips.
+    float left() const;
+    float top() const;
+    float width() const;
+    float height() const;
+    void setLeft(float twips);
+    void setTop(float twips);
+    void setWidth(float twips);
+    void setHeight(float twips);
+    void setGeometryTwips(float left, float top, float width, float height);
+
+    // Design properties.
+    void setCaption(const QString &caption) { setWindowTitle(caption); }
+    void setBorderStyle(Border border);
+    void setTitleButtons(bool minimise, bool maximise);
+    void setBackColor(common::ColourValue colour);
+
+    bool isMinimised() const { return windowState().testFlag(Qt::WindowMinimized); }
+
+    // A slot that runs `fn` as an event handler of this window (see Program::runHandler).
+    std::function<void()> handler(std::function<void()> fn);
+
+    // Mouse buttons and shift states as handlers receive them.
+    enum MouseButton { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
+    enum ShiftState { ShiftMask = 1, CtrlMask = 2, AltMask = 4 };
+
+protected:
+    virtual void Form_Load() {}
+    virtual void Form_Activate() {}
+    // Button released after a press on the window's own surface; x, y in twips in the client area.
+    virtual void Form_MouseUp(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {}
+
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    friend class Program;
+    void applyOuterSize(int widthPx, int heightPx);
+    QSize frameExtra() const;
+
+    Border m_border = Border::Sizable;
+};
+
+} // namespace ui

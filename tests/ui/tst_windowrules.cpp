@@ -1,0 +1,240 @@
+// The window rules: one instance loaded on touch, show, unload, program activation and the end.
+#include "ui/program.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+// Counts what the runtime does to a window; `onActivate` lets a test act inside the handler.
+template<int N> class TestForm : public ui::Form {
+public:
+    TestForm()
+    {
+        setCaption(QStringLiteral("test %1").arg(N));
+        resize(120, 80);
+        ++constructed;
+    }
+    void Form_Load() override { ++loads; }
+    void Form_Activate() override
+    {
+        ++activations;
+        if (onActivate)
+            onActivate();
+    }
+    int loads = 0;
+    int activations = 0;
+    std::function<void()> onActivate;
+    static inline int constructed = 0;
+};
+using A = TestForm<1>;
+using B = TestForm<2>;
+using C = TestForm<3>;
+
+// Lets queued window-system activations arrive.
+void settleEvents()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// What the user does when clicking into one of our windows.
+void userActivates(QWidget *w)
+{
+    w->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+}
+
+} // namespace
+
+class WindowRulesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void touchLoadsOnceWithoutShowing()
+    {
+        ui::Program program;
+        A &a = ui::form<A>();
+        QCOMPARE(a.loads, 1);
+        QVERIFY(!a.isVisible());
+        QCOMPARE(&ui::form<A>(), &a);
+        QCOMPARE(a.loads, 1);
+        QCOMPARE(a.activations, 0);
+    }
+
+    void unloadingAWindowNotLoadedDoesNothing()
+    {
+        ui::Program program;
+        QSignalSpy ended(&program, &ui::Program::ended);
+        const int before = B::constructed;
+        ui::show<A>();
+        ui::unload<B>();
+        settleEvents();
+        QCOMPARE(B::constructed, before);
+        QVERIFY(!ui::loaded<B>());
+        QCOMPARE(ended.count(), 0);
+    }
+
+    void showActivatesOnceAndBringsAnOpenWindowToTheFront()
+    {
+        ui::Program program;
+        ui::show<A>();
+        A &a = *ui::loaded<A>();
+        QVERIFY(a.isVisible());
+        QCOMPARE(a.activations, 1);
+        QCOMPARE(program.activeForm(), &a);
+        settleEvents();
+        ui::show<A>();
+        settleEvents();
+        QCOMPARE(a.activations, 1);
+        QCOMPARE(a.loads, 1);
+    }
+
+    void activationFollowsTheProgramNotTheWindowFocus()
+    {
+        ui::Program program;
+        ui::show<A>();
+        ui::show<B>();
+        A &a = *ui::loaded<A>();
+        B &b = *ui::loaded<B>();
+        QTRY_COMPARE(QApplication::activeWindow(), &b);
+        QCOMPARE(b.activations, 1);
+
+        userActivates(&a); // switching between our windows activates
+        QCOMPARE(a.activations, 2);
+        QCOMPARE(program.activeForm(), &a);
+
+        QApplication::setActiveWindow(nullptr); // the user goes to another program ...
+        QApplication::setActiveWindow(&a);      // ... and comes back to the same window
+        QCOMPARE(a.activations, 2);
+
+        userActivates(&b);
+        QCOMPARE(b.activations, 2);
+    }
+
+    void theMostRecentlyActiveWindowTakesOverAfterAnUnload()
+    {
+        ui::Program program;
+        ui::show<A>();
+        ui::show<B>();
+        ui::show<C>();
+        A &a = *ui::loaded<A>();
+        B &b = *ui::loaded<B>();
+        C &c = *ui::loaded<C>();
+        QTRY_COMPARE(QApplication::activeWindow(), &c);
+        userActivates(&a); // most recent first: A, C, B
+        const int bBefore = b.activations;
+        const int cBefore = c.activations;
+        ui::unload<A>();
+        settleEvents();
+        QCOMPARE(program.activeForm(), &c);
+        QCOMPARE(c.activations, cBefore + 1);
+        QCOMPARE(b.activations, bBefore);
+    }
+
+    void aHandlerMayUnloadItsOwnWindowAndGoOn()
+    {
+        ui::Program program;
+        QSignalSpy ended(&program, &ui::Program::ended);
+        ui::show<A>();
+        QPointer<A> a = ui::loaded<A>();
+        bool goneFromScreen = false;
+        a->handler([&] {
+            ui::unload<A>();
+            goneFromScreen = !a->isVisible();
+            a->setCaption(QStringLiteral("still here")); // the object lives until the handler returns
+            ui::show<B>();
+        })();
+        QVERIFY(goneFromScreen);
+        settleEvents();
+        QVERIFY(a.isNull());
+        QCOMPARE(ended.count(), 0); // B keeps the program running
+        QVERIFY(ui::loaded<B>()->isVisible());
+
+        ui::loaded<B>()->handler([] { ui::unload<B>(); })();
+        settleEvents();
+        QCOMPARE(ended.count(), 1);
+    }
+
+    void anUnloadedWindowLoadsAfreshOnTheNextTouch()
+    {
+        ui::Program program;
+        ui::show<A>();
+        ui::form<A>().setCaption(QStringLiteral("changed"));
+        ui::show<B>();
+        ui::unload<A>();
+        A &again = ui::form<A>();
+        QCOMPARE(again.windowTitle(), QStringLiteral("test 1"));
+        QCOMPARE(again.loads, 1);
+        QVERIFY(!again.isVisible());
+    }
+
+    void theCloseBoxUnloadsOneWindowAndTheLastEndsTheProgram()
+    {
+        ui::Program program;
+        QSignalSpy ended(&program, &ui::Program::ended);
+        ui::show<A>();
+        ui::show<B>();
+        ui::loaded<A>()->close();
+        settleEvents();
+        QVERIFY(!ui::loaded<A>());
+        QCOMPARE(ended.count(), 0);
+        ui::loaded<B>()->close();
+        settleEvents();
+        QCOMPARE(ended.count(), 1);
+    }
+
+    void exitAtOnceDestroysEverythingAndRunsNoHandler()
+    {
+        ui::Program program;
+        QSignalSpy ended(&program, &ui::Program::ended);
+        ui::show<A>();
+        ui::show<B>();
+        QPointer<A> a = ui::loaded<A>();
+        QPointer<B> b = ui::loaded<B>();
+        const int aActivations = a->activations;
+        bool ranAfterExit = false;
+        a->handler([&] { program.exitNow(); })();
+        a->handler([&] { ranAfterExit = true; })();
+        QVERIFY(!a->isVisible() && !b->isVisible());
+        QCOMPARE(ended.count(), 1);
+        program.systemActivated(*b); // a late activation report runs nothing either
+        settleEvents();
+        QVERIFY(!ranAfterExit);
+        QCOMPARE(a ? a->activations : aActivations, aActivations);
+        QVERIFY(a.isNull() && b.isNull());
+    }
+
+    void anActivationInsideAHandlerRunsBeforeItGoesOn()
+    {
+        ui::Program program;
+        ui::show<A>();
+        A &a = *ui::loaded<A>();
+        int bActivationsSeenByHandler = -1;
+        a.handler([&] {
+            ui::show<B>();
+            bActivationsSeenByHandler = ui::loaded<B>()->activations;
+        })();
+        QCOMPARE(bActivationsSeenByHandler, 1);
+    }
+
+    void aMinimisedWindowGivenTheFocusIsNotActivated()
+    {
+        ui::Program program;
+        ui::show<A>();
+        ui::show<B>();
+        A &a = *ui::loaded<A>();
+        a.showMinimized();
+        const int before = a.activations;
+        program.giveFocus(a);
+        QCOMPARE(a.activations, before);
+        QCOMPARE(program.activeForm(), ui::loaded<B>());
+    }
+};
+
+QTEST_MAIN(WindowRulesTest)
+#include "tst_windowrules.moc"
