@@ -17,6 +17,7 @@ constexpr int greenOf(ColourValue c) { return int((c >> 8) & 0xFF); }
 constexpr int blueOf(ColourValue c) { return int((c >> 16) & 0xFF); }
 
 // Palette colour 0 to 15 (0 black, 1 blue (0,0,128), ... 9 light blue, 12 light red, 15 white).
+// An index outside 0 to 15 gives black, the colour of index 0.
 ColourValue palette(int index);
 
 namespace colours {

@@ -12,16 +12,25 @@
 
 namespace common {
 
-// Strict number reading: the whole text is a number, surrounding spaces allowed, an optional
-// sign, digits with at most one "." (no exponent, no thousands separator). "" fails.
+// Strict number reading: the whole text is a number, surrounding spaces (U+0020) allowed, an
+// optional sign, ASCII digits with at most one "." (".5" and "5." are numbers; no exponent, no
+// thousands separator). "" fails, and so does a value too large for the type; a value too small
+// for it gives zero.
 std::optional<float> readSingle(QStringView text);
 std::optional<double> readDouble(QStringView text);
 // Rounded to the nearest whole number, halves to the even neighbour; must then fit the range.
 std::optional<std::uint8_t> readByte(QStringView text); // 0 to 255
 std::optional<std::int32_t> readInt32(QStringView text);
 
-// Lenient reading: white space anywhere is skipped, then an optional sign and the longest run of
-// digits with at most one "."; stops at the first other character. No digits gives 0.
+// The rounding of the two readings above, for numbers that are not texts (a font size in
+// points): 10.5 -> 10, 11.5 -> 12, -0.5 -> 0. Infinity and NaN fail.
+double roundHalfEven(double value);
+std::optional<std::uint8_t> roundToByte(double value);
+std::optional<std::int32_t> roundToInt32(double value);
+
+// Lenient reading: spaces, tabs, line feeds and carriage returns anywhere are skipped, then an
+// optional sign and the longest run of digits with at most one "."; stops at the first other
+// character. No digits gives 0; more digits than a double holds give the largest finite double.
 double readLenient(QStringView text);
 
 // Boolean text: "true"/"false" in any letter case, or a number text (0 false, else true).
@@ -29,13 +38,21 @@ std::optional<bool> readBoolean(QStringView text);
 QString booleanText(bool value); // "True" / "False"
 
 // Number text: the shortest decimal text that reads back as the same number; no exponent,
-// "." as decimal point, no sign for positive values (3072, 10.5, -120, 0.1).
+// "." as decimal point, no sign for positive values (3072, 10.5, -120, 0.1; -0 gives "0").
+// Infinity and NaN, which no reading gives, are written "inf", "-inf", "nan", which no strict
+// reading accepts. Large whole numbers are written with all their digits (1e30 has 31).
 QString numberText(float value);
 QString numberText(double value);
 QString numberText(std::int64_t value);
+// Without it a byte or an int would be ambiguous between the three above.
+inline QString numberText(int value)
+{
+    return numberText(std::int64_t(value));
+}
 
 // "h:m:00" from an hour text and a minute text, each part one or two digits, hours 0 to 23,
-// minutes 0 to 59 ("12","45" -> 12:45:00; "0","00" -> 0:00:00).
+// minutes 0 to 59 ("12","45" -> 12:45:00; "0","00" -> 0:00:00). A part with anything but ASCII
+// digits fails (" 7", "-1", "7.5", "1:2").
 std::optional<TimeOfDay> timeOfDay(QStringView hour, QStringView minute);
 // Lead minutes as a time of day: "00:" + lead + ":00" read the same way ("05" -> 00:05:00).
 std::optional<TimeOfDay> leadAsTimeOfDay(QStringView lead);

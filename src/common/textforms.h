@@ -13,19 +13,22 @@ namespace common {
 using TimeOfDay = int;
 inline constexpr TimeOfDay kSecondsPerDay = 86400;
 
+// An invalid date gives the empty text.
 QString japaneseDate(QDate date); // "1997年02月05日"
 QString englishDate(QDate date);  // "1997/02/05"
-QString time24(TimeOfDay t);      // "21:07:03"
-QString time12(TimeOfDay t);      // "09:07:03 (PM)"; hour 0 is 12 (AM), 12:00:00 is (PM)
+// A time outside 0 to 86 399 is first brought into the day (modulo 86 400 seconds).
+QString time24(TimeOfDay t); // "21:07:03"
+QString time12(TimeOfDay t); // "09:07:03 (PM)"; hour 0 is 12 (AM), 12:00:00 is (PM)
 
 // |a - b| in the 24-hour form; never signed. "00:00:00" only when a == b.
 QString timeDifference(TimeOfDay a, TimeOfDay b);
 
 // Pattern "#": a readable number rounded to a whole number without leading zeros, zero giving "";
-// any other text is given back unchanged ("05" -> "5", "0" -> "", "abc" -> "abc").
+// any other text is given back unchanged ("05" -> "5", "0" -> "", "abc" -> "abc"). Readable means
+// by the strict double reading; halves round to the even neighbour ("2.5" -> "2").
 QString wholeNumberText(const QString &text);
 
-// Weekday number: 1 Sunday .. 7 Saturday.
+// Weekday number: 1 Sunday .. 7 Saturday; 0, which names no table entry, for an invalid date.
 int weekdayNumber(QDate date);
 // The weekday tables, indexed by weekday number - 1.
 extern const std::array<QStringView, 7> kJapaneseWeekdays; // "日曜日" ..

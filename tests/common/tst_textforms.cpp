@@ -1,0 +1,147 @@
+// Tests of the date, weekday, time and whole-number text forms.
+#include "common/textforms.h"
+
+#include <QTest>
+
+using namespace common;
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr TimeOfDay hms(int h, int m, int s)
+{
+    return h * 3600 + m * 60 + s;
+}
+} // namespace
+
+class TestTextForms final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dateForms_data();
+    void dateForms();
+    void weekday_data();
+    void weekday();
+    void timeForms_data();
+    void timeForms();
+    void timeDifferenceIsUnsigned_data();
+    void timeDifferenceIsUnsigned();
+    void wholeNumberText_data();
+    void wholeNumberText();
+};
+
+void TestTextForms::dateForms_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("japanese");
+    QTest::addColumn<QString>("english");
+
+    QTest::newRow("month and day padded") << QDate(1997, 2, 5) << u"1997年02月05日"_s << u"1997/02/05"_s;
+    QTest::newRow("two-digit parts") << QDate(2024, 12, 31) << u"2024年12月31日"_s << u"2024/12/31"_s;
+    QTest::newRow("invalid") << QDate() << QString() << QString();
+}
+
+void TestTextForms::dateForms()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, japanese);
+    QFETCH(QString, english);
+    QCOMPARE(japaneseDate(date), japanese);
+    QCOMPARE(englishDate(date), english);
+}
+
+void TestTextForms::weekday_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("japanese");
+    QTest::addColumn<QString>("english");
+
+    QTest::newRow("Sunday") << QDate(2024, 6, 2) << 1 << u"日曜日"_s << u"Sunday"_s;
+    QTest::newRow("Monday") << QDate(2024, 6, 3) << 2 << u"月曜日"_s << u"Monday"_s;
+    QTest::newRow("Wednesday") << QDate(1997, 2, 5) << 4 << u"水曜日"_s << u"Wednesday"_s;
+    QTest::newRow("Saturday") << QDate(2024, 6, 1) << 7 << u"土曜日"_s << u"Saturday"_s;
+}
+
+void TestTextForms::weekday()
+{
+    QFETCH(QDate, date);
+    QFETCH(int, number);
+    QFETCH(QString, japanese);
+    QFETCH(QString, english);
+    QCOMPARE(weekdayNumber(date), number);
+    QCOMPARE(kJapaneseWeekdays.at(std::size_t(number - 1)).toString(), japanese);
+    QCOMPARE(kEnglishWeekdays.at(std::size_t(number - 1)).toString(), english);
+}
+
+void TestTextForms::timeForms_data()
+{
+    QTest::addColumn<TimeOfDay>("t");
+    QTest::addColumn<QString>("h24");
+    QTest::addColumn<QString>("h12");
+
+    QTest::newRow("midnight is 12 AM") << hms(0, 0, 0) << u"00:00:00"_s << u"12:00:00 (AM)"_s;
+    QTest::newRow("last second of morning") << hms(11, 59, 59) << u"11:59:59"_s << u"11:59:59 (AM)"_s;
+    QTest::newRow("noon is 12 PM") << hms(12, 0, 0) << u"12:00:00"_s << u"12:00:00 (PM)"_s;
+    QTest::newRow("one in the afternoon") << hms(13, 0, 0) << u"13:00:00"_s << u"01:00:00 (PM)"_s;
+    QTest::newRow("evening") << hms(21, 7, 3) << u"21:07:03"_s << u"09:07:03 (PM)"_s;
+    QTest::newRow("last second of day") << hms(23, 59, 59) << u"23:59:59"_s << u"11:59:59 (PM)"_s;
+}
+
+void TestTextForms::timeForms()
+{
+    QFETCH(TimeOfDay, t);
+    QFETCH(QString, h24);
+    QFETCH(QString, h12);
+    QCOMPARE(time24(t), h24);
+    QCOMPARE(time12(t), h12);
+}
+
+void TestTextForms::timeDifferenceIsUnsigned_data()
+{
+    QTest::addColumn<TimeOfDay>("a");
+    QTest::addColumn<TimeOfDay>("b");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("still to come") << hms(12, 45, 0) << hms(13, 0, 30) << u"00:15:30"_s;
+    QTest::newRow("already passed") << hms(13, 0, 30) << hms(12, 45, 0) << u"00:15:30"_s;
+    QTest::newRow("lead minutes") << hms(0, 2, 0) << hms(0, 5, 0) << u"00:03:00"_s;
+    QTest::newRow("same second") << hms(7, 0, 0) << hms(7, 0, 0) << u"00:00:00"_s;
+    QTest::newRow("whole day apart") << hms(0, 0, 0) << hms(23, 59, 59) << u"23:59:59"_s;
+}
+
+void TestTextForms::timeDifferenceIsUnsigned()
+{
+    QFETCH(TimeOfDay, a);
+    QFETCH(TimeOfDay, b);
+    QFETCH(QString, text);
+    QCOMPARE(timeDifference(a, b), text);
+}
+
+void TestTextForms::wholeNumberText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("leading zero dropped") << u"05"_s << u"5"_s;
+    QTest::newRow("zero is empty") << u"0"_s << QString();
+    QTest::newRow("plain") << u"15"_s << u"15"_s;
+    QTest::newRow("spaces and zeros") << u" 007.0 "_s << u"7"_s;
+    QTest::newRow("half to even down") << u"2.5"_s << u"2"_s;
+    QTest::newRow("half to even up") << u"3.5"_s << u"4"_s;
+    QTest::newRow("negative") << u"-5"_s << u"-5"_s;
+    QTest::newRow("rounds to zero") << u"-0.4"_s << QString();
+    QTest::newRow("word unchanged") << u"abc"_s << u"abc"_s;
+    QTest::newRow("exponent unchanged") << u"1e3"_s << u"1e3"_s;
+    QTest::newRow("trailing letters unchanged") << u"12abc"_s << u"12abc"_s;
+    QTest::newRow("empty unchanged") << QString() << QString();
+}
+
+void TestTextForms::wholeNumberText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(common::wholeNumberText(text), expected);
+}
+
+QTEST_GUILESS_MAIN(TestTextForms)
+#include "tst_textforms.moc"
