@@ -1,0 +1,107 @@
+// Button: a command button with a back colour, and the default button of a window.
+#include "ui/button.h"
+
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace ui {
+
+namespace {
+
+// Child of a window that has a default button; catches the Enter that no control took.
+class DefaultButtonHook final : public QObject {
+    Q_OBJECT
+public:
+    explicit DefaultButtonHook(QWidget *window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+    ~DefaultButtonHook() override
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+
+    QPointer<Button> button;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::KeyPress &&
+            isEnterKey(static_cast<QKeyEvent *>(event)))
+            return pressDefaultButton(m_window);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+DefaultButtonHook *hookOf(const QWidget *window)
+{
+    return window ? window->findChild<DefaultButtonHook *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+} // namespace
+
+Button::Button(QWidget *parent) : Control<QPushButton>(parent)
+{
+    setAutoDefault(false);
+}
+
+Button::Button(const QString &caption, QWidget *parent) : Button(parent)
+{
+    setText(caption);
+}
+
+void Button::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnterKey(event)) {
+        if (!event->isAutoRepeat())
+            click();
+        return;
+    }
+    Control<QPushButton>::keyPressEvent(event);
+}
+
+bool isEnterKey(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier;
+}
+
+void setDefaultButton(QWidget *window, Button *button)
+{
+    if (!window)
+        return;
+    DefaultButtonHook *hook = hookOf(window);
+    if (hook && hook->button)
+        hook->button->setDefault(false);
+    if (!button) {
+        delete hook;
+        return;
+    }
+    if (!hook)
+        hook = new DefaultButtonHook(window);
+    hook->button = button;
+    button->setDefault(true); // the style draws it as the default
+}
+
+Button *defaultButton(const QWidget *window)
+{
+    const DefaultButtonHook *hook = hookOf(window);
+    return hook ? hook->button.data() : nullptr;
+}
+
+bool pressDefaultButton(const QWidget *window)
+{
+    Button *button = defaultButton(window);
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
+}
+
+} // namespace ui
+
+#include "button.moc"

@@ -1,0 +1,22 @@
+// ComboBox: a drop-down list whose text may also be typed.
+#pragma once
+
+#include "ui/control.h"
+
+#include <QComboBox>
+
+namespace ui {
+
+// The list is QComboBox's own: addItem(text, data), count(), itemText(i), itemData(i).
+// Typing never completes from the list nor adds to it; the text is whatever was typed or set.
+class ComboBox final : public Control<QComboBox> {
+    Q_OBJECT
+public:
+    explicit ComboBox(QWidget *parent = nullptr);
+
+    QString text() const { return currentText(); }
+    // Sets the edit text, whether or not it is an item of the list.
+    void setText(const QString &text) { setEditText(text); }
+};
+
+} // namespace ui

@@ -1,0 +1,60 @@
+// Japanese faces for the face names of the designs, and fonts built from stored texts.
+#include "ui/fonts.h"
+
+#include "common/readings.h"
+
+#include <QStringList>
+
+namespace ui {
+
+namespace {
+
+// Largest size in points taken from a text; beyond it Qt draws nothing useful.
+constexpr float kMaxPoints = 2048.0f;
+
+} // namespace
+
+void registerFontSubstitutions()
+{
+    const QStringList mincho{QStringLiteral("IPAMincho"), QStringLiteral("Noto Serif CJK JP")};
+    const QStringList pMincho{QStringLiteral("IPAPMincho"), QStringLiteral("Noto Serif CJK JP")};
+    const QStringList pGothic{QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")};
+    const QStringList gothic{QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP")};
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ 明朝"), mincho);
+    QFont::insertSubstitutions(QStringLiteral("MS Mincho"), mincho);
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐ明朝"), pMincho);
+    QFont::insertSubstitutions(QStringLiteral("MS PMincho"), pMincho);
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), pGothic);
+    QFont::insertSubstitutions(QStringLiteral("MS PGothic"), pGothic);
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"), gothic);
+    QFont::insertSubstitutions(QStringLiteral("MS Gothic"), gothic);
+}
+
+QFont fontFromTexts(const QFont &base, const QString &face, const QString &sizeText, const QString &boldText,
+                    const QString &italicText, bool *ok)
+{
+    QFont font = base;
+    bool allRead = true;
+    if (face.isEmpty())
+        allRead = false;
+    else
+        font.setFamily(face);
+    const std::optional<float> size = common::readSingle(sizeText);
+    if (size && *size > 0.0f && *size <= kMaxPoints)
+        font.setPointSizeF(*size);
+    else
+        allRead = false;
+    if (const std::optional<bool> bold = common::readBoolean(boldText))
+        font.setBold(*bold);
+    else
+        allRead = false;
+    if (const std::optional<bool> italic = common::readBoolean(italicText))
+        font.setItalic(*italic);
+    else
+        allRead = false;
+    if (ok)
+        *ok = allRead;
+    return font;
+}
+
+} // namespace ui

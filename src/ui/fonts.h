@@ -1,0 +1,21 @@
+// Japanese faces for the face names of the designs, and fonts built from stored texts.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace ui {
+
+// Maps the design's face names (ＭＳ 明朝, ＭＳ Ｐゴシック, ...) to installed Japanese faces, so
+// that a Mincho stays a serif and a P-Gothic stays proportional. Call once at start, before
+// any font is used. Faces not known at all are left to fontconfig, which falls back to a face
+// with Japanese glyphs.
+void registerFontSubstitutions();
+
+// base with the face as given, the size read as a number of points (fractions kept) and bold
+// and italic read as boolean texts. A text that does not read (a size of "abc", 0 or below,
+// a bold of "yes", an empty face) leaves that property as in base and sets *ok to false.
+QFont fontFromTexts(const QFont &base, const QString &face, const QString &sizeText, const QString &boldText,
+                    const QString &italicText, bool *ok = nullptr);
+
+} // namespace ui

@@ -1,0 +1,64 @@
+// Label: text drawn by hand, with auto-size, single border, alignment and back style.
+#pragma once
+
+#include "ui/control.h"
+
+#include <QStringList>
+#include <QWidget>
+
+namespace ui {
+
+// Cheap to rewrite every second: setting an unchanged text or colour does nothing at all, a
+// change repaints this label only. Takes its own mouse events, so a press on a visible label
+// does not reach the window beneath.
+class Label final : public Control<QWidget> {
+    Q_OBJECT
+public:
+    explicit Label(QWidget *parent = nullptr);
+
+    // Kept exactly as set; CR, LF and CR LF each start a new line.
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+
+    // Auto-size: the label takes the width and height of its text in its font, plus its
+    // border, whenever text, font or border change; left and top stay.
+    bool autoSize() const { return m_autoSize; }
+    void setAutoSize(bool autoSize);
+    bool hasBorder() const { return m_border; }
+    void setBorder(bool border);
+    // A centred or right-aligned text aligns each of its lines.
+    Alignment alignment() const { return m_alignment; }
+    void setAlignment(Alignment alignment);
+    BackStyle backStyle() const { return m_backStyle; }
+    void setBackStyle(BackStyle style);
+    common::ColourValue backColor() const { return m_backColour; }
+    void setBackColor(common::ColourValue colour);
+    common::ColourValue foreColor() const { return m_foreColour; }
+    void setForeColor(common::ColourValue colour);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    int borderWidth() const { return m_border ? 1 : 0; } // pixels
+    void fit();
+
+    QString m_text;
+    QStringList m_lines;
+    bool m_autoSize = false;
+    bool m_border = false;
+    Alignment m_alignment = Alignment::Left;
+    BackStyle m_backStyle = BackStyle::Opaque;
+    common::ColourValue m_backColour;
+    common::ColourValue m_foreColour = 0;
+};
+
+} // namespace ui

@@ -1,0 +1,38 @@
+// Shape: a rectangle with a back colour and a one-pixel border, transparent for the mouse.
+#pragma once
+
+#include "ui/control.h"
+
+#include <QWidget>
+
+namespace ui {
+
+// Drawn in sibling order: a shape created later lies above one created earlier (raise() and
+// lower() change that). Mouse presses go through to the window beneath.
+class Shape final : public Control<QWidget> {
+    Q_OBJECT
+public:
+    explicit Shape(QWidget *parent = nullptr);
+
+    common::ColourValue backColor() const { return m_backColour; }
+    void setBackColor(common::ColourValue colour);
+    // Transparent (the default) draws the border only; opaque fills with the back colour.
+    BackStyle backStyle() const { return m_backStyle; }
+    void setBackStyle(BackStyle style);
+    // A solid border one pixel wide, black unless told otherwise; on by default.
+    bool hasBorder() const { return m_border; }
+    void setBorder(bool border);
+    common::ColourValue borderColor() const { return m_borderColour; }
+    void setBorderColor(common::ColourValue colour);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    common::ColourValue m_backColour = common::colours::kWhite;
+    common::ColourValue m_borderColour = common::colours::kBlack;
+    BackStyle m_backStyle = BackStyle::Transparent;
+    bool m_border = true;
+};
+
+} // namespace ui

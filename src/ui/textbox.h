@@ -1,0 +1,47 @@
+// TextBox: a single-line or multi-line text box with alignment and colours.
+#pragma once
+
+#include "ui/control.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace ui {
+
+// The editor (a QLineEdit, or a QPlainTextEdit for several lines) fills the box and takes the
+// focus for it. In a multi-line box Enter starts a new line, unless the window has a default
+// button: then Enter presses that button.
+class TextBox final : public Control<QWidget> {
+    Q_OBJECT
+public:
+    enum class Lines { Single, Multi };
+
+    explicit TextBox(QWidget *parent = nullptr, Lines lines = Lines::Single);
+
+    bool isMultiLine() const { return m_multi != nullptr; }
+    // Line breaks come back as "\n"; setText takes CR, LF or CR LF.
+    QString text() const;
+    void setText(const QString &text);
+
+    Alignment alignment() const { return m_alignment; }
+    void setAlignment(Alignment alignment);
+    common::ColourValue backColor() const { return roleColour(this, QPalette::Base); }
+    void setBackColor(common::ColourValue colour) { setRoleColour(this, QPalette::Base, colour); }
+    common::ColourValue foreColor() const { return roleColour(this, QPalette::Text); }
+    void setForeColor(common::ColourValue colour) { setRoleColour(this, QPalette::Text, colour); }
+
+    QWidget *editor() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QLineEdit *m_single = nullptr;
+    QPlainTextEdit *m_multi = nullptr;
+    Alignment m_alignment = Alignment::Left;
+};
+
+} // namespace ui

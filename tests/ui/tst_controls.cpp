@@ -1,0 +1,496 @@
+// Tests of the controls in twips: geometry, labels, shapes, option groups, combo boxes, Enter.
+#include "ui/button.h"
+#include "ui/checkbox.h"
+#include "ui/combobox.h"
+#include "ui/frame.h"
+#include "ui/label.h"
+#include "ui/optionbutton.h"
+#include "ui/scrollbar.h"
+#include "ui/shape.h"
+#include "ui/textbox.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace ui;
+
+namespace {
+
+// Counts the paint and resize events a widget receives.
+class EventCounter final : public QObject {
+public:
+    explicit EventCounter(QWidget *watched) { watched->installEventFilter(this); }
+    int paints = 0;
+    int resizes = 0;
+    void reset() { paints = resizes = 0; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        else if (event->type() == QEvent::Resize)
+            ++resizes;
+        return false;
+    }
+};
+
+class PressWindow final : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+// Pixels of the label's text ink (darker than mid grey) in the rows [top, bottom).
+std::pair<int, int> inkColumns(const QImage &image, int top, int bottom)
+{
+    int left = image.width();
+    int right = -1;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+} // namespace
+
+class TestControls : public QObject {
+    Q_OBJECT
+private slots:
+    void geometrySnapsToWholePixels_data();
+    void geometrySnapsToWholePixels();
+    void coloursAreRedInTheLowByteAndShowAsSet();
+    void labelAutoSizeFollowsTextFontAndBorder();
+    void labelLineBreaks_data();
+    void labelLineBreaks();
+    void labelAlignsEachLine_data();
+    void labelAlignsEachLine();
+    void unchangedValuesCauseNoRepaintOrResize();
+    void mousePressReachesWindow_data();
+    void mousePressReachesWindow();
+    void optionButtonsExcludeWithinTheirContainerOnly();
+    void comboBoxTakesAnyText();
+    void textBoxLineBreaks();
+    void enterKey_data();
+    void enterKey();
+    void scrollBarReportsEveryChange();
+};
+
+void TestControls::geometrySnapsToWholePixels_data()
+{
+    QTest::addColumn<float>("twips");
+    QTest::addColumn<float>("readBack");
+    // 15 twips a pixel at 96 DPI, nearest pixel.
+    QTest::newRow("whole pixels") << 525.0f << 525.0f;
+    QTest::newRow("121 reads 120") << 121.0f << 120.0f;
+    QTest::newRow("127 rounds down") << 127.0f << 120.0f;
+    QTest::newRow("128 rounds up") << 128.0f << 135.0f;
+    QTest::newRow("under half a pixel") << 7.0f << 0.0f;
+    QTest::newRow("fraction") << 2604.0f / 60.0f * 59.0f << 2565.0f;
+}
+
+void TestControls::geometrySnapsToWholePixels()
+{
+    QFETCH(float, twips);
+    QFETCH(float, readBack);
+    QCOMPARE(logicalDpi(), 96.0);
+
+    QWidget window;
+    Frame frame(&window);
+    frame.setGeometryTwips(60, 60, 3000, 3000);
+    Shape shape(&frame);
+    shape.setGeometryTwips(twips, twips, twips, twips);
+    QCOMPARE(shape.left(), readBack);
+    QCOMPARE(shape.top(), readBack);
+    QCOMPARE(shape.width(), readBack);
+    QCOMPARE(shape.height(), readBack);
+
+    Label label(&window);
+    label.setLeft(twips);
+    label.setTop(twips + 15);
+    label.setWidth(twips);
+    label.setHeight(twips + 30);
+    QCOMPARE(label.left(), readBack);
+    QCOMPARE(label.top(), readBack + 15);
+    QCOMPARE(label.width(), readBack);
+    QCOMPARE(label.height(), readBack + 30);
+    label.move(twips + 30, twips);
+    QCOMPARE(label.left(), readBack + 30);
+    QCOMPARE(label.top(), readBack);
+}
+
+void TestControls::coloursAreRedInTheLowByteAndShowAsSet()
+{
+    QCOMPARE(fromQColor(QColor(0, 0, 255)), common::ColourValue(16711680));
+    QCOMPARE(toQColor(common::rgb(255, 224, 192)), QColor(255, 224, 192));
+    Label label;
+    QCOMPARE(label.backColor(), windowFaceColour());
+
+    // Back colours of buttons are drawn (check box "色の変化", the option buttons).
+    const auto backDrawn = [](QWidget *button) {
+        button->resize(100, 20);
+        return QColor(button->grab().toImage().pixel(98, 1));
+    };
+    CheckBox check(QStringLiteral("色の変化"));
+    check.setBackColor(common::colours::kLightGrey);
+    QCOMPARE(backDrawn(&check), QColor(192, 192, 192));
+    OptionButton option(QStringLiteral("日本語"));
+    option.setBackColor(common::colours::kLightGrey);
+    QCOMPARE(backDrawn(&option), QColor(192, 192, 192));
+}
+
+void TestControls::labelAutoSizeFollowsTextFontAndBorder()
+{
+    QWidget window;
+    Label label(&window);
+    label.move(300, 1680);
+    label.setFontName(QStringLiteral("IPAPGothic"));
+    label.setFontSize(12);
+    label.setText(QStringLiteral("予定"));
+    const float fixedWidth = label.width();
+    label.setText(QStringLiteral("予定１ まで")); // not auto-size yet: keeps its size
+    QCOMPARE(label.width(), fixedWidth);
+
+    label.setAutoSize(true);
+    const QFontMetricsF metrics(label.font());
+    const float wide = label.width();
+    QCOMPARE(wide, toTwips(int(std::ceil(metrics.horizontalAdvance(QStringLiteral("予定１ まで"))))));
+    QCOMPARE(label.height(), toTwips(int(std::ceil(metrics.height()))));
+    const float oneLine = label.height();
+
+    label.setText(QStringLiteral("予"));
+    const float narrow = label.width();
+    QVERIFY(narrow < wide);
+    QCOMPARE(label.height(), oneLine);
+
+    label.setFontSize(24);
+    QVERIFY(label.width() > narrow);
+    QVERIFY(label.height() > oneLine);
+    label.setFontSize(12);
+    QCOMPARE(label.width(), narrow);
+    QCOMPARE(label.height(), oneLine);
+
+    label.setBorder(true);
+    QCOMPARE(label.width(), narrow + toTwips(2));
+    QCOMPARE(label.height(), oneLine + toTwips(2));
+    label.setText(QStringLiteral("予定１ まで"));
+    QCOMPARE(label.width(), wide + toTwips(2));
+
+    QCOMPARE(label.left(), 300.0f); // sizing keeps left and top
+    QCOMPARE(label.top(), 1680.0f);
+}
+
+void TestControls::labelLineBreaks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("CR") << QStringLiteral("「昼食」 まで、\r 残り 5分です。") << 2;
+    QTest::newRow("LF") << QStringLiteral("「昼食」 まで、\n 残り 5分です。") << 2;
+    QTest::newRow("CR LF is one break") << QStringLiteral("「昼食」 まで、\r\n 残り 5分です。") << 2;
+    QTest::newRow("LF CR is two") << QStringLiteral("「昼食」 まで、\n\r 残り 5分です。") << 3;
+    QTest::newRow("trailing break") << QStringLiteral("「昼食」 まで、\r") << 2;
+}
+
+void TestControls::labelLineBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(int, lines);
+    Label label;
+    label.setFontSize(16.2f);
+    label.setAutoSize(true);
+    label.setText(text);
+    QCOMPARE(label.text(), text);
+    const QFontMetricsF metrics(label.font());
+    const qreal height = metrics.height() + (lines - 1) * metrics.lineSpacing();
+    QCOMPARE(label.height(), toTwips(int(std::ceil(height))));
+    QCOMPARE(label.width(),
+             toTwips(int(std::ceil(metrics.horizontalAdvance(QStringLiteral(" 残り 5分です。"))))));
+}
+
+void TestControls::labelAlignsEachLine_data()
+{
+    QTest::addColumn<Alignment>("alignment");
+    QTest::newRow("left") << Alignment::Left;
+    QTest::newRow("centre") << Alignment::Centre;
+    QTest::newRow("right") << Alignment::Right;
+}
+
+void TestControls::labelAlignsEachLine()
+{
+    QFETCH(Alignment, alignment);
+    Label label;
+    label.setFontName(QStringLiteral("DejaVu Sans"));
+    label.setFontSize(12);
+    label.setBackColor(common::colours::kLightYellow);
+    label.setBorder(true);
+    label.setAlignment(alignment);
+    label.setAutoSize(true);
+    label.setText(QStringLiteral("II\nIIIIIIIIII"));
+    const QImage image = label.grab().toImage();
+    const int w = image.width();
+    const int half = image.height() / 2;
+    // Inside the black border: the back colour; the border ink is left out of the columns.
+    QCOMPARE(QColor(image.pixel(w / 2, 1)), QColor(255, 255, 192));
+    QCOMPARE(QColor(image.pixel(0, 0)), QColor(Qt::black));
+    const QImage inside = image.copy(1, 1, w - 2, image.height() - 2);
+    const auto [shortLeft, shortRight] = inkColumns(inside, 0, half - 1);
+    const auto [longLeft, longRight] = inkColumns(inside, half, inside.height());
+    QVERIFY(shortRight - shortLeft < longRight - longLeft);
+    switch (alignment) {
+    case Alignment::Left:
+        QVERIFY(std::abs(shortLeft - longLeft) <= 1);
+        break;
+    case Alignment::Centre:
+        QVERIFY(std::abs((shortLeft + shortRight) - (longLeft + longRight)) <= 2);
+        break;
+    case Alignment::Right:
+        QVERIFY(std::abs(shortRight - longRight) <= 1);
+        break;
+    }
+}
+
+void TestControls::unchangedValuesCauseNoRepaintOrResize()
+{
+    QWidget window;
+    window.resize(300, 200);
+    Label clock(&window);
+    clock.setAutoSize(true);
+    clock.setBorder(true);
+    clock.setText(QStringLiteral("21:07:03"));
+    Label other(&window);
+    other.move(0, 1500);
+    other.setText(QStringLiteral("日曜日"));
+    Shape bar(&window);
+    bar.setGeometryTwips(216, 2000, 2604, 168);
+    EventCounter clockEvents(&clock);
+    EventCounter otherEvents(&other);
+    EventCounter barEvents(&bar);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(clockEvents.paints > 0 && otherEvents.paints > 0);
+    QTest::qWait(20);
+    clockEvents.reset();
+    otherEvents.reset();
+    barEvents.reset();
+
+    clock.setText(QStringLiteral("21:07:03"));
+    clock.setForeColor(clock.foreColor());
+    clock.setBackColor(clock.backColor());
+    clock.setFontBold(clock.fontBold());
+    bar.setWidth(2604 + 5); // the same whole pixels
+    bar.setBackColor(bar.backColor());
+    QTest::qWait(50);
+    QCOMPARE(clockEvents.paints, 0);
+    QCOMPARE(clockEvents.resizes, 0);
+    QCOMPARE(barEvents.paints + barEvents.resizes, 0);
+
+    clock.setText(QStringLiteral("21:07:04"));
+    QTRY_VERIFY(clockEvents.paints > 0);
+    clock.setForeColor(common::rgb(255, 0, 0));
+    const int paints = clockEvents.paints;
+    QTRY_VERIFY(clockEvents.paints > paints);
+    QTest::qWait(20);
+    QCOMPARE(otherEvents.paints, 0); // only the changed label repaints
+    QCOMPARE(clockEvents.resizes, 0);
+}
+
+void TestControls::mousePressReachesWindow_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("windowPresses");
+    QTest::newRow("visible label") << QStringLiteral("label") << 0;
+    QTest::newRow("hidden label") << QStringLiteral("hidden label") << 1;
+    QTest::newRow("shape") << QStringLiteral("shape") << 1;
+}
+
+void TestControls::mousePressReachesWindow()
+{
+    QFETCH(QString, target);
+    QFETCH(int, windowPresses);
+    PressWindow window;
+    window.resize(300, 200);
+    Shape shape(&window);
+    shape.setBackStyle(BackStyle::Opaque);
+    shape.setGeometryTwips(150, 150, 1500, 300);
+    Label label(&window);
+    label.setGeometryTwips(150, 1500, 1500, 300);
+    label.setVisible(target != QLatin1String("hidden label"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QWidget *hit = target == QLatin1String("shape") ? static_cast<QWidget *>(&shape) : &label;
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, hit->geometry().center());
+    QCOMPARE(window.presses, windowPresses);
+}
+
+void TestControls::optionButtonsExcludeWithinTheirContainerOnly()
+{
+    QWidget window;
+    OptionButton japanese(QStringLiteral("日本語"), &window);
+    OptionButton english(QStringLiteral("English"), &window);
+    Frame hourFrame(QStringLiteral("時間表示"), &window);
+    OptionButton twelve(QStringLiteral("12時間"), &hourFrame);
+    OptionButton twentyFour(QStringLiteral("24時間"), &hourFrame);
+    Frame otherFrame(&window);
+    OptionButton alone(&otherFrame);
+
+    japanese.setValue(true);
+    twelve.setValue(true);
+    alone.setValue(true);
+    QVERIFY(japanese.value() && twelve.value() && alone.value());
+
+    english.setValue(true);
+    QVERIFY(!japanese.value());
+    QVERIFY(twelve.value() && alone.value());
+
+    twentyFour.setValue(true);
+    QVERIFY(!twelve.value());
+    QVERIFY(english.value() && alone.value());
+}
+
+void TestControls::comboBoxTakesAnyText()
+{
+    QWidget window;
+    ComboBox hours(&window);
+    for (const char *hour : {"06", "07", "23", "0", "01"})
+        hours.addItem(QString::fromLatin1(hour));
+    ComboBox leads(&window);
+    leads.addItem(QStringLiteral("01"), 1);
+    leads.addItem(QStringLiteral("02"), 2);
+    QCOMPARE(leads.itemData(1).toInt(), 2);
+
+    hours.setText(QStringLiteral("7"));
+    QCOMPARE(hours.text(), QStringLiteral("7"));
+    hours.setText(QStringLiteral("0"));
+    QCOMPARE(hours.text(), QStringLiteral("0"));
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    hours.setText(QString());
+    hours.setFocus();
+    QTest::keyClicks(hours.lineEdit(), QStringLiteral("0"));
+    QTest::keyClick(hours.lineEdit(), Qt::Key_Return);
+    QCOMPARE(hours.text(), QStringLiteral("0")); // not completed to "06"
+    QTest::keyClicks(hours.lineEdit(), QStringLiteral("5"));
+    QTest::keyClick(hours.lineEdit(), Qt::Key_Return);
+    QCOMPARE(hours.text(), QStringLiteral("05"));
+    QCOMPARE(hours.count(), 5); // typed texts are not added to the list
+}
+
+void TestControls::textBoxLineBreaks()
+{
+    TextBox multi(nullptr, TextBox::Lines::Multi);
+    multi.setText(QStringLiteral("a\r\nb\rc\nd"));
+    QCOMPARE(multi.text(), QStringLiteral("a\nb\nc\nd"));
+    TextBox single;
+    single.setText(QStringLiteral("ＭＳ 明朝"));
+    QCOMPARE(single.text(), QStringLiteral("ＭＳ 明朝"));
+}
+
+void TestControls::enterKey_data()
+{
+    QTest::addColumn<QString>("defaults"); // buttons made default, in this order
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("okClicks");
+    QTest::addColumn<int>("otherClicks");
+    QTest::addColumn<QString>("multiText");
+
+    const int ret = Qt::Key_Return;
+    QTest::newRow("single-line box presses default") << "ok"
+                                                     << "single" << ret << 1 << 0 << "ab";
+    QTest::newRow("multi-line box presses default") << "ok"
+                                                    << "multi" << ret << 1 << 0 << "ab";
+    QTest::newRow("keypad Enter presses default") << "ok"
+                                                  << "multi" << int(Qt::Key_Enter) << 1 << 0 << "ab";
+    QTest::newRow("focused button presses itself") << "ok"
+                                                   << "other" << ret << 0 << 1 << "ab";
+    QTest::newRow("one default per window") << "ok other"
+                                            << "single" << ret << 0 << 1 << "ab";
+    QTest::newRow("no default: multi-line breaks the line") << ""
+                                                            << "multi" << ret << 0 << 0 << "ab\n";
+    QTest::newRow("no default: single-line does nothing") << ""
+                                                          << "single" << ret << 0 << 0 << "ab";
+    QTest::newRow("no default: focused button") << ""
+                                                << "other" << ret << 0 << 1 << "ab";
+}
+
+void TestControls::enterKey()
+{
+    QFETCH(QString, defaults);
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(int, okClicks);
+    QFETCH(int, otherClicks);
+    QFETCH(QString, multiText);
+
+    QWidget window;
+    window.resize(400, 300);
+    Frame frame(&window);
+    frame.setGeometryTwips(120, 120, 3000, 2000);
+    TextBox single(&frame);
+    single.setGeometryTwips(120, 300, 1500, 264);
+    TextBox multi(&frame, TextBox::Lines::Multi);
+    multi.setGeometryTwips(120, 900, 1500, 264);
+    Button ok(QStringLiteral("OK"), &window);
+    ok.setGeometryTwips(360, 3000, 852, 360);
+    Button other(QStringLiteral("標準"), &window);
+    other.setGeometryTwips(1440, 3000, 852, 360);
+    for (const QString &name : defaults.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        setDefaultButton(&window, name == QLatin1String("ok") ? &ok : &other);
+    QSignalSpy okSpy(&ok, &QPushButton::clicked);
+    QSignalSpy otherSpy(&other, &QPushButton::clicked);
+
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget *target = focus == QLatin1String("single")  ? single.editor()
+                      : focus == QLatin1String("multi") ? multi.editor()
+                                                        : static_cast<QWidget *>(&other);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    if (focus == QLatin1String("multi"))
+        QTest::keyClicks(target, QStringLiteral("ab"));
+    else
+        multi.setText(QStringLiteral("ab"));
+
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(okSpy.count(), okClicks);
+    QCOMPARE(otherSpy.count(), otherClicks);
+    QCOMPARE(multi.text(), multiText);
+    QCOMPARE(ok.isDefault(), defaults == QLatin1String("ok"));
+}
+
+void TestControls::scrollBarReportsEveryChange()
+{
+    ScrollBar bar;
+    bar.setRange(1, 50);
+    bar.setValue(1);
+    QSignalSpy spy(&bar, &ScrollBar::changed);
+    bar.setValue(14);
+    bar.setValue(14);
+    bar.triggerAction(QAbstractSlider::SliderSingleStepAdd); // as the arrow does
+    bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
+    bar.setValue(99);
+    QCOMPARE(spy.count(), 4);
+    QCOMPARE(spy.at(0).at(0).toInt(), 14);
+    QCOMPARE(spy.at(1).at(0).toInt(), 15);
+    QCOMPARE(spy.at(2).at(0).toInt(), 16);
+    QCOMPARE(spy.at(3).at(0).toInt(), 50);
+}
+
+QTEST_MAIN(TestControls)
+#include "tst_controls.moc"

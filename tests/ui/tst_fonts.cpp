@@ -1,0 +1,163 @@
+// Tests of the face substitutions and of fonts built from stored texts.
+#include "ui/fonts.h"
+#include "ui/label.h"
+
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTest>
+#include <QTextLayout>
+
+using namespace ui;
+
+class TestFonts : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerFontSubstitutions(); }
+    void designFacesResolveToJapaneseFaces_data();
+    void designFacesResolveToJapaneseFaces();
+    void anyFaceDrawsJapaneseGlyphs_data();
+    void anyFaceDrawsJapaneseGlyphs();
+    void fractionalPointSizesAreKept();
+    void fontFromTexts_data();
+    void fontFromTexts();
+};
+
+void TestFonts::designFacesResolveToJapaneseFaces_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("Mincho, full-width") << QStringLiteral("ＭＳ 明朝") << QStringLiteral("IPAMincho");
+    QTest::newRow("Mincho, Latin") << QStringLiteral("MS Mincho") << QStringLiteral("IPAMincho");
+    QTest::newRow("P-Mincho") << QStringLiteral("ＭＳ Ｐ明朝") << QStringLiteral("IPAPMincho");
+    QTest::newRow("P-Gothic, full-width")
+        << QStringLiteral("ＭＳ Ｐゴシック") << QStringLiteral("IPAPGothic");
+    QTest::newRow("P-Gothic, Latin") << QStringLiteral("MS PGothic") << QStringLiteral("IPAPGothic");
+    QTest::newRow("Gothic") << QStringLiteral("ＭＳ ゴシック") << QStringLiteral("IPAGothic");
+    QTest::newRow("Gothic, Latin") << QStringLiteral("MS Gothic") << QStringLiteral("IPAGothic");
+}
+
+void TestFonts::designFacesResolveToJapaneseFaces()
+{
+    QFETCH(QString, face);
+    QFETCH(QString, family);
+    Label label;
+    label.setFontName(face);
+    QCOMPARE(label.fontName(), face); // the face keeps the name it was given
+    QCOMPARE(QFontInfo(label.font()).family(), family);
+}
+
+void TestFonts::anyFaceDrawsJapaneseGlyphs_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::newRow("not installed") << QStringLiteral("NoSuchFace");
+    QTest::newRow("Latin-only face") << QStringLiteral("DejaVu Sans");
+    QTest::newRow("design face") << QStringLiteral("ＭＳ 明朝");
+}
+
+void TestFonts::anyFaceDrawsJapaneseGlyphs()
+{
+    QFETCH(QString, face);
+    const QString text = QStringLiteral("日曜日 ｽｹｼﾞｭｰﾙ 1 「昼食」");
+    QTextLayout layout(text, QFont(face, 12));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int glyphs = 0;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        for (quint32 glyph : run.glyphIndexes()) {
+            QVERIFY2(glyph != 0, qPrintable(run.rawFont().familyName())); // 0 is the empty box
+            ++glyphs;
+        }
+    }
+    QCOMPARE(glyphs, text.size());
+}
+
+void TestFonts::fractionalPointSizesAreKept()
+{
+    Label label;
+    label.setFontSize(10.2f);
+    QCOMPARE(label.fontSize(), 10.2f);
+    label.setFontSize(0); // refused, as Qt would
+    QCOMPARE(label.fontSize(), 10.2f);
+}
+
+void TestFonts::fontFromTexts_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("bold");
+    QTest::addColumn<QString>("italic");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<float>("points");
+    QTest::addColumn<bool>("isBold");
+    QTest::addColumn<bool>("isItalic");
+    QTest::addColumn<bool>("ok");
+
+    // The base font is "IPAPGothic" 9 pt, bold, not italic.
+    const QString mincho = QStringLiteral("ＭＳ 明朝");
+    const QString base = QStringLiteral("IPAPGothic");
+    QTest::newRow("defaults") << mincho << "15"
+                              << "false"
+                              << "false" << mincho << 15.0f << false << false << true;
+    QTest::newRow("fraction, True") << mincho << "16.2"
+                                    << "True"
+                                    << "TRUE" << mincho << 16.2f << true << true << true;
+    QTest::newRow("numbers as truth values") << mincho << " 10.5 "
+                                             << "0"
+                                             << "-1" << mincho << 10.5f << false << true << true;
+    QTest::newRow("size abc") << mincho << "abc"
+                              << "false"
+                              << "true" << mincho << 9.0f << false << true << false;
+    QTest::newRow("size 0") << mincho << "0"
+                            << "false"
+                            << "false" << mincho << 9.0f << false << false << false;
+    QTest::newRow("size negative") << mincho << "-12"
+                                   << "false"
+                                   << "false" << mincho << 9.0f << false << false << false;
+    QTest::newRow("empty size") << mincho << ""
+                                << "false"
+                                << "false" << mincho << 9.0f << false << false << false;
+    QTest::newRow("bold yes") << mincho << "12"
+                              << "yes"
+                              << "true" << mincho << 12.0f << true << true << false;
+    QTest::newRow("empty italic") << mincho << "12"
+                                  << "false"
+                                  << "" << mincho << 12.0f << false << false << false;
+    QTest::newRow("empty face") << ""
+                                << "12"
+                                << "false"
+                                << "false" << base << 12.0f << false << false << false;
+    QTest::newRow("unknown face kept") << "NoSuchFace"
+                                       << "12"
+                                       << "false"
+                                       << "false"
+                                       << "NoSuchFace" << 12.0f << false << false << true;
+}
+
+void TestFonts::fontFromTexts()
+{
+    QFETCH(QString, face);
+    QFETCH(QString, size);
+    QFETCH(QString, bold);
+    QFETCH(QString, italic);
+    QFETCH(QString, family);
+    QFETCH(float, points);
+    QFETCH(bool, isBold);
+    QFETCH(bool, isItalic);
+    QFETCH(bool, ok);
+
+    QFont base(QStringLiteral("IPAPGothic"));
+    base.setPointSizeF(9);
+    base.setBold(true);
+    bool read = !ok;
+    const QFont font = ui::fontFromTexts(base, face, size, bold, italic, &read);
+    QCOMPARE(font.family(), family);
+    QCOMPARE(float(font.pointSizeF()), points);
+    QCOMPARE(font.bold(), isBold);
+    QCOMPARE(font.italic(), isItalic);
+    QCOMPARE(read, ok);
+}
+
+QTEST_MAIN(TestFonts)
+#include "tst_fonts.moc"
