@@ -1,25 +1,17 @@
 // Base of every window: handlers, design properties and twips geometry.
 #include "ui/form.h"
 
-#include "common/twips.h"
 #include "ui/program.h"
+#include "ui/units.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QMouseEvent>
-#include <QScreen>
 
 namespace ui {
 
 namespace {
-// Placeholder until the units helpers land.
-double dpi()
-{
-    const QScreen *s = QGuiApplication::primaryScreen();
-    return s ? s->logicalDotsPerInch() : 96.0;
-}
-int px(float twips) { return common::twipsToPixels(twips, dpi()); }
-float tw(int pixels) { return float(common::pixelsToTwips(pixels, dpi())); }
+int px(float twips) { return toPixels(twips); }
+float tw(int pixels) { return toTwips(pixels); }
 
 int buttonCode(Qt::MouseButton b)
 {
@@ -103,9 +95,7 @@ void Form::setTitleButtons(bool minimise, bool maximise)
 
 void Form::setBackColor(common::ColourValue colour)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(common::redOf(colour), common::greenOf(colour), common::blueOf(colour)));
-    setPalette(p);
+    setRoleColour(this, QPalette::Window, colour);
     setAutoFillBackground(true);
 }
 
