@@ -1,2 +1,6 @@
-// Test doubles (not yet implemented).
+// Test doubles for the ui services: clock and second timers, pickers, message box, beep.
 #pragma once
+
+#include "fakes/fakeclock.h"
+#include "fakes/fakedialogs.h"
+#include "fakes/fakeservicesscope.h"

@@ -1,0 +1,26 @@
+// The system clock read as local date and time of day.
+#include "ui/clocksource.h"
+
+#include <ctime>
+
+namespace ui {
+
+LocalTime SystemClock::now() const
+{
+    // One clock_gettime reading, broken down by the C library: the second is truncated (QDateTime would
+    // round to the millisecond first, so 0.9996 s could already read as the next second), and the second
+    // timer checks its wakes against this same clock.
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tzset(); // follow a change of the system time zone while we run
+    tm local{};
+    localtime_r(&ts.tv_sec, &local);
+
+    LocalTime t;
+    t.date = QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    t.time = local.tm_hour * 3600 + local.tm_min * 60 + qMin(local.tm_sec, 59); // a leap second reads as :59
+    t.epochSecond = qint64(ts.tv_sec);
+    return t;
+}
+
+} // namespace ui

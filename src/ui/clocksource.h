@@ -1,0 +1,34 @@
+// The local clock as the windows see it: date and time of day in whole seconds.
+#pragma once
+
+#include "common/textforms.h"
+
+#include <QDate>
+#include <QtGlobal>
+
+namespace ui {
+
+// One reading of the local clock. All fields come from the same instant.
+struct LocalTime {
+    QDate date;
+    common::TimeOfDay time = 0; // whole seconds since local midnight, 0 to 86 399
+    qint64 epochSecond = 0;     // whole seconds since 1970-01-01 00:00 UTC of the same reading
+
+    int hour() const { return time / 3600; }
+    int minute() const { return time / 60 % 60; }
+    int second() const { return time % 60; }
+};
+
+class ClockSource {
+public:
+    virtual ~ClockSource() = default;
+    virtual LocalTime now() const = 0;
+};
+
+// The system's real-time clock in the local time zone, truncated to the whole second.
+class SystemClock final : public ClockSource {
+public:
+    LocalTime now() const override;
+};
+
+} // namespace ui

@@ -1,0 +1,219 @@
+// The desktop bell and Qt's standard dialogs behind the service interfaces.
+#include "ui/qtservices.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QValidator>
+
+#include <canberra.h>
+
+#include <climits>
+
+namespace ui {
+
+// ---- beep
+
+CanberraBeeper::~CanberraBeeper()
+{
+    if (m_context)
+        ca_context_destroy(m_context);
+}
+
+void CanberraBeeper::beep()
+{
+    if (!m_triedContext) {
+        m_triedContext = true;
+        if (ca_context_create(&m_context) != CA_SUCCESS) {
+            m_context = nullptr;
+        } else {
+            const QByteArray name = QCoreApplication::applicationName().toUtf8();
+            if (!name.isEmpty())
+                ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, name.constData(), nullptr);
+        }
+    }
+    // ca_context_play queues the sound and reports at once when there is no sound service or no
+    // sound for the event.
+    const int result =
+        m_context ? ca_context_play(m_context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
+                                    "アラーム", CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr)
+                  : CA_ERROR_NODRIVER;
+    if (result != CA_SUCCESS)
+        QApplication::beep();
+}
+
+// ---- font picker
+
+namespace {
+
+// QFontDialog takes whole sizes only: an integer validator on its size box, and the size read back
+// as an integer (a fraction reads as 0). This gives the box a decimal validator and keeps the typed
+// size on the sample font, which is the font the dialog hands back on OK.
+class FractionalFontSize final : public QObject {
+public:
+    FractionalFontSize(QFontDialog *dialog, qreal size) : QObject(dialog), m_size(size)
+    {
+        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
+            if (qobject_cast<const QIntValidator *>(edit->validator()))
+                m_sizeEdit = edit;
+        }
+        m_sample = dialog->findChild<QLineEdit *>(QStringLiteral("qt_fontDialog_sampleEdit"));
+        if (!m_sizeEdit || !m_sample)
+            return; // a dialog of another make: leave it as it is
+
+        auto *validator = new QDoubleValidator(1, 512, 2, m_sizeEdit);
+        validator->setLocale(QLocale::c());
+        validator->setNotation(QDoubleValidator::StandardNotation);
+        m_sizeEdit->setValidator(validator);
+        m_sizeEdit->setObjectName(QStringLiteral("somira_fontSizeEdit"));
+        {
+            const QSignalBlocker blocker(m_sizeEdit);
+            m_sizeEdit->setText(QString::number(m_size));
+        }
+        applyToSample();
+
+        // Both run after the dialog's own handlers, which were connected first.
+        connect(m_sizeEdit, &QLineEdit::textChanged, this, &FractionalFontSize::onSizeText);
+        connect(dialog, &QFontDialog::currentFontChanged, this, &FractionalFontSize::onFontChanged);
+    }
+
+private:
+    std::optional<qreal> typedSize() const
+    {
+        bool ok = false;
+        const qreal size = QLocale::c().toDouble(m_sizeEdit->text(), &ok);
+        return ok && size >= 1 ? std::optional(size) : std::nullopt;
+    }
+
+    void onSizeText()
+    {
+        if (const auto size = typedSize()) {
+            m_size = *size;
+            applyToSample();
+        }
+    }
+
+    // A new face or style: the dialog rebuilt the sample from its whole size, and wrote "0" into the
+    // box when the typed size had a fraction.
+    void onFontChanged()
+    {
+        if (const auto size = typedSize()) {
+            m_size = *size;
+        } else if (m_sizeEdit->text() == QLatin1String("0")) {
+            const QSignalBlocker blocker(m_sizeEdit);
+            m_sizeEdit->setText(QString::number(m_size));
+        }
+        applyToSample();
+    }
+
+    void applyToSample()
+    {
+        QFont font = m_sample->font();
+        if (font.pointSizeF() != m_size) {
+            font.setPointSizeF(m_size);
+            m_sample->setFont(font);
+        }
+    }
+
+    qreal m_size;
+    QLineEdit *m_sizeEdit = nullptr;
+    QLineEdit *m_sample = nullptr;
+};
+
+// The face's own name of the style nearest to bold/italic; of equals the shortest name, so plain
+// "Bold Oblique" before "Condensed Bold Oblique". The dialog finds a font's style by name, and for a
+// font without a style name it looks for a translated one ("太字"), which no face carries.
+QString styleNameFor(const QString &face, bool bold, bool italic)
+{
+    QString best;
+    int bestScore = INT_MAX;
+    const int wantedWeight = bold ? QFont::Bold : QFont::Normal;
+    for (const QString &style : QFontDatabase::styles(face)) {
+        const QFont candidate = QFontDatabase::font(face, style, 12);
+        if (candidate.italic() != italic) // italic or oblique
+            continue;
+        const int score = qAbs(candidate.weight() - wantedWeight) * 1000 + int(style.size());
+        if (score < bestScore) {
+            bestScore = score;
+            best = style;
+        }
+    }
+    return best;
+}
+
+QFont fontOf(const std::optional<FontChoice> &preset)
+{
+    if (!preset)
+        return QApplication::font();
+    QFont font(preset->face);
+    if (preset->size > 0)
+        font.setPointSizeF(preset->size);
+    font.setBold(preset->bold);
+    font.setItalic(preset->italic);
+    font.setStyleName(styleNameFor(preset->face, preset->bold, preset->italic));
+    return font;
+}
+
+qreal pointSizeOf(const QFont &font)
+{
+    return font.pointSizeF() > 0 ? font.pointSizeF() : QFontInfo(font).pointSizeF();
+}
+
+} // namespace
+
+std::optional<FontChoice> DialogFontPicker::pick(QWidget *parent, const std::optional<FontChoice> &preset)
+{
+    QFontDialog dialog(parent);
+    // Qt's own dialog in every desktop; no filter options: screen and printer (scalable and bitmap) fonts.
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
+    const QFont initial = fontOf(preset);
+    dialog.setCurrentFont(initial);
+    // No effects (strikeout, underline): the choice is face, size, bold and italic.
+    for (QGroupBox *group : dialog.findChildren<QGroupBox *>()) {
+        if (group->findChild<QCheckBox *>())
+            group->hide();
+    }
+    new FractionalFontSize(&dialog, pointSizeOf(initial));
+
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QFont chosen = dialog.selectedFont();
+    return FontChoice{chosen.family(), float(pointSizeOf(chosen)), chosen.bold(), chosen.italic()};
+}
+
+// ---- colour picker
+
+std::optional<common::ColourValue> DialogColourPicker::pick(QWidget *parent, common::ColourValue initial)
+{
+    QColorDialog dialog(parent);
+    dialog.setOption(QColorDialog::DontUseNativeDialog); // translated and alike on every desktop
+    dialog.setCurrentColor(QColor(common::redOf(initial), common::greenOf(initial), common::blueOf(initial)));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QColor chosen = dialog.selectedColor();
+    return common::rgb(chosen.red(), chosen.green(), chosen.blue());
+}
+
+// ---- message box
+
+bool DialogMessageBox::askYesNo(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void DialogMessageBox::tell(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace ui

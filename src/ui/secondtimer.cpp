@@ -1,0 +1,170 @@
+// The precise second timer: a timerfd on the real-time clock, or a re-armed QTimer.
+#include "ui/secondtimer.h"
+
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+
+#ifdef Q_OS_LINUX
+#include <sys/timerfd.h>
+#include <unistd.h>
+#endif
+
+namespace ui {
+
+namespace {
+
+timespec realNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return ts;
+}
+
+} // namespace
+
+PreciseSecondTimer::PreciseSecondTimer(QObject *parent, Backend preferred) : SecondTimer(parent)
+{
+#ifdef Q_OS_LINUX
+    if (preferred == Backend::TimerFd) {
+        m_fd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (m_fd >= 0) {
+            m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+            m_notifier->setEnabled(false);
+            connect(m_notifier, &QSocketNotifier::activated, this, &PreciseSecondTimer::onReadable);
+        }
+    }
+#else
+    Q_UNUSED(preferred);
+#endif
+    if (m_fd < 0)
+        useQtTimer();
+}
+
+PreciseSecondTimer::~PreciseSecondTimer()
+{
+    if (m_notifier)
+        m_notifier->setEnabled(false); // goes with this object's children, after the descriptor
+#ifdef Q_OS_LINUX
+    if (m_fd >= 0)
+        ::close(m_fd);
+#endif
+}
+
+void PreciseSecondTimer::start()
+{
+    m_active = true;
+    if (m_notifier)
+        m_notifier->setEnabled(true);
+    arm(realNow());
+}
+
+void PreciseSecondTimer::stop()
+{
+    m_active = false;
+#ifdef Q_OS_LINUX
+    if (m_fd >= 0) {
+        const itimerspec disarmed{};
+        timerfd_settime(m_fd, 0, &disarmed, nullptr);
+        m_notifier->setEnabled(false);
+    }
+#endif
+    if (m_fallback)
+        m_fallback->stop();
+}
+
+void PreciseSecondTimer::arm(timespec now)
+{
+#ifdef Q_OS_LINUX
+    if (m_fd >= 0) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            m_armedSecond = now.tv_sec;
+            itimerspec due{};
+            due.it_value.tv_sec = now.tv_sec + 1;
+            due.it_value.tv_nsec = kMarginNs;
+            if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &due, nullptr) != 0)
+                break;
+            // A clock set back between the reading and the arming is not reported as a cancel; the
+            // timer would wait as long as the clock went back. Aim again from the new time.
+            const timespec after = realNow();
+            if (after.tv_sec >= now.tv_sec || attempt == 2)
+                return;
+            now = after;
+        }
+        useQtTimer(); // the kernel refused the timer
+    }
+#endif
+    m_armedSecond = now.tv_sec;
+    const long nsToGo = 1'000'000'000L - now.tv_nsec + kMarginNs;
+    m_fallback->start(int((nsToGo + 999'999) / 1'000'000)); // whole ms, rounded up
+}
+
+void PreciseSecondTimer::onReadable()
+{
+#ifdef Q_OS_LINUX
+    if (!m_active)
+        return;
+    quint64 expirations = 0;
+    if (::read(m_fd, &expirations, sizeof expirations) < 0) {
+        if (errno == ECANCELED) {
+            // The clock was set: aim at the next boundary of the new time.
+            arm(realNow());
+        } else if (errno != EAGAIN && errno != EINTR) {
+            useQtTimer();
+            arm(realNow());
+        }
+        return; // EAGAIN: re-armed since the wake, nothing is due
+    }
+#endif
+    onWake();
+}
+
+void PreciseSecondTimer::onWake()
+{
+    if (!m_active)
+        return;
+    const timespec now = realNow();
+    // Still in the second the timer was armed in (an early wake), or a timeout handler is still running
+    // in a nested event loop: aim at the next boundary without a timeout, so no second shows twice and
+    // handlers never overlap.
+    const bool emitNow = now.tv_sec != m_armedSecond && !m_emitting;
+    arm(now);
+    if (!emitNow)
+        return;
+    // A late wake (load, suspend) gives one timeout; the next one is at the next boundary.
+    QPointer<PreciseSecondTimer> self(this);
+    m_emitting = true;
+    emit timeout();
+    if (self)
+        m_emitting = false;
+}
+
+void PreciseSecondTimer::useQtTimer()
+{
+    closeTimerFd();
+    if (m_fallback)
+        return;
+    m_fallback = new QTimer(this);
+    m_fallback->setSingleShot(true);
+    m_fallback->setTimerType(Qt::PreciseTimer);
+    connect(m_fallback, &QTimer::timeout, this, &PreciseSecondTimer::onWake);
+}
+
+void PreciseSecondTimer::closeTimerFd()
+{
+    if (m_notifier) {
+        // Off before its descriptor goes; deleted later, as this may run in its own activation.
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
+#ifdef Q_OS_LINUX
+    if (m_fd >= 0)
+        ::close(m_fd);
+#endif
+    m_fd = -1;
+}
+
+} // namespace ui

@@ -1,0 +1,73 @@
+// The one-second timer: fires just after every wall-clock second boundary.
+#pragma once
+
+#include <QObject>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace ui {
+
+class SecondTimer : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Starts (or restarts) the timer; the first timeout comes at the next second boundary.
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    virtual bool isActive() const = 0;
+
+signals:
+    // Once per wall-clock second, just after it began; never twice for one second. A second in which
+    // the event loop was blocked is not caught up.
+    void timeout();
+};
+
+// Makes a stopped second timer. The unique_ptr owns it; `parent` may be null. When a parent is given,
+// keep the pointer in a member of that parent (members go before the parent's children).
+using SecondTimerFactory = std::function<std::unique_ptr<SecondTimer>(QObject *parent)>;
+
+// Real second timer. On Linux a timerfd on the real-time clock, armed for an absolute time just after
+// the next boundary and cancelled when the clock is set, so it follows clock changes and resumes after
+// suspend by itself; otherwise a precise single-shot QTimer re-armed for each boundary. Nothing runs
+// between two seconds.
+class PreciseSecondTimer final : public SecondTimer {
+    Q_OBJECT
+public:
+    enum class Backend { TimerFd, QtTimer };
+
+    // `preferred` TimerFd falls back to QtTimer when no timerfd can be made.
+    explicit PreciseSecondTimer(QObject *parent = nullptr, Backend preferred = Backend::TimerFd);
+    ~PreciseSecondTimer() override;
+
+    void start() override;
+    void stop() override;
+    bool isActive() const override { return m_active; }
+
+    Backend backend() const { return m_fd >= 0 ? Backend::TimerFd : Backend::QtTimer; }
+
+    // How long after a boundary the timer is armed, so that a reading after the wake is surely in the
+    // new second: 0.3 ms.
+    static constexpr long kMarginNs = 300'000;
+
+private:
+    void arm(timespec now);
+    void onReadable();
+    void onWake();
+    void useQtTimer();
+    void closeTimerFd();
+
+    bool m_active = false;
+    bool m_emitting = false;
+    time_t m_armedSecond = 0; // the second of the reading the timer was last armed from
+    int m_fd = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_fallback = nullptr;
+};
+
+} // namespace ui

@@ -1,0 +1,79 @@
+// The fake clock and its second timers.
+#include "fakes/fakeclock.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+namespace fakes {
+
+void FakeSecondTimer::fire()
+{
+    if (m_active)
+        emit timeout();
+}
+
+ui::LocalTime FakeClock::now() const
+{
+    const qint64 midnight = QDateTime(m_date, QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+    return ui::LocalTime{m_date, m_time, midnight + m_time};
+}
+
+void FakeClock::set(QDate date, common::TimeOfDay time)
+{
+    Q_ASSERT(date.isValid() && time >= 0 && time < common::kSecondsPerDay);
+    m_date = date;
+    m_time = time;
+}
+
+void FakeClock::advance(qint64 seconds)
+{
+    qint64 total = m_time + seconds;
+    qint64 days = total / common::kSecondsPerDay;
+    total %= common::kSecondsPerDay;
+    if (total < 0) {
+        total += common::kSecondsPerDay;
+        --days;
+    }
+    m_date = m_date.addDays(days);
+    m_time = common::TimeOfDay(total);
+}
+
+void FakeClock::tick(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        advance(1);
+        fireTimers();
+    }
+}
+
+void FakeClock::fireTimers()
+{
+    m_timers.removeAll(nullptr);
+    // A copy: a timeout handler may make or destroy timers.
+    const QList<QPointer<FakeSecondTimer>> timers = m_timers;
+    for (const QPointer<FakeSecondTimer> &timer : timers) {
+        if (timer)
+            timer->fire();
+    }
+}
+
+ui::SecondTimerFactory FakeClock::timerFactory()
+{
+    return [this](QObject *parent) -> std::unique_ptr<ui::SecondTimer> {
+        auto timer = std::make_unique<FakeSecondTimer>(parent);
+        m_timers.append(timer.get());
+        return timer;
+    };
+}
+
+int FakeClock::runningTimers() const
+{
+    int running = 0;
+    for (const QPointer<FakeSecondTimer> &timer : m_timers) {
+        if (timer && timer->isActive())
+            ++running;
+    }
+    return running;
+}
+
+} // namespace fakes

@@ -1,0 +1,57 @@
+// A settable clock and the second timers it fires when a test moves it on.
+#pragma once
+
+#include "ui/clocksource.h"
+#include "ui/secondtimer.h"
+
+#include <QList>
+#include <QPointer>
+
+namespace fakes {
+
+// A second timer that fires only when its FakeClock says so.
+class FakeSecondTimer final : public ui::SecondTimer {
+    Q_OBJECT
+public:
+    using ui::SecondTimer::SecondTimer;
+
+    void start() override { m_active = true; }
+    void stop() override { m_active = false; }
+    bool isActive() const override { return m_active; }
+
+    // Emits timeout() when running.
+    void fire();
+
+private:
+    bool m_active = false;
+};
+
+// A local clock without daylight saving time, starting at 1997-02-05 09:00:00. Its epochSecond counts
+// that local time as if it were UTC, so it moves with every advance and set.
+class FakeClock final : public ui::ClockSource {
+public:
+    ui::LocalTime now() const override;
+
+    void set(QDate date, common::TimeOfDay time);
+    void set(QDate date, int hour, int minute, int second) { set(date, hour * 3600 + minute * 60 + second); }
+    void setTime(common::TimeOfDay time) { set(m_date, time); } // same date
+    void setTime(int hour, int minute, int second) { set(m_date, hour, minute, second); }
+    // Moves on (or back, with a negative count) by whole seconds, across midnight as needed.
+    void advance(qint64 seconds);
+
+    // `count` times: one second on, then every running timer fires.
+    void tick(int count = 1);
+    // Every running timer fires once, the clock staying where it is (a late or repeated tick).
+    void fireTimers();
+
+    // Hands out FakeSecondTimers that this clock fires; they may outlive the clock.
+    ui::SecondTimerFactory timerFactory();
+    int runningTimers() const;
+
+private:
+    QDate m_date{1997, 2, 5};
+    common::TimeOfDay m_time = 9 * 3600;
+    QList<QPointer<FakeSecondTimer>> m_timers;
+};
+
+} // namespace fakes

@@ -1,0 +1,64 @@
+// Scripted pickers and message box, and a beep counter, that record how they were used.
+#pragma once
+
+#include "ui/services.h"
+
+#include <QList>
+
+#include <functional>
+
+namespace fakes {
+
+class FakeBeeper final : public ui::Beeper {
+public:
+    void beep() override;
+
+    int count = 0;
+    std::function<void()> onBeep; // runs at each beep, to look at what was shown before it
+};
+
+// Answers are taken in order; a pick with no answer left cancels.
+class FakeFontPicker final : public ui::FontPicker {
+public:
+    std::optional<ui::FontChoice> pick(QWidget *parent, const std::optional<ui::FontChoice> &preset) override;
+
+    void willChoose(const ui::FontChoice &choice) { answers.append(choice); }
+    void willCancel() { answers.append(std::nullopt); }
+
+    QList<std::optional<ui::FontChoice>> answers;
+    QList<std::optional<ui::FontChoice>> presets; // one per pick, in order
+    QWidget *lastParent = nullptr;
+};
+
+class FakeColourPicker final : public ui::ColourPicker {
+public:
+    std::optional<common::ColourValue> pick(QWidget *parent, common::ColourValue initial) override;
+
+    void willChoose(common::ColourValue colour) { answers.append(colour); }
+    void willCancel() { answers.append(std::nullopt); }
+
+    QList<std::optional<common::ColourValue>> answers;
+    QList<common::ColourValue> initials; // one per pick, in order
+    QWidget *lastParent = nullptr;
+};
+
+// Questions are answered in order; a question with no answer left gets No, the default button.
+class FakeMessageBox final : public ui::MessageBox {
+public:
+    struct Call {
+        enum Kind { Question, Warning } kind;
+        QString title;
+        QString text;
+        QWidget *parent;
+    };
+
+    bool askYesNo(QWidget *parent, const QString &title, const QString &text) override;
+    void tell(QWidget *parent, const QString &title, const QString &text) override;
+
+    void willAnswer(bool yes) { answers.append(yes); }
+
+    QList<bool> answers;
+    QList<Call> calls; // questions and warnings, in order
+};
+
+} // namespace fakes

@@ -1,0 +1,257 @@
+// Qt's standard dialogs behind the services: the yes/no question, the warning, the pickers, in Japanese.
+#include "ui/qtservices.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+Q_DECLARE_METATYPE(ui::FontChoice)
+
+namespace {
+
+// Runs `step` on the modal dialog of type D as soon as it is open, then closes it if `step` left it
+// open (a failed check), so a broken test cannot hang.
+template<class D> void whenOpen(std::function<void(D *)> step)
+{
+    auto *poll = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, step] {
+        auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (++*tries > 500)
+                poll->deleteLater();
+            return;
+        }
+        poll->deleteLater();
+        poll->stop();
+        step(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    poll->start(10);
+}
+
+QListView *familyList(QFontDialog *dialog)
+{
+    return dialog->findChildren<QListView *>().value(0); // family, style, size in that order
+}
+
+void selectFamily(QFontDialog *dialog, const QString &family)
+{
+    QListView *list = familyList(dialog);
+    QAbstractItemModel *model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data().toString() == family) {
+            list->setCurrentIndex(model->index(row, 0));
+            return;
+        }
+    }
+    QFAIL(qPrintable(family + QStringLiteral(" not listed")));
+}
+
+} // namespace
+
+class TestQtServices : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void askYesNoIsAQuestionWithNoAsDefault_data();
+    void askYesNoIsAQuestionWithNoAsDefault();
+    void tellIsAWarningWithOneOkButton();
+    void fontPickerGivesBackItsPreset_data();
+    void fontPickerGivesBackItsPreset();
+    void fontPickerKeepsATypedFraction();
+    void fontPickerCancelGivesNothing();
+    void colourPicker();
+    void beepWithoutSoundServiceReturns();
+};
+
+void TestQtServices::initTestCase()
+{
+    QVERIFY(ui::installJapaneseTranslations(*qApp));
+    QVERIFY(ui::installJapaneseTranslations(*qApp)); // again: no second translator
+}
+
+void TestQtServices::askYesNoIsAQuestionWithNoAsDefault_data()
+{
+    QTest::addColumn<int>("key"); // 0: click Yes
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("Enter takes the default, No") << int(Qt::Key_Return) << false;
+    QTest::newRow("Escape answers No") << int(Qt::Key_Escape) << false;
+    QTest::newRow("Yes clicked") << 0 << true;
+}
+
+void TestQtServices::askYesNoIsAQuestionWithNoAsDefault()
+{
+    QFETCH(int, key);
+    QFETCH(bool, expected);
+    bool checked = false;
+    whenOpen<QMessageBox>([&](QMessageBox *box) {
+        QCOMPARE(box->windowTitle(), QStringLiteral("処理の確認"));
+        QCOMPARE(box->text(), QStringLiteral("標準値に戻しますか？"));
+        QCOMPARE(box->icon(), QMessageBox::Question);
+        QCOMPARE(box->buttons().size(), 2);
+        QVERIFY(box->button(QMessageBox::Yes));
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        QVERIFY2(box->button(QMessageBox::No)->text().contains(QStringLiteral("いいえ")),
+                 qPrintable(box->button(QMessageBox::No)->text()));
+        QVERIFY(box->button(QMessageBox::Yes)->text().contains(QStringLiteral("はい")));
+        checked = true;
+        if (key)
+            QTest::keyClick(box, Qt::Key(key));
+        else
+            box->button(QMessageBox::Yes)->click();
+    });
+    ui::DialogMessageBox messageBox;
+    QCOMPARE(
+        messageBox.askYesNo(nullptr, QStringLiteral("処理の確認"), QStringLiteral("標準値に戻しますか？")),
+        expected);
+    QVERIFY(checked);
+}
+
+void TestQtServices::tellIsAWarningWithOneOkButton()
+{
+    bool checked = false;
+    whenOpen<QMessageBox>([&](QMessageBox *box) {
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        QCOMPARE(box->buttons().size(), 1);
+        QVERIFY(box->button(QMessageBox::Ok));
+        QCOMPARE(box->text(), QStringLiteral("設定を保存できません。"));
+        checked = true;
+        box->button(QMessageBox::Ok)->click();
+    });
+    ui::DialogMessageBox messageBox;
+    messageBox.tell(nullptr, QStringLiteral("ソミラ"), QStringLiteral("設定を保存できません。"));
+    QVERIFY(checked);
+}
+
+void TestQtServices::fontPickerGivesBackItsPreset_data()
+{
+    QTest::addColumn<ui::FontChoice>("preset");
+    QTest::newRow("IPA gothic 10.5") << ui::FontChoice{QStringLiteral("IPAGothic"), 10.5f, false, false};
+    QTest::newRow("DejaVu Sans 12 bold italic")
+        << ui::FontChoice{QStringLiteral("DejaVu Sans"), 12, true, true};
+    QTest::newRow("DejaVu Serif 9 bold") << ui::FontChoice{QStringLiteral("DejaVu Serif"), 9, true, false};
+}
+
+// OK at once gives back exactly what the picker was opened with; it shows no effects to choose.
+void TestQtServices::fontPickerGivesBackItsPreset()
+{
+    QFETCH(ui::FontChoice, preset);
+    if (!QFontDatabase::hasFamily(preset.face))
+        QSKIP("font not installed");
+    bool checked = false;
+    whenOpen<QFontDialog>([&](QFontDialog *dialog) {
+        for (QCheckBox *box : dialog->findChildren<QCheckBox *>())
+            QVERIFY2(!box->isVisibleTo(dialog), qPrintable(box->text()));
+        auto *size = dialog->findChild<QLineEdit *>(QStringLiteral("somira_fontSizeEdit"));
+        QVERIFY(size);
+        QCOMPARE(size->text(), QString::number(preset.size));
+        checked = true;
+        dialog->accept();
+    });
+    ui::DialogFontPicker picker;
+    const std::optional<ui::FontChoice> chosen = picker.pick(nullptr, preset);
+    QVERIFY(checked);
+    QVERIFY(chosen);
+    QCOMPARE(chosen->face, preset.face);
+    QCOMPARE(chosen->size, preset.size);
+    QCOMPARE(chosen->bold, preset.bold);
+    QCOMPARE(chosen->italic, preset.italic);
+}
+
+// A typed 10.5 comes back as 10.5, also after another face was chosen (the dialog itself keeps whole
+// sizes only).
+void TestQtServices::fontPickerKeepsATypedFraction()
+{
+    if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")) ||
+        !QFontDatabase::hasFamily(QStringLiteral("DejaVu Serif")))
+        QSKIP("DejaVu fonts not installed");
+    bool checked = false;
+    whenOpen<QFontDialog>([&](QFontDialog *dialog) {
+        auto *size = dialog->findChild<QLineEdit *>(QStringLiteral("somira_fontSizeEdit"));
+        QVERIFY(size);
+        size->setFocus();
+        size->selectAll();
+        QTest::keyClicks(size, QStringLiteral("10.5"));
+        QCOMPARE(size->text(), QStringLiteral("10.5"));
+        selectFamily(dialog, QStringLiteral("DejaVu Serif"));
+        QCOMPARE(size->text(), QStringLiteral("10.5"));
+        QCOMPARE(dialog->currentFont().pointSizeF(), 10.5);
+        checked = true;
+        dialog->accept();
+    });
+    ui::DialogFontPicker picker;
+    const auto chosen = picker.pick(nullptr, ui::FontChoice{QStringLiteral("DejaVu Sans"), 12, false, false});
+    QVERIFY(checked);
+    QVERIFY(chosen);
+    QCOMPARE(chosen->face, QStringLiteral("DejaVu Serif"));
+    QCOMPARE(chosen->size, 10.5f);
+}
+
+void TestQtServices::fontPickerCancelGivesNothing()
+{
+    bool checked = false;
+    whenOpen<QFontDialog>([&](QFontDialog *dialog) {
+        // Opened with nothing preset it still shows a usable size.
+        auto *size = dialog->findChild<QLineEdit *>(QStringLiteral("somira_fontSizeEdit"));
+        QVERIFY(size);
+        QVERIFY(size->text().toDouble() > 0);
+        checked = true;
+        dialog->reject();
+    });
+    ui::DialogFontPicker picker;
+    QCOMPARE(picker.pick(nullptr, std::nullopt), std::nullopt);
+    QVERIFY(checked);
+}
+
+void TestQtServices::colourPicker()
+{
+    ui::DialogColourPicker picker;
+    const common::ColourValue blue = 16711680;
+
+    whenOpen<QColorDialog>([&](QColorDialog *dialog) {
+        QCOMPARE(dialog->currentColor(), QColor(0, 0, 255));
+        dialog->accept();
+    });
+    QCOMPARE(picker.pick(nullptr, blue), std::optional(blue));
+
+    whenOpen<QColorDialog>([&](QColorDialog *dialog) {
+        dialog->setCurrentColor(QColor(255, 224, 192));
+        dialog->accept();
+    });
+    QCOMPARE(picker.pick(nullptr, blue), std::optional(common::rgb(255, 224, 192)));
+
+    whenOpen<QColorDialog>([&](QColorDialog *dialog) {
+        dialog->setCurrentColor(QColor(1, 2, 3));
+        dialog->reject();
+    });
+    QCOMPARE(picker.pick(nullptr, blue), std::nullopt);
+}
+
+// Here there is no sound service: the beep falls back to the X bell and returns at once, also the
+// second time, with the context made at the first beep.
+void TestQtServices::beepWithoutSoundServiceReturns()
+{
+    ui::CanberraBeeper beeper;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    beeper.beep();
+    beeper.beep();
+    QVERIFY(elapsed.elapsed() < 3000);
+}
+
+QTEST_MAIN(TestQtServices)
+#include "tst_qtservices.moc"
