@@ -599,10 +599,12 @@ void TestSettingsStore::processesWritingAtOnceLoseNothing()
                               {QString::fromLatin1(kWriteMany), store.filePath(), prefix});
         QVERIFY(writers.back()->waitForStarted());
     }
-    for (auto &writer : writers) // both start writing at once
+    // Both start writing at once (QProcess sends only when asked to wait).
+    for (auto &writer : writers)
         writer->write("go\n");
+    for (auto &writer : writers)
+        QVERIFY(writer->waitForBytesWritten());
     for (auto &writer : writers) {
-        writer->closeWriteChannel();
         QVERIFY(writer->waitForFinished(100000));
         QVERIFY2(writer->exitCode() == 0, writer->readAllStandardError().constData());
     }
