@@ -89,6 +89,18 @@ void appendEscaped(QString &out, QStringView text, TextKind kind)
     }
 }
 
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
 // The position of the first `stop` in `raw` that is not escaped, or -1.
 qsizetype findUnescaped(QStringView raw, char16_t stop)
 {
@@ -141,9 +153,14 @@ std::optional<QString> unescaped(QStringView raw)
             const qsizetype digits = close - i - 1;
             if (close < 0 || digits < 1 || digits > 6)
                 return std::nullopt;
-            bool ok = false;
-            const uint code = raw.sliced(i + 1, digits).toUInt(&ok, 16);
-            if (!ok || code > 0x10FFFF)
+            char32_t code = 0;
+            for (QChar digit : raw.sliced(i + 1, digits)) {
+                const int value = hexValue(digit);
+                if (value < 0)
+                    return std::nullopt;
+                code = code * 16 + char32_t(value);
+            }
+            if (code > 0x10FFFF)
                 return std::nullopt;
             if (QChar::requiresSurrogates(code)) {
                 out += QChar(QChar::highSurrogate(code));

@@ -79,6 +79,24 @@ FileIdentity statFile(const QByteArray &path)
     return FileIdentity::of(st);
 }
 
+// Creates the missing folders of `folder` as private to the user (0700, as XDG asks for the
+// config home); 0 or the errno of the failure.
+int makeFolders(const QString &folder)
+{
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(folder);
+    if (::stat(native.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent != folder) {
+        if (const int error = makeFolders(parent))
+            return error;
+    }
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
+}
+
 QString systemText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -225,10 +243,10 @@ struct Store::Impl {
                 return {};
         }
 
-        const QFileInfo info(path);
-        if (!QDir().mkpath(info.absolutePath()))
-            return failure(QStringLiteral("設定のフォルダ %1 を作れないため、保存できません。")
-                               .arg(QDir::toNativeSeparators(info.absolutePath())));
+        const QString folder = QFileInfo(path).absolutePath();
+        if (const int error = makeFolders(folder))
+            return failure(QStringLiteral("設定のフォルダ %1 を作れないため、保存できません: %2")
+                               .arg(QDir::toNativeSeparators(folder), systemText(error)));
 
         QLockFile lock(path + QStringLiteral(".lock"));
         if (!takeLock(lock)) {
@@ -239,7 +257,7 @@ struct Store::Impl {
                         .arg(QDir::toNativeSeparators(path)));
             case QLockFile::PermissionError:
                 return failure(QStringLiteral("設定のフォルダ %1 に書き込めないため、保存できません。")
-                                   .arg(QDir::toNativeSeparators(info.absolutePath())));
+                                   .arg(QDir::toNativeSeparators(folder)));
             default:
                 return failure(QStringLiteral("設定ファイル %1 をロックできないため、保存できません。")
                                    .arg(QDir::toNativeSeparators(path)));
@@ -250,6 +268,10 @@ struct Store::Impl {
         refresh();
         IniDocument next = damaged ? IniDocument() : doc;
         next.setValue(section, key, value);
+        const QByteArray bytes = next.toUtf8();
+        if (bytes.size() > kMaxFileSize) // it would read back as damaged
+            return failure(QStringLiteral("設定が大きすぎるため、%1 に保存できません。")
+                               .arg(QDir::toNativeSeparators(path)));
         if (damaged) {
             if (WriteResult aside = keepDamagedAside(); !aside)
                 return aside;
@@ -257,7 +279,6 @@ struct Store::Impl {
 
         QSaveFile out(path);
         out.setDirectWriteFallback(false);
-        const QByteArray bytes = next.toUtf8();
         bool written = out.open(QIODevice::WriteOnly);
         // A short write says nothing; the next attempt fails with the reason (ENOSPC, EFBIG).
         for (qint64 done = 0; written && done < bytes.size();) {
