@@ -15,6 +15,8 @@ struct WriteResult {
     explicit operator bool() const { return ok; }
 };
 
+// Used from one thread at a time. Several processes may share one file: every write re-reads
+// it under a lock file, and every read notices when the file was replaced (one stat()).
 class Store final {
 public:
     // Opens the store of `applicationName` in the user's XDG config directory

@@ -1,0 +1,661 @@
+// Tests of the settings store: names meeting regardless of case, exact values, the file's form,
+// damaged files, saves that fail, and processes sharing one file.
+#include "settings/keys.h"
+#include "settings/settingsstore.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using settings::Store;
+using settings::WriteResult;
+namespace keys = settings::keys;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool putFile(const QString &path, QByteArrayView bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes.data(), bytes.size()) == bytes.size();
+}
+
+QStringList entriesOf(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
+}
+
+QStringList keptAside(const QString &dir)
+{
+    static const QRegularExpression name(u"^Tavrin\\.ini\\.damaged-\\d{8}-\\d{6}(-\\d+)?$"_s);
+    return entriesOf(dir).filter(name);
+}
+
+// Sets an environment variable for the length of a scope.
+class EnvironmentGuard final {
+public:
+    EnvironmentGuard(const char *name, const std::optional<QString> &value)
+        : m_name(name), m_old(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+    {
+        value ? qputenv(name, QFile::encodeName(*value)) : qunsetenv(name);
+    }
+    ~EnvironmentGuard() { m_old ? qputenv(m_name, *m_old) : qunsetenv(m_name); }
+
+private:
+    const char *m_name;
+    std::optional<QByteArray> m_old;
+};
+
+// A small tmpfs over a directory for the length of a test; mounting needs root.
+class TmpfsMount final {
+public:
+    explicit TmpfsMount(const QString &dir) : m_dir(QFile::encodeName(dir))
+    {
+        m_mounted = ::mount("tmpfs", m_dir.constData(), "tmpfs", MS_NOSUID | MS_NODEV, kOptions) == 0;
+    }
+    ~TmpfsMount()
+    {
+        if (m_mounted)
+            ::umount2(m_dir.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    bool makeReadOnly()
+    {
+        return ::mount("tmpfs", m_dir.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                       kOptions) == 0;
+    }
+
+private:
+    static constexpr const char *kOptions = "size=256k,mode=0755";
+    QByteArray m_dir;
+    bool m_mounted = false;
+};
+
+// Limits the size of files this process may write; past it, write() fails with EFBIG.
+class FileSizeLimit final {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_set = false;
+};
+
+// The test binary run again as a second writer (see main()).
+constexpr const char *kWriteOne = "--write-one";
+constexpr const char *kWriteMany = "--write-many";
+constexpr int kManyKeys = 200;
+constexpr QStringView kManySection = u"並行";
+
+QString manyKey(const QString &prefix, int i)
+{
+    return prefix + u"キー"_s + QString::number(i);
+}
+QString manyValue(const QString &prefix, int i)
+{
+    return prefix + u" の値 = "_s + QString::number(i);
+}
+
+} // namespace
+
+enum class Damage { CutInCharacter, CutInEndMarker, RandomBytes, Directory, Unreadable };
+enum class SaveBlock { ReadOnlyDirectory, FullDisk, FileSizeLimit, LockHeld };
+
+class TestSettingsStore final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void storeLivesInConfigDirectory_data();
+    void storeLivesInConfigDirectory();
+    void defaultStoreIsTavrinUntilReplaced();
+
+    void namesMeetRegardlessOfCase_data();
+    void namesMeetRegardlessOfCase();
+    void absentKeyGivesExactlyTheDefault_data();
+    void absentKeyGivesExactlyTheDefault();
+    void valuesAndNamesComeBackExactly_data();
+    void valuesAndNamesComeBackExactly();
+    void fileReadsAsWritten();
+    void handEditedFileIsRead();
+
+    void damagedFileGivesDefaultsAndIsKeptAside_data();
+    void damagedFileGivesDefaultsAndIsKeptAside();
+    void keptAsideFileNeverReplacesAnother();
+    void failedSaveKeepsWhatWasStored_data();
+    void failedSaveKeepsWhatWasStored();
+
+    void writeByAnotherProcessIsSeen();
+    void processesWritingAtOnceLoseNothing();
+
+private:
+    QTemporaryDir m_home;
+};
+
+void TestSettingsStore::initTestCase()
+{
+    // Nothing here may reach the real configuration of whoever runs the tests.
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(u".config"_s)));
+}
+
+void TestSettingsStore::storeLivesInConfigDirectory_data()
+{
+    QTest::addColumn<bool>("xdgSet");
+    QTest::newRow("XDG_CONFIG_HOME set") << true;
+    QTest::newRow("XDG_CONFIG_HOME unset: ~/.config") << false;
+}
+
+void TestSettingsStore::storeLivesInConfigDirectory()
+{
+    QFETCH(bool, xdgSet);
+    QTemporaryDir home, xdg;
+    const EnvironmentGuard homeGuard("HOME", home.path());
+    const EnvironmentGuard xdgGuard("XDG_CONFIG_HOME", xdgSet ? std::optional(xdg.path()) : std::nullopt);
+    const QString expected = (xdgSet ? xdg.path() : home.filePath(u".config"_s)) + u"/Tavrin/Tavrin.ini"_s;
+
+    Store store(keys::kApplication.toString());
+    QCOMPARE(store.filePath(), expected);
+    QVERIFY(store.write(keys::kStartUp, keys::kHour1, u"12"_s));
+    QCOMPARE(Store::atPath(expected).read(keys::kStartUp, keys::kHour1, {}), u"12"_s);
+}
+
+void TestSettingsStore::defaultStoreIsTavrinUntilReplaced()
+{
+    QTemporaryDir xdg;
+    const EnvironmentGuard xdgGuard("XDG_CONFIG_HOME", xdg.path());
+    settings::setDefaultStore(nullptr);
+    QCOMPARE(settings::defaultStore().filePath(), xdg.path() + u"/Tavrin/Tavrin.ini"_s);
+    QCOMPARE(&settings::defaultStore(), &settings::defaultStore());
+
+    QTemporaryDir other;
+    const QString path = other.filePath(u"test.ini"_s);
+    settings::setDefaultStore(std::make_unique<Store>(Store::atPath(path)));
+    QCOMPARE(settings::defaultStore().filePath(), path);
+    QVERIFY(settings::defaultStore().write(keys::kParts, keys::kGaugeColour, u"255"_s));
+    QCOMPARE(Store::atPath(path).read(keys::kParts, keys::kGaugeColour, {}), u"255"_s);
+    settings::setDefaultStore(nullptr);
+}
+
+void TestSettingsStore::namesMeetRegardlessOfCase_data()
+{
+    QTest::addColumn<QString>("firstSection");
+    QTest::addColumn<QString>("firstKey");
+    QTest::addColumn<QString>("otherSection");
+    QTest::addColumn<QString>("otherKey");
+    QTest::newRow("Start_up/S1h as start_up/s1h") << u"Start_up"_s << u"S1h"_s << u"start_up"_s << u"s1h"_s;
+    QTest::newRow("Dfname as START_UP/dfname")
+        << u"Start_up"_s << u"Dfname"_s << u"START_UP"_s << u"dfname"_s;
+    QTest::newRow("Japanese with Latin letters")
+        << u"部品"_s << u"曜日FSize"_s << u"部品"_s << u"曜日fsize"_s;
+    QTest::newRow("ß folds to ss") << u"Straße"_s << u"Größe"_s << u"STRASSE"_s << u"GRÖSSE"_s;
+    QTest::newRow("ligature ﬁ folds to fi") << u"ﬁle"_s << u"ﬂag"_s << u"FILE"_s << u"FLAG"_s;
+    QTest::newRow("final sigma") << u"ΟΔΟΣ"_s << u"ΛΟΓΟΣ"_s << u"οδος"_s << u"λογος"_s;
+    QTest::newRow("full-width letters") << u"Ｓｔａｒｔ"_s << u"Ｋｅｙ"_s << u"ｓｔａｒｔ"_s << u"ｋｅｙ"_s;
+}
+
+void TestSettingsStore::namesMeetRegardlessOfCase()
+{
+    QFETCH(QString, firstSection);
+    QFETCH(QString, firstKey);
+    QFETCH(QString, otherSection);
+    QFETCH(QString, otherKey);
+    QTemporaryDir tmp;
+    Store store = Store::atPath(tmp.filePath(u"Tavrin.ini"_s));
+
+    QVERIFY(store.write(firstSection, firstKey, u"1"_s));
+    QCOMPARE(store.read(otherSection, otherKey, u"none"_s), u"1"_s);
+    QVERIFY(store.write(otherSection, otherKey, u"2"_s));
+    QCOMPARE(store.read(firstSection, firstKey, u"none"_s), u"2"_s);
+
+    const Store reopened = Store::atPath(store.filePath());
+    QCOMPARE(reopened.read(firstSection, firstKey, u"none"_s), u"2"_s);
+    QCOMPARE(reopened.read(otherSection, otherKey, u"none"_s), u"2"_s);
+
+    // One spelling in the file: the first one written.
+    const QStringList lines = QString::fromUtf8(fileBytes(store.filePath())).split(u'\n');
+    QCOMPARE(lines.filter(QRegularExpression(u"^\\["_s)), QStringList{u'[' + firstSection + u']'});
+    QCOMPARE(lines.filter(QRegularExpression(u"^[^;].*="_s)), QStringList{firstKey + u"=2"_s});
+}
+
+void TestSettingsStore::absentKeyGivesExactlyTheDefault_data()
+{
+    QTest::addColumn<QString>("defaultValue");
+    QTest::newRow("empty") << u""_s;
+    QTest::newRow("null") << QString();
+    QTest::newRow("Japanese") << u"昼食"_s;
+    QTest::newRow("spaces and line break") << u"  a\r\nb  "_s;
+}
+
+void TestSettingsStore::absentKeyGivesExactlyTheDefault()
+{
+    QFETCH(QString, defaultValue);
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath(u"Tavrin"_s);
+    Store store = Store::atPath(dir + u"/Tavrin.ini"_s);
+
+    // No file yet; reading creates nothing, not even the folder.
+    QString got = store.read(keys::kStartUp, keys::kTitle1, defaultValue);
+    QCOMPARE(got, defaultValue);
+    QCOMPARE(got.isNull(), defaultValue.isNull());
+    QVERIFY(!QFileInfo::exists(dir));
+
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle2, u"x"_s));
+    for (QStringView section : {keys::kStartUp, keys::kParts}) {
+        got = store.read(section, keys::kTitle1, defaultValue);
+        QCOMPARE(got, defaultValue);
+        QCOMPARE(got.isNull(), defaultValue.isNull());
+    }
+}
+
+void TestSettingsStore::valuesAndNamesComeBackExactly_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    const QString s = keys::kStartUp.toString();
+    const QString k = keys::kTitle1.toString();
+
+    QTest::newRow("empty value") << s << k << u""_s;
+    QTest::newRow("Japanese") << s << k << u"会議の準備（第２会議室）"_s;
+    QTest::newRow("LF, CR, CR LF") << s << k << u"一\n二\r三\r\n四"_s;
+    QTest::newRow("only line breaks") << s << k << u"\n\r\n"_s;
+    QTest::newRow("spaces and tabs at both ends") << s << k << u"  \t 昼 食 \t  "_s;
+    QTest::newRow("only spaces") << s << k << u"   "_s;
+    QTest::newRow("ideographic space at the end") << s << k << u"昼食\u3000"_s;
+    QTest::newRow("INI punctuation") << s << k << u"=a=b [x] ; c # d ]"_s;
+    QTest::newRow("starts with ; # [") << s << k << u"; not a comment"_s;
+    QTest::newRow("quotes") << s << k << u"\"quoted\" 'single' 「括弧」"_s;
+    QTest::newRow("backslashes and escapes as text") << s << k << u"C:\\dir\\new \\n \\s \\u{41} \\"_s;
+    QTest::newRow("@ and %") << s << k << u"@Variant(\\0\\0) 100% %41 @"_s;
+    QTest::newRow("control characters") << s << k << u"a\u0000b\u001b[0m\u007f\u0085c"_s;
+    QTest::newRow("line and paragraph separators, BOM") << s << k << u"a\u2028b\u2029c\uFEFF"_s;
+    QTest::newRow("emoji and unpaired surrogates")
+        << s << k << (u"時計⏰😀 "_s + QChar(0xD800) + u"x"_s + QChar(0xDC00));
+    QTest::newRow("looks like the end marker") << s << k << u"\n; end of Tavrin settings\n"_s;
+    QTest::newRow("long value") << s << k << QString(100000, u'長');
+
+    const QString v = u"値"_s;
+    QTest::newRow("section with ] and =") << u"[a]=b]"_s << k << v;
+    QTest::newRow("section with line break and spaces") << u" 位\n置 "_s << k << v;
+    QTest::newRow("empty section and key") << u""_s << u""_s << v;
+    QTest::newRow("key with =") << s << u"a=b"_s << u"=c"_s;
+    QTest::newRow("key starting with [") << s << u"[部品]"_s << v;
+    QTest::newRow("key starting with ;") << s << u"; end of Tavrin settings"_s << v;
+    QTest::newRow("key starting with #") << s << u"#1"_s << v;
+    QTest::newRow("key with spaces at ends and \\") << s << u" \\k\\ "_s << u" "_s;
+    QTest::newRow("key with tab and CR LF") << s << u"a\tb\r\nc"_s << v;
+}
+
+void TestSettingsStore::valuesAndNamesComeBackExactly()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QTemporaryDir tmp;
+    Store store = Store::atPath(tmp.filePath(u"Tavrin.ini"_s));
+    const QString absent = u"(absent)"_s;
+
+    QVERIFY(store.write(section, key, u"前の値"_s));
+    QVERIFY(store.write(section, key, value));
+    QCOMPARE(store.read(section, key, absent), value);
+    QCOMPARE(Store::atPath(store.filePath()).read(section, key, absent), value);
+
+    // Still one line per key: header, section, key, blank line, end marker.
+    const QByteArray bytes = fileBytes(store.filePath());
+    QCOMPARE(bytes.count('\n'), 5);
+    QVERIFY(!bytes.contains('\r'));
+}
+
+void TestSettingsStore::fileReadsAsWritten()
+{
+    QTemporaryDir tmp;
+    Store store = Store::atPath(tmp.filePath(u"Tavrin.ini"_s));
+    QVERIFY(store.write(keys::kPlace, keys::kWidth, u"3072"_s));
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
+    QVERIFY(store.write(keys::kStartUp, keys::kDateFace, u"ＭＳ 明朝"_s));
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle2, u" 会議 = 10:00; [大] #1 \"x\" @ 100% \\ "_s));
+    QVERIFY(store.write(keys::kStartUp, keys::kWarn1, u"一行目\r\n二行目"_s));
+    QVERIFY(store.write(keys::kParts, keys::kGaugeColour, u"16711680"_s));
+    QVERIFY(store.write(keys::kPlace, keys::kHeight, u"1500"_s));
+
+    const QString expected =
+        uR"(; Tavrin settings (UTF-8). Escapes: \\ \n \r \t \s (space) \= \[ \] \; \# \u{hex}
+[位置]
+横サイズ=3072
+縦サイズ=1500
+
+[Start_up]
+txt1=昼食
+Dfname=ＭＳ 明朝
+txt2=\s会議 = 10:00; [大] #1 "x" @ 100% \\\s
+警告1=一行目\r\n二行目
+
+[部品]
+GColor=16711680
+
+; end of Tavrin settings
+)"_s;
+    QCOMPARE(QString::fromUtf8(fileBytes(store.filePath())), expected);
+}
+
+void TestSettingsStore::handEditedFileIsRead()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"Tavrin.ini"_s);
+    // BOM, CR LF, blanks around names and values, comments, a repeated section in other letters.
+    QVERIFY(putFile(path, "\xEF\xBB\xBF; mine\r\n[Start_up]\r\n  S1h = 7 \r\n\r\n# note\r\n"
+                          "[ start_up ]\r\ntxt1 =昼食\\s\r\n\t; end of Tavrin settings \r\n"));
+    const Store store = Store::atPath(path);
+    QCOMPARE(store.read(keys::kStartUp, keys::kHour1, {}), u"7"_s);
+    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食 "_s);
+}
+
+void TestSettingsStore::damagedFileGivesDefaultsAndIsKeptAside_data()
+{
+    QTest::addColumn<Damage>("damage");
+    QTest::newRow("cut off inside a character") << Damage::CutInCharacter;
+    QTest::newRow("cut off inside the end marker") << Damage::CutInEndMarker;
+    QTest::newRow("random bytes") << Damage::RandomBytes;
+    QTest::newRow("directory in its place") << Damage::Directory;
+    QTest::newRow("unreadable") << Damage::Unreadable;
+}
+
+void TestSettingsStore::damagedFileGivesDefaultsAndIsKeptAside()
+{
+    QFETCH(Damage, damage);
+    if (damage == Damage::Unreadable && ::geteuid() == 0)
+        QSKIP("root reads any file");
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"Tavrin.ini"_s);
+    Store store = Store::atPath(path);
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"会議の準備"_s));
+    QVERIFY(store.write(keys::kStartUp, keys::kHour1, u"12"_s));
+    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"会議の準備"_s);
+    const QByteArray good = fileBytes(path);
+
+    QByteArray damaged;
+    switch (damage) {
+    case Damage::CutInCharacter:
+        damaged = good.left(good.indexOf("会議") + 4);
+        break;
+    case Damage::CutInEndMarker:
+        damaged = good.left(good.size() - 5);
+        break;
+    case Damage::RandomBytes:
+        for (int i = 0; i < 300; ++i)
+            damaged += char(QRandomGenerator::global()->bounded(256));
+        damaged += "\xff"; // never UTF-8
+        break;
+    case Damage::Unreadable:
+        damaged = good;
+        break;
+    case Damage::Directory:
+        break;
+    }
+    if (damage == Damage::Directory) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path + u"/inside"_s));
+    } else {
+        QVERIFY(putFile(path, damaged));
+        if (damage == Damage::Unreadable)
+            QVERIFY(QFile::setPermissions(path, {}));
+    }
+
+    // Readers get their defaults, and reading touches nothing.
+    const QStringList before = entriesOf(tmp.path());
+    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, u"昼食"_s), u"昼食"_s);
+    QCOMPARE(Store::atPath(path).read(u"start_up", u"s1h", u"9"_s), u"9"_s);
+    QCOMPARE(entriesOf(tmp.path()), before);
+
+    // The next write keeps the damaged file beside the new one, which holds just that write.
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle2, u"夕食"_s));
+    const QStringList aside = keptAside(tmp.path());
+    QCOMPARE(aside.size(), 1);
+    const QString asidePath = tmp.filePath(aside.front());
+    if (damage == Damage::Directory) {
+        QVERIFY(QFileInfo(asidePath + u"/inside"_s).isDir());
+    } else {
+        if (damage == Damage::Unreadable)
+            QVERIFY(QFile::setPermissions(asidePath, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(fileBytes(asidePath), damaged);
+    }
+    const Store reopened = Store::atPath(path);
+    for (const Store &reader : {std::cref(store), std::cref(reopened)}) {
+        QCOMPARE(reader.read(keys::kStartUp, keys::kTitle2, {}), u"夕食"_s);
+        QCOMPARE(reader.read(keys::kStartUp, keys::kTitle1, u"昼食"_s), u"昼食"_s);
+    }
+}
+
+void TestSettingsStore::keptAsideFileNeverReplacesAnother()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"Tavrin.ini"_s);
+    // Earlier damaged files under every name this write could pick in the next seconds.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList earlier;
+    for (int s = 0; s < 3; ++s) {
+        earlier += path + u".damaged-"_s + now.addSecs(s).toString(u"yyyyMMdd-HHmmss");
+        QVERIFY(putFile(earlier.back(), "earlier"));
+    }
+    QVERIFY(putFile(path, "garbage"));
+
+    Store store = Store::atPath(path);
+    QVERIFY(store.write(keys::kStartUp, keys::kHour1, u"12"_s));
+    for (const QString &file : earlier)
+        QCOMPARE(fileBytes(file), QByteArray("earlier"));
+    const QStringList aside = keptAside(tmp.path());
+    QCOMPARE(aside.size(), 4);
+    int garbage = 0;
+    for (const QString &name : aside)
+        garbage += fileBytes(tmp.filePath(name)) == "garbage";
+    QCOMPARE(garbage, 1);
+}
+
+void TestSettingsStore::failedSaveKeepsWhatWasStored_data()
+{
+    QTest::addColumn<SaveBlock>("block");
+    QTest::addColumn<QString>("reason"); // system text the message must carry, if any
+    QTest::newRow("read-only directory") << SaveBlock::ReadOnlyDirectory << QString();
+    QTest::newRow("full disk") << SaveBlock::FullDisk << qt_error_string(ENOSPC);
+    QTest::newRow("write fails midway (file size limit)")
+        << SaveBlock::FileSizeLimit << qt_error_string(EFBIG);
+    QTest::newRow("lock held by another") << SaveBlock::LockHeld << QString();
+}
+
+void TestSettingsStore::failedSaveKeepsWhatWasStored()
+{
+    QFETCH(SaveBlock, block);
+    QFETCH(QString, reason);
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath(u"cfg"_s);
+    QVERIFY(QDir().mkpath(dir));
+    std::optional<TmpfsMount> tmpfs;
+    const bool root = ::geteuid() == 0;
+    if (block == SaveBlock::FullDisk || (block == SaveBlock::ReadOnlyDirectory && root)) {
+        tmpfs.emplace(dir);
+        if (!tmpfs->mounted())
+            QSKIP("cannot mount a tmpfs here");
+    }
+    const QString path = dir + u"/Tavrin.ini"_s;
+    Store store = Store::atPath(path);
+    QVERIFY(store.write(keys::kParts, keys::kGaugeColour, u"16711680"_s));
+    const QByteArray before = fileBytes(path);
+
+    std::optional<QLockFile> heldLock;
+    std::optional<FileSizeLimit> sizeLimit;
+    switch (block) {
+    case SaveBlock::ReadOnlyDirectory:
+        if (tmpfs)
+            QVERIFY(tmpfs->makeReadOnly());
+        else
+            QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
+        break;
+    case SaveBlock::FullDisk: {
+        // Leave room for the lock file, not for the new file.
+        struct statvfs fs {};
+        QCOMPARE(::statvfs(QFile::encodeName(dir).constData(), &fs), 0);
+        const qint64 room = qint64(fs.f_bavail) * qint64(fs.f_frsize) - 2 * qint64(fs.f_frsize);
+        QVERIFY(putFile(dir + u"/filler"_s, QByteArray(room, 'x')));
+        break;
+    }
+    case SaveBlock::FileSizeLimit:
+        sizeLimit.emplace(4096);
+        QVERIFY(sizeLimit->set());
+        break;
+    case SaveBlock::LockHeld:
+        heldLock.emplace(path + u".lock"_s);
+        QVERIFY(heldLock->tryLock(std::chrono::milliseconds(0)));
+        break;
+    }
+
+    const WriteResult result = store.write(keys::kParts, keys::kGaugeColour, QString(64 * 1024, u'9'));
+    sizeLimit.reset();
+    if (block == SaveBlock::ReadOnlyDirectory && !tmpfs)
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qInfo("message: %s", qUtf8Printable(result.error));
+    QVERIFY(!result);
+    QVERIFY(!result.error.isEmpty());
+    if (!reason.isEmpty())
+        QVERIFY2(result.error.contains(reason), qUtf8Printable(result.error));
+
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(store.read(keys::kParts, keys::kGaugeColour, {}), u"16711680"_s);
+    QCOMPARE(Store::atPath(path).read(keys::kParts, keys::kGaugeColour, {}), u"16711680"_s);
+    QCOMPARE(keptAside(dir), QStringList());
+}
+
+void TestSettingsStore::writeByAnotherProcessIsSeen()
+{
+    QTemporaryDir tmp;
+    Store store = Store::atPath(tmp.filePath(u"Tavrin.ini"_s));
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食A"_s));
+    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食A"_s);
+
+    // Same length, so the file's size does not give the change away.
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kWriteOne), store.filePath(), u"start_up"_s, u"TXT1"_s, u"昼食B"_s});
+    QVERIFY(other.waitForFinished(30000));
+    QVERIFY2(other.exitCode() == 0, other.readAllStandardError().constData());
+    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食B"_s);
+}
+
+void TestSettingsStore::processesWritingAtOnceLoseNothing()
+{
+    QTemporaryDir tmp;
+    Store store = Store::atPath(tmp.filePath(u"Tavrin.ini"_s));
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
+
+    const QStringList prefixes = {u"甲"_s, u"乙"_s};
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (const QString &prefix : prefixes) {
+        writers.push_back(std::make_unique<QProcess>());
+        writers.back()->start(QCoreApplication::applicationFilePath(),
+                              {QString::fromLatin1(kWriteMany), store.filePath(), prefix});
+        QVERIFY(writers.back()->waitForStarted());
+    }
+    // Both start writing at once (QProcess sends only when asked to wait).
+    for (auto &writer : writers)
+        writer->write("go\n");
+    for (auto &writer : writers)
+        QVERIFY(writer->waitForBytesWritten());
+    for (auto &writer : writers) {
+        QVERIFY(writer->waitForFinished(100000));
+        QVERIFY2(writer->exitCode() == 0, writer->readAllStandardError().constData());
+    }
+
+    const Store reopened = Store::atPath(store.filePath());
+    for (const Store &reader : {std::cref(store), std::cref(reopened)}) {
+        QCOMPARE(reader.read(keys::kStartUp, keys::kTitle1, {}), u"昼食"_s);
+        for (const QString &prefix : prefixes) {
+            for (int i = 0; i < kManyKeys; ++i)
+                QCOMPARE(reader.read(kManySection, manyKey(prefix, i), u"lost"_s), manyValue(prefix, i));
+        }
+    }
+}
+
+namespace {
+
+// The second process of the tests above: writes and exits 0, or says why on stderr and exits 1.
+int runWriter(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    Store store = Store::atPath(args.value(2));
+    if (args.value(1) == QLatin1StringView(kWriteOne) && args.size() == 6) {
+        const WriteResult result = store.write(args[3], args[4], args[5]);
+        std::cerr << qPrintable(result.error);
+        return result ? 0 : 1;
+    }
+    if (args.value(1) != QLatin1StringView(kWriteMany) || args.size() != 4)
+        return 2;
+    std::string go;
+    std::getline(std::cin, go);
+    for (int i = 0; i < kManyKeys; ++i) {
+        const WriteResult result = store.write(kManySection, manyKey(args[3], i), manyValue(args[3], i));
+        if (!result) {
+            std::cerr << qPrintable(result.error);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && (qstrcmp(argv[1], kWriteOne) == 0 || qstrcmp(argv[1], kWriteMany) == 0))
+        return runWriter(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestSettingsStore test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settingsstore.moc"
