@@ -3,6 +3,7 @@
 
 #include "common/readings.h"
 
+#include <QApplication>
 #include <QStringList>
 
 namespace ui {
@@ -28,6 +29,12 @@ void registerFontSubstitutions()
     QFont::insertSubstitutions(QStringLiteral("MS PGothic"), pGothic);
     QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"), gothic);
     QFont::insertSubstitutions(QStringLiteral("MS Gothic"), gothic);
+}
+
+void installDesignFonts()
+{
+    registerFontSubstitutions();
+    QApplication::setFont(QFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
 }
 
 QFont fontFromTexts(const QFont &base, const QString &face, const QString &sizeText, const QString &boldText,

@@ -12,6 +12,10 @@ namespace ui {
 // with Japanese glyphs.
 void registerFontSubstitutions();
 
+// The substitutions above, and the face every control has unless its design names another:
+// ＭＳ Ｐゴシック at 9 points, in which the designs' captions fit their places.
+void installDesignFonts();
+
 // base with the face as given, the size read as a number of points (fractions kept) and bold
 // and italic read as boolean texts. A text that does not read (a size of "abc", 0 or below,
 // a bold of "yes", an empty face) leaves that property as in base and sets *ok to false.

@@ -10,8 +10,14 @@
 namespace ui {
 
 namespace {
-int px(float twips) { return toPixels(twips); }
-float tw(int pixels) { return toTwips(pixels); }
+int px(float twips)
+{
+    return toPixels(twips);
+}
+float tw(int pixels)
+{
+    return toTwips(pixels);
+}
 
 int buttonCode(Qt::MouseButton b)
 {
@@ -43,17 +49,44 @@ Form::Form() : QWidget(nullptr)
 
 Form::~Form() = default;
 
-QSize Form::frameExtra() const { return frameGeometry().size() - geometry().size(); }
+QSize Form::frameExtra() const
+{
+    return frameGeometry().size() - geometry().size();
+}
 
-float Form::left() const { return tw(frameGeometry().x()); }
-float Form::top() const { return tw(frameGeometry().y()); }
-float Form::width() const { return tw(frameGeometry().width()); }
-float Form::height() const { return tw(frameGeometry().height()); }
+float Form::left() const
+{
+    return tw(frameGeometry().x());
+}
+float Form::top() const
+{
+    return tw(frameGeometry().y());
+}
+float Form::width() const
+{
+    return tw(frameGeometry().width());
+}
+float Form::height() const
+{
+    return tw(frameGeometry().height());
+}
 
-void Form::setLeft(float twips) { move(px(twips), frameGeometry().y()); }
-void Form::setTop(float twips) { move(frameGeometry().x(), px(twips)); }
-void Form::setWidth(float twips) { applyOuterSize(px(twips), frameGeometry().height()); }
-void Form::setHeight(float twips) { applyOuterSize(frameGeometry().width(), px(twips)); }
+void Form::setLeft(float twips)
+{
+    move(px(twips), frameGeometry().y());
+}
+void Form::setTop(float twips)
+{
+    move(frameGeometry().x(), px(twips));
+}
+void Form::setWidth(float twips)
+{
+    applyOuterSize(px(twips), frameGeometry().height());
+}
+void Form::setHeight(float twips)
+{
+    applyOuterSize(frameGeometry().width(), px(twips));
+}
 
 void Form::setGeometryTwips(float left, float top, float width, float height)
 {
@@ -119,7 +152,10 @@ void Form::closeEvent(QCloseEvent *event)
     program.runHandler([this, &program] { program.unload(this); });
 }
 
-void Form::mousePressEvent(QMouseEvent *event) { event->accept(); }
+void Form::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
 
 void Form::mouseReleaseEvent(QMouseEvent *event)
 {

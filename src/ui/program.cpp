@@ -47,7 +47,10 @@ Form *Program::find(std::type_index type) const
     return it == m_forms.end() ? nullptr : it->second;
 }
 
-void Program::registerForm(std::type_index type, Form *form) { m_forms.emplace(type, form); }
+void Program::registerForm(std::type_index type, Form *form)
+{
+    m_forms.emplace(type, form);
+}
 
 void Program::runLoad(Form &form)
 {
@@ -56,7 +59,8 @@ void Program::runLoad(Form &form)
 
 bool Program::isLoaded(const Form *form) const
 {
-    return form && std::any_of(m_forms.begin(), m_forms.end(), [form](const auto &e) { return e.second == form; });
+    return form &&
+           std::any_of(m_forms.begin(), m_forms.end(), [form](const auto &e) { return e.second == form; });
 }
 
 std::vector<Form *> Program::loadedForms() const

@@ -70,8 +70,8 @@ private:
     void settle();
 
     std::unordered_map<std::type_index, Form *> m_forms;
-    std::vector<Form *> m_recent;              // most recently active first, loaded forms only
-    std::vector<QPointer<Form>> m_graveyard;   // unloaded, destroyed when no handler runs
+    std::vector<Form *> m_recent;            // most recently active first, loaded forms only
+    std::vector<QPointer<Form>> m_graveyard; // unloaded, destroyed when no handler runs
     Form *m_active = nullptr;
     // The window we last asked the window system to activate: reports about other windows that
     // arrive before it (queued from earlier) are stale and ignored for a short while.
@@ -85,10 +85,22 @@ private:
 };
 
 // Shorthands for the current program.
-template<class T> T &form() { return Program::current().form<T>(); }
-template<class T> T *loaded() { return Program::current().loaded<T>(); }
-template<class T> void show() { Program::current().show<T>(); }
-template<class T> void unload() { Program::current().unload<T>(); }
+template<class T> T &form()
+{
+    return Program::current().form<T>();
+}
+template<class T> T *loaded()
+{
+    return Program::current().loaded<T>();
+}
+template<class T> void show()
+{
+    Program::current().show<T>();
+}
+template<class T> void unload()
+{
+    Program::current().unload<T>();
+}
 
 } // namespace ui
 

@@ -1,0 +1,129 @@
+// frm_Clock: design properties and the one-second tick.
+#include "clock/frm_clock.h"
+
+#include "clock/settingsreader.h"
+#include "common/palette.h"
+#include "common/readings.h"
+#include "common/textforms.h"
+#include "settings/keys.h"
+#include "ui/services.h"
+
+#include <QIcon>
+
+using namespace settings::keys;
+using clockwindow::setting;
+
+namespace {
+
+ui::LocalTime now()
+{
+    return ui::services().clock->now();
+}
+
+// Date colour by second: 0-9 blue (1), 10-19 green (2), ... 50-59 dark yellow (6).
+int dateColourIndex(int second)
+{
+    return second / 10 + 1;
+}
+// Time colour by second: 0-10 dark yellow (6), 11-20 magenta (5), ... 51-60 blue (1).
+int timeColourIndex(int second)
+{
+    return second <= 10 ? 6 : 6 - (second - 1) / 10;
+}
+
+void designLabel(ui::Label &label, float left, float top, float width, float height, const QString &text)
+{
+    label.setGeometryTwips(left, top, width, height);
+    label.setText(text);
+}
+
+} // namespace
+
+frm_Clock::frm_Clock()
+{
+    setCaption(QStringLiteral("ソミラ"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/somira.svg")));
+    setBorderStyle(Border::Sizable);
+    setTitleButtons(/*minimise=*/true, /*maximise=*/false);
+    setGeometryTwips(2256, 2028, 2988, 2940);
+
+    const QFont pGothic12(QStringLiteral("ＭＳ Ｐゴシック"), 12);
+    for (ui::Label *l : {&lbl_day, &lbl_hour}) {
+        l->setBackColor(common::colours::kLightYellow);
+        l->setForeColor(common::colours::kBlack);
+        l->setBorder(true);
+        l->setFont(pGothic12);
+    }
+    designLabel(lbl_day, 120, 72, 528, 300, QStringLiteral("日付"));
+    designLabel(lbl_hour, 216, 504, 528, 300, QStringLiteral("時間"));
+    lbl_youbi.setForeColor(common::colours::kBlack);
+    lbl_youbi.setFont(pGothic12);
+    designLabel(lbl_youbi, 144, 1008, 480, 240, QStringLiteral("曜日"));
+
+    for (ui::Shape *s : {&shp_long, &shp_short}) {
+        s->setBackColor(common::colours::kWhite);
+        s->setBackStyle(ui::BackStyle::Opaque);
+    }
+    shp_long.setGeometryTwips(216, 1368, 2604, 168);
+    shp_short.setGeometryTwips(216, 1368, 252, 168);
+
+    for (ui::Label *l : {&lbl_1, &lbl_3})
+        l->setBackColor(common::colours::kLightGreen);
+    for (ui::Label *l : {&lbl_2, &lbl_4}) {
+        l->setBackColor(common::colours::kWhite);
+        l->setBorder(true);
+    }
+    designLabel(lbl_1, 300, 1680, 480, 180, QStringLiteral("予定１"));
+    designLabel(lbl_2, 900, 1740, 480, 228, QStringLiteral("残り１"));
+    designLabel(lbl_3, 1620, 1680, 456, 180, QStringLiteral("予定2"));
+    designLabel(lbl_4, 2280, 1620, 456, 228, QStringLiteral("残り2"));
+    designLabel(lbl_5, 1380, 2760, 492, 300, QStringLiteral("Label1"));
+    designLabel(lbl_6, 2160, 2220, 492, 180, QStringLiteral("Label2"));
+    lbl_5.hide();
+    lbl_6.hide();
+    for (ui::Label *l : {&lbl_day, &lbl_hour, &lbl_youbi, &lbl_1, &lbl_2, &lbl_3, &lbl_4})
+        l->setAutoSize(true);
+
+    tmr_tokei = ui::services().secondTimers(this);
+    connect(tmr_tokei.get(), &ui::SecondTimer::timeout, this, handler([this] { tmr_tokei_Timer(); }));
+    tmr_tokei->start();
+}
+
+frm_Clock::~frm_Clock() = default;
+
+void frm_Clock::tmr_tokei_Timer()
+{
+    // Every step reads the clock and the settings it needs at that moment. A setting that does
+    // not read leaves its step undone; the other steps still run.
+
+    // Gauge: 1/60 of the full bar per second, so it never reaches full length.
+    shp_short.setWidth(shp_long.width() / 60.0f * float(now().second()));
+
+    if (const auto colour = common::readInt32(setting(kParts, kGaugeColour, u"16711680"));
+        colour && *colour >= 0 && *colour <= 0xFFFFFF)
+        shp_short.setBackColor(common::ColourValue(*colour));
+
+    // Weekend colour, from the text the previous tick wrote; other days keep their colour.
+    if (lbl_youbi.text() == u"日曜日")
+        lbl_youbi.setForeColor(common::palette(12));
+    else if (lbl_youbi.text() == u"土曜日")
+        lbl_youbi.setForeColor(common::palette(9));
+    lbl_youbi.setFontBold(true);
+
+    if (const auto language = common::readByte(setting(kStartUp, kLanguage, u"0"))) {
+        const bool japanese = *language == 0;
+        const QDate today = now().date;
+        lbl_day.setText(japanese ? common::japaneseDate(today) : common::englishDate(today));
+        const auto &weekdays = japanese ? common::kJapaneseWeekdays : common::kEnglishWeekdays;
+        lbl_youbi.setText(weekdays[size_t(common::weekdayNumber(now().date) - 1)].toString());
+    }
+
+    if (const auto hourMode = common::readByte(setting(kStartUp, kHourMode, u"0")))
+        lbl_hour.setText(*hourMode == 0 ? common::time12(now().time) : common::time24(now().time));
+
+    if (const auto cycling = common::readByte(setting(kStartUp, kColour, u"1"))) {
+        const bool on = *cycling == 1;
+        lbl_day.setForeColor(common::palette(on ? dateColourIndex(now().second()) : 0));
+        lbl_hour.setForeColor(common::palette(on ? timeColourIndex(now().second()) : 0));
+    }
+}

@@ -1,0 +1,46 @@
+// What a window test needs: fake services, a settings store in a temporary folder, a program.
+#include "fakes/testenvironment.h"
+
+#include "ui/fonts.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+namespace fakes {
+
+TestEnvironment::StoreScope::StoreScope(const QString &path)
+{
+    settings::setDefaultStore(std::make_unique<settings::Store>(settings::Store::atPath(path)));
+}
+
+TestEnvironment::StoreScope::~StoreScope()
+{
+    settings::setDefaultStore(nullptr);
+}
+
+TestEnvironment::TestEnvironment() : m_store(m_dir.filePath(QStringLiteral("Tavrin.ini")))
+{
+    ui::installDesignFonts();
+}
+
+TestEnvironment::~TestEnvironment() = default;
+
+QString TestEnvironment::storePath() const
+{
+    return m_dir.filePath(QStringLiteral("Tavrin.ini"));
+}
+
+void TestEnvironment::put(QStringView section, QStringView key, const QString &value)
+{
+    const settings::WriteResult r = store().write(section, key, value);
+    QVERIFY2(r.ok, qPrintable(r.error));
+}
+
+void TestEnvironment::processEvents()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace fakes

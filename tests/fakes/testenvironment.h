@@ -1,0 +1,47 @@
+// What a window test needs: fake services, a settings store in a temporary folder, a program.
+#pragma once
+
+#include "fakes/fakeservicesscope.h"
+#include "settings/settingsstore.h"
+#include "ui/program.h"
+
+#include <QTemporaryDir>
+
+namespace fakes {
+
+// Members are torn down in reverse: the program (and its windows) first, then the store.
+class TestEnvironment final {
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    FakeServicesScope &fakes() { return m_fakes; }
+    FakeClock &clock() { return m_fakes.clock(); }
+    settings::Store &store() { return settings::defaultStore(); }
+    QString storePath() const;
+    ui::Program &program() { return m_program; }
+
+    // Writes one setting, failing the test when it cannot be saved.
+    void put(QStringView section, QStringView key, const QString &value);
+    QString get(QStringView section, QStringView key)
+    {
+        return store().read(section, key, QStringLiteral("<absent>"));
+    }
+
+    // Lets queued events (activations, deferred deletions) arrive.
+    static void processEvents();
+
+private:
+    // Installs a store in `dir` as the default store, and takes it away again.
+    struct StoreScope {
+        explicit StoreScope(const QString &path);
+        ~StoreScope();
+    };
+
+    FakeServicesScope m_fakes;
+    QTemporaryDir m_dir;
+    StoreScope m_store;
+    ui::Program m_program;
+};
+
+} // namespace fakes
