@@ -1,14 +1,19 @@
 // frm_Clock: design properties and the one-second tick.
 #include "clock/frm_clock.h"
 
+#include "clock/frm_stime.h"
 #include "clock/settingsreader.h"
 #include "common/palette.h"
 #include "common/readings.h"
 #include "common/textforms.h"
 #include "settings/keys.h"
+#include "ui/program.h"
 #include "ui/services.h"
 
 #include <QIcon>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace settings::keys;
 using clockwindow::setting;
@@ -18,6 +23,16 @@ namespace {
 ui::LocalTime now()
 {
     return ui::services().clock->now();
+}
+
+// An alarm whose second no tick handled is still raised up to this late; older ones are missed.
+constexpr qint64 kLateLimitSeconds = 5 * 60;
+
+// A switch is on when its text reads as the number 1; anything else (also unreadable) is off.
+bool isOne(const QString &text)
+{
+    const auto v = common::readDouble(text);
+    return v && *v == 1.0;
 }
 
 // Date colour by second: 0-9 blue (1), 10-19 green (2), ... 50-59 dark yellow (6).
@@ -93,6 +108,9 @@ frm_Clock::~frm_Clock() = default;
 
 void frm_Clock::tmr_tokei_Timer()
 {
+    const ui::LocalTime tick = now();
+    m_missedSeconds = m_lastTick ? std::max<qint64>(0, tick.epochSecond - *m_lastTick - 1) : 0;
+
     // Every step reads the clock and the settings it needs at that moment. A setting that does
     // not read leaves its step undone; the other steps still run.
 
@@ -126,4 +144,71 @@ void frm_Clock::tmr_tokei_Timer()
         lbl_day.setForeColor(common::palette(on ? dateColourIndex(now().second()) : 0));
         lbl_hour.setForeColor(common::palette(on ? timeColourIndex(now().second()) : 0));
     }
+
+    tickSchedules(tick);
+    m_lastTick = tick.epochSecond;
+}
+
+void frm_Clock::tickSchedules(const ui::LocalTime &tick)
+{
+    // A schedule whose hour, minute or lead does not read as a time leaves the steps that need it
+    // undone: its countdown keeps its text and nothing of it is raised.
+    const auto time1 = [] {
+        return common::timeOfDay(setting(kStartUp, kHour1, u"12"), setting(kStartUp, kMinute1, u"45"));
+    };
+    const auto time2 = [] {
+        return common::timeOfDay(setting(kStartUp, kHour2, u"16"), setting(kStartUp, kMinute2, u"20"));
+    };
+
+    // Countdowns: the distance to the schedule time, before and after it.
+    const auto t1 = time1();
+    if (t1)
+        lbl_2.setText(common::timeDifference(*t1, now().time));
+    const auto t2 = time2();
+    if (t2)
+        lbl_4.setText(common::timeDifference(*t2, now().time));
+
+    // Alarms at the schedule times.
+    if (t1 && isOne(setting(kStartUp, kUse1, u"1")) && (lbl_2.text() == u"00:00:00" || missed(*t1, tick)))
+        raiseAlarm(QStringLiteral("ｽｹｼﾞｭｰﾙ 1"));
+    if (t2 && isOne(setting(kStartUp, kUse2, u"1")) && (lbl_4.text() == u"00:00:00" || missed(*t2, tick)))
+        raiseAlarm(QStringLiteral("ｽｹｼﾞｭｰﾙ 2"));
+
+    // From the schedule time until midnight the title says " から".
+    if (const auto t = time1(); t && now().time >= *t)
+        lbl_1.setText(setting(kStartUp, kTitle1, u"昼食") + QStringLiteral(" から"));
+    if (const auto t = time2(); t && now().time >= *t)
+        lbl_3.setText(setting(kStartUp, kTitle2, u"授業の終わり") + QStringLiteral(" から"));
+
+    // Warnings, the lead before the schedule time (the distance of the two, across midnight too).
+    const auto warn = [&](const std::optional<common::TimeOfDay> &t, QStringView leadKey, ui::Label &timeText,
+                          QStringView warnKey, QStringView useKey, const QString &kind) {
+        const auto lead = common::leadAsTimeOfDay(setting(kStartUp, leadKey, u"3"));
+        if (!t || !lead)
+            return;
+        timeText.setText(common::timeDifference(*t, *lead));
+        const bool due = timeText.text() == common::time24(now().time) || missed(std::abs(*t - *lead), tick);
+        if (due && isOne(setting(kStartUp, warnKey, u"1")) && isOne(setting(kStartUp, useKey, u"1")))
+            raiseAlarm(kind);
+    };
+    warn(time1(), kLead1, lbl_6, kWarn1, kUse1, QStringLiteral("警告 1"));
+    warn(time2(), kLead2, lbl_5, kWarn2, kUse2, QStringLiteral("警告 2"));
+}
+
+bool frm_Clock::missed(int t, const ui::LocalTime &tick) const
+{
+    const qint64 late = (tick.time - t + common::kSecondsPerDay) % common::kSecondsPerDay;
+    return late >= 1 && late <= std::min(m_missedSeconds, kLateLimitSeconds);
+}
+
+void frm_Clock::raiseAlarm(const QString &kind)
+{
+    frm_stime &alarm = ui::form<frm_stime>();
+    alarm.lbl_2.setText(kind);
+    ui::services().beeper->beep();
+    // An alarm window that is already the active one is not activated again; it still tells the new kind.
+    const bool wasActive = ui::Program::current().activeForm() == &alarm;
+    ui::show<frm_stime>();
+    if (wasActive)
+        alarm.composeMessage();
 }

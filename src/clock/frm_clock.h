@@ -1,12 +1,16 @@
 // frm_Clock: the main window with the date, weekday, time, seconds gauge and two schedule rows.
 #pragma once
 
+#include "ui/clocksource.h"
 #include "ui/form.h"
 #include "ui/label.h"
 #include "ui/secondtimer.h"
 #include "ui/shape.h"
 
+#include <QtGlobal>
+
 #include <memory>
+#include <optional>
 
 class frm_Clock final : public ui::Form {
     Q_OBJECT
@@ -33,4 +37,14 @@ public:
 
 protected:
     void Form_Load() override {}
+
+private:
+    void tickSchedules(const ui::LocalTime &tick);
+    // Writes the kind into the alarm window (loading it), beeps once and shows the window.
+    void raiseAlarm(const QString &kind);
+    // Whether time of day `t` fell in a second that no tick handled, at most five minutes ago.
+    bool missed(int t, const ui::LocalTime &tick) const;
+
+    std::optional<qint64> m_lastTick; // epoch second of the last tick handled
+    qint64 m_missedSeconds = 0;       // seconds skipped just before the current tick
 };

@@ -1,0 +1,80 @@
+// frm_stime: design properties, the message composed on activation, and "確認".
+#include "clock/frm_stime.h"
+
+#include "clock/settingsreader.h"
+#include "common/palette.h"
+#include "common/textforms.h"
+#include "settings/keys.h"
+#include "ui/program.h"
+#include "ui/units.h"
+
+#include <QIcon>
+
+using namespace settings::keys;
+using clockwindow::setting;
+
+namespace {
+constexpr float kMessageMarginTwips = 120; // right of the message, inside the window
+} // namespace
+
+frm_stime::frm_stime()
+{
+    setCaption(QStringLiteral("アラーム"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/alarm.svg")));
+    setBorderStyle(Border::Sizable);
+    setTitleButtons(/*minimise=*/false, /*maximise=*/false);
+    // The alarm must be seen even when the clock is minimised or covered by other programs.
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    setBackColor(common::colours::kLightOrange);
+    setGeometryTwips(1452, 2256, 4008, 2700);
+
+    lbl_2.setBackStyle(ui::BackStyle::Transparent);
+    lbl_2.setForeColor(common::colours::kBlack);
+    lbl_2.setGeometryTwips(60, 60, 672, 180);
+    lbl_2.setText(QStringLiteral("お知らせ"));
+    lbl_2.setAutoSize(true);
+
+    lbl_1.setBackStyle(ui::BackStyle::Transparent);
+    lbl_1.setForeColor(common::colours::kBlack);
+    lbl_1.setAlignment(ui::Alignment::Centre);
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPointSizeF(16.2);
+    lbl_1.setFont(font);
+    lbl_1.setGeometryTwips(1680, 420, 648, 324);
+    lbl_1.setText(QStringLiteral("内容"));
+    lbl_1.setAutoSize(true);
+
+    Command1.setText(QStringLiteral("確認"));
+    Command1.setBackColor(common::rgb(128, 128, 255));
+    Command1.setGeometryTwips(1500, 2160, 1032, 432);
+    connect(&Command1, &QPushButton::clicked, this, handler([this] { Command1_Click(); }));
+}
+
+void frm_stime::composeMessage()
+{
+    const QString kind = lbl_2.text();
+    const bool first = kind == u"警告 1" || kind == u"ｽｹｼﾞｭｰﾙ 1";
+    const bool second = kind == u"警告 2" || kind == u"ｽｹｼﾞｭｰﾙ 2";
+    if (!first && !second)
+        return; // the design text "お知らせ" or anything else: the message stays
+    const QString title =
+        first ? setting(kStartUp, kTitle1, u"昼食") : setting(kStartUp, kTitle2, u"授業の終わり");
+    if (kind.startsWith(u"警告")) {
+        const QString lead = setting(kStartUp, first ? kLead1 : kLead2, u"5");
+        // CR breaks the message into two lines.
+        lbl_1.setText(
+            QStringLiteral("「%1」 まで、\r 残り %2分です。").arg(title, common::wholeNumberText(lead)));
+    } else {
+        lbl_1.setText(QStringLiteral("「%1」 の時間です。").arg(title));
+    }
+    // The message keeps its place and grows to the right; the window widens with it rather than
+    // cutting off the end of what the user must read.
+    const int needed = lbl_1.geometry().right() + 1 + ui::toPixels(kMessageMarginTwips);
+    if (needed > QWidget::width())
+        resize(needed, QWidget::height());
+}
+
+void frm_stime::Command1_Click()
+{
+    ui::unload<frm_stime>();
+}
