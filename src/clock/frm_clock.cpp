@@ -7,9 +7,11 @@
 #include "common/readings.h"
 #include "common/textforms.h"
 #include "settings/keys.h"
+#include "ui/fonts.h"
 #include "ui/program.h"
 #include "ui/services.h"
 
+#include <QCursor>
 #include <QIcon>
 
 #include <algorithm>
@@ -44,6 +46,26 @@ int dateColourIndex(int second)
 int timeColourIndex(int second)
 {
     return second <= 10 ? 6 : 6 - (second - 1) / 10;
+}
+
+frm_Clock::MenuCommands &menuCommands()
+{
+    static frm_Clock::MenuCommands commands;
+    return commands;
+}
+
+void run(const std::function<void()> &command)
+{
+    if (command)
+        command();
+}
+
+// Applies a stored number read as a single to one property; an unreadable text leaves it as it is.
+template<class Apply>
+void withSingle(QStringView section, QStringView key, QStringView defaultValue, Apply apply)
+{
+    if (const auto v = common::readSingle(setting(section, key, defaultValue)))
+        apply(*v);
 }
 
 void designLabel(ui::Label &label, float left, float top, float width, float height, const QString &text)
@@ -99,12 +121,124 @@ frm_Clock::frm_Clock()
     for (ui::Label *l : {&lbl_day, &lbl_hour, &lbl_youbi, &lbl_1, &lbl_2, &lbl_3, &lbl_4})
         l->setAutoSize(true);
 
+    menu_1.setTitle(QStringLiteral("メニュー"));
+    menu_propaty.setText(QStringLiteral("設定"));
+    menu_propaty.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    menu_version.setText(QStringLiteral("バージョン"));
+    menu_info.setText(QStringLiteral("作者より"));
+    menu_.setText(QStringLiteral("-"));
+    menu_.setSeparator(true);
+    menu_end.setText(QStringLiteral("終了"));
+    menu_end.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    menu_1.addActions({&menu_propaty, &menu_version, &menu_info, &menu_, &menu_end});
+    // Added to the window too, so that the shortcuts work without the menu being open.
+    addActions({&menu_propaty, &menu_end});
+    connect(&menu_propaty, &QAction::triggered, this, handler([this] { menu_propaty_Click(1); }));
+    connect(&menu_version, &QAction::triggered, this, handler([this] { menu_version_Click(2); }));
+    connect(&menu_info, &QAction::triggered, this, handler([this] { menu_info_Click(3); }));
+    connect(&menu_end, &QAction::triggered, this, handler([this] { menu_end_Click(4); }));
+
     tmr_tokei = ui::services().secondTimers(this);
     connect(tmr_tokei.get(), &ui::SecondTimer::timeout, this, handler([this] { tmr_tokei_Timer(); }));
     tmr_tokei->start();
 }
 
 frm_Clock::~frm_Clock() = default;
+
+void frm_Clock::setMenuCommands(MenuCommands commands)
+{
+    menuCommands() = std::move(commands);
+}
+
+void frm_Clock::Form_Activate()
+{
+    // Each step reads its settings afresh; a text that does not read leaves its property as it is.
+    withSingle(kPlace, kWidth, u"3072", [this](float v) { setWidth(v); });
+    withSingle(kPlace, kHeight, u"3240", [this](float v) { setHeight(v); });
+    withSingle(kPlace, kLeft, u"3144", [this](float v) { setLeft(v); });
+    withSingle(kPlace, kTop, u"2508", [this](float v) { setTop(v); });
+
+    // The label's font reads the four texts itself (size as a number, bold and italic as boolean text).
+    lbl_day.setFont(ui::fontFromTexts(
+        lbl_day.font(), setting(kStartUp, kDateFace, u"ＭＳ 明朝"), setting(kStartUp, kDateSize, u"15"),
+        setting(kStartUp, kDateBold, u"false"), setting(kStartUp, kDateItalic, u"false")));
+    lbl_hour.setFont(ui::fontFromTexts(
+        lbl_hour.font(), setting(kStartUp, kTimeFace, u"ＭＳ 明朝"), setting(kStartUp, kTimeSize, u"12"),
+        setting(kStartUp, kTimeBold, u"false"), setting(kStartUp, kTimeItalic, u"false")));
+
+    withSingle(kParts, kDateLeft, u"120", [this](float v) { lbl_day.setLeft(v); });
+    withSingle(kParts, kDateTop, u"72", [this](float v) { lbl_day.setTop(v); });
+    withSingle(kParts, kWeekdayLeft, u"144", [this](float v) { lbl_youbi.setLeft(v); });
+    withSingle(kParts, kWeekdayTop, u"1008", [this](float v) { lbl_youbi.setTop(v); });
+    withSingle(kParts, kTimeLeft, u"216", [this](float v) { lbl_hour.setLeft(v); });
+    withSingle(kParts, kTimeTop, u"504", [this](float v) { lbl_hour.setTop(v); });
+    for (ui::Shape *bar : {&shp_long, &shp_short}) {
+        withSingle(kParts, kGaugeLeft, u"216", [bar](float v) { bar->setLeft(v); });
+        withSingle(kParts, kGaugeTop, u"1368", [bar](float v) { bar->setTop(v); });
+    }
+    withSingle(kParts, kGaugeWidth, u"2604", [this](float v) { shp_long.setWidth(v); });
+    for (ui::Shape *bar : {&shp_long, &shp_short})
+        withSingle(kParts, kGaugeHeight, u"168", [bar](float v) { bar->setHeight(v); });
+
+    withSingle(kParts, kWeekdaySize, u"12", [this](float v) { lbl_youbi.setFontSize(v); });
+
+    // The schedule rows hang from lbl_1, which keeps its design place; each is placed from the
+    // auto-sized labels above it.
+    applyScheduleFont(lbl_1);
+    lbl_1.setText(setting(kStartUp, kTitle1, u"昼食") + QStringLiteral(" まで"));
+    lbl_2.setTop(lbl_1.top() + lbl_1.height() + 25);
+    lbl_2.setLeft((lbl_1.left() + lbl_1.width()) / 4 * 3);
+    applyScheduleFont(lbl_2);
+    lbl_3.setLeft(lbl_1.left() + 10);
+    lbl_3.setTop(lbl_2.top() + lbl_2.height() + 30);
+    applyScheduleFont(lbl_3);
+    lbl_3.setText(setting(kStartUp, kTitle2, u"学校の終わり") + QStringLiteral(" まで"));
+    lbl_4.setTop(lbl_3.top() + lbl_3.height() + 20);
+    lbl_4.setLeft(lbl_2.left());
+    applyScheduleFont(lbl_4);
+
+    if (const auto use = common::readDouble(setting(kStartUp, kUse1, u"1"))) {
+        lbl_1.setVisible(*use != 0);
+        lbl_2.setVisible(*use != 0);
+    }
+    if (const auto use = common::readDouble(setting(kStartUp, kUse2, u"1"))) {
+        lbl_3.setVisible(*use != 0);
+        lbl_4.setVisible(*use != 0);
+    }
+}
+
+void frm_Clock::applyScheduleFont(ui::Label &label)
+{
+    label.setFontName(setting(kStartUp, kScheduleFace, u"ＭＳ 明朝"));
+    withSingle(kStartUp, kScheduleSize, u"12", [&label](float v) { label.setFontSize(v); });
+    if (const auto bold = common::readBoolean(setting(kStartUp, kScheduleBold, u"false")))
+        label.setFontBold(*bold);
+    if (const auto italic = common::readBoolean(setting(kStartUp, kScheduleItalic, u"false")))
+        label.setFontItalic(*italic);
+}
+
+void frm_Clock::Form_MouseUp(int button, int /*shift*/, float /*x*/, float /*y*/)
+{
+    if (button == RightButton)
+        menu_1.exec(QCursor::pos());
+}
+
+void frm_Clock::menu_propaty_Click(int /*index*/)
+{
+    run(menuCommands().showProperties);
+}
+void frm_Clock::menu_version_Click(int /*index*/)
+{
+    run(menuCommands().showVersion);
+}
+void frm_Clock::menu_info_Click(int /*index*/)
+{
+    run(menuCommands().showFromAuthor);
+}
+void frm_Clock::menu_end_Click(int /*index*/)
+{
+    ui::Program::current().exitNow();
+}
 
 void frm_Clock::tmr_tokei_Timer()
 {

@@ -7,7 +7,11 @@
 #include "ui/secondtimer.h"
 #include "ui/shape.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QtGlobal>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -32,13 +36,38 @@ public:
     ui::Label lbl_6{this};                      // never visible: warning time text of schedule 1
     std::unique_ptr<ui::SecondTimer> tmr_tokei; // fires just after every second boundary
 
+    // The hidden menu whose items pop up on a right click; the shortcuts act while this window is
+    // the active one.
+    QMenu menu_1{this};
+    QAction menu_propaty{this}; // "設定", Ctrl+P
+    QAction menu_version{this}; // "バージョン"
+    QAction menu_info{this};    // "作者より"
+    QAction menu_{this};        // separator
+    QAction menu_end{this};     // "終了", Ctrl+Q
+
+    // What the menu's window items open: the windows live in libraries built on this one, so the
+    // program wires them at start.
+    struct MenuCommands {
+        std::function<void()> showProperties, showVersion, showFromAuthor;
+    };
+    static void setMenuCommands(MenuCommands commands);
+
     // The one-second tick.
     void tmr_tokei_Timer();
+    void menu_propaty_Click(int index);
+    void menu_version_Click(int index);
+    void menu_info_Click(int index);
+    void menu_end_Click(int index);
 
 protected:
     void Form_Load() override {}
+    // The activation layout: the stored size and place of the window and of its elements.
+    void Form_Activate() override;
+    void Form_MouseUp(int button, int shift, float x, float y) override;
 
 private:
+    // The schedule rows' font, read afresh for each label.
+    void applyScheduleFont(ui::Label &label);
     void tickSchedules(const ui::LocalTime &tick);
     // Writes the kind into the alarm window (loading it), beeps once and shows the window.
     void raiseAlarm(const QString &kind);

@@ -6,6 +6,8 @@
 
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QMoveEvent>
+#include <QResizeEvent>
 
 namespace ui {
 
@@ -49,9 +51,46 @@ Form::Form() : QWidget(nullptr)
 
 Form::~Form() = default;
 
+namespace {
+// Frames seen last, by border style (sizable, fixed single).
+QSize g_knownFrame[2];
+} // namespace
+
 QSize Form::frameExtra() const
 {
-    return frameGeometry().size() - geometry().size();
+    const QSize own = frameGeometry().size() - size();
+    return own.isNull() ? g_knownFrame[int(m_border)] : own;
+}
+
+QSize Form::outerSize() const
+{
+    return m_outerWanted.value_or(size() + frameExtra());
+}
+
+void Form::frameMayHaveChanged()
+{
+    if (!isVisible())
+        return;
+    const QSize own = frameGeometry().size() - size();
+    if (own.isNull())
+        return;
+    g_knownFrame[int(m_border)] = own;
+    if (m_outerWanted && own != m_extraUsed)
+        applyOuterSize(m_outerWanted->width(), m_outerWanted->height());
+}
+
+void Form::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    frameMayHaveChanged();
+}
+
+void Form::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->spontaneous() && size() != m_clientSet)
+        m_outerWanted.reset(); // the user's own size from now on
+    frameMayHaveChanged();
 }
 
 float Form::left() const
@@ -64,11 +103,11 @@ float Form::top() const
 }
 float Form::width() const
 {
-    return tw(frameGeometry().width());
+    return tw(size().width() + frameExtra().width());
 }
 float Form::height() const
 {
-    return tw(frameGeometry().height());
+    return tw(size().height() + frameExtra().height());
 }
 
 void Form::setLeft(float twips)
@@ -81,27 +120,35 @@ void Form::setTop(float twips)
 }
 void Form::setWidth(float twips)
 {
-    applyOuterSize(px(twips), frameGeometry().height());
+    applyOuterSize(px(twips), outerSize().height());
 }
 void Form::setHeight(float twips)
 {
-    applyOuterSize(frameGeometry().width(), px(twips));
+    applyOuterSize(outerSize().width(), px(twips));
 }
 
 void Form::setGeometryTwips(float left, float top, float width, float height)
 {
     move(px(left), px(top));
-    applyOuterSize(px(width), px(height));
+    m_outerWanted.reset();
+    setClientSize(QSize(px(width), px(height)));
 }
 
 void Form::applyOuterSize(int widthPx, int heightPx)
 {
     const QSize extra = frameExtra();
-    const QSize client(std::max(1, widthPx - extra.width()), std::max(1, heightPx - extra.height()));
+    m_outerWanted = QSize(widthPx, heightPx);
+    m_extraUsed = extra;
+    setClientSize(QSize(std::max(1, widthPx - extra.width()), std::max(1, heightPx - extra.height())));
+}
+
+void Form::setClientSize(QSize size)
+{
+    m_clientSet = size;
     if (m_border == Border::FixedSingle)
-        setFixedSize(client);
+        setFixedSize(size);
     else
-        resize(client);
+        resize(size);
 }
 
 void Form::setBorderStyle(Border border)
@@ -141,7 +188,10 @@ bool Form::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
         Program::current().systemActivated(*this);
-    return QWidget::event(event);
+    const bool result = QWidget::event(event);
+    if (event->type() == QEvent::Show)
+        frameMayHaveChanged(); // some platforms know the frame as soon as the window exists
+    return result;
 }
 
 void Form::closeEvent(QCloseEvent *event)

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace ui {
 
@@ -19,7 +20,8 @@ public:
     Form();
     ~Form() override;
 
-    // Outer geometry (frame included) on the screen, in twips.
+    // Outer geometry (frame included) on the screen, in twips. A size asked for before the window
+    // manager has framed the window is applied again once the frame is known.
     float left() const;
     float top() const;
     float width() const;
@@ -28,6 +30,8 @@ public:
     void setTop(float twips);
     void setWidth(float twips);
     void setHeight(float twips);
+    // The design place and size: the frame's top-left corner at left, top, and a client area of
+    // width x height, so that what the design placed inside the window fits under any title bar.
     void setGeometryTwips(float left, float top, float width, float height);
 
     // Design properties.
@@ -52,6 +56,8 @@ protected:
     virtual void Form_MouseUp(int /*button*/, int /*shift*/, float /*x*/, float /*y*/) {}
 
     bool event(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -59,9 +65,19 @@ protected:
 private:
     friend class Program;
     void applyOuterSize(int widthPx, int heightPx);
+    void setClientSize(QSize size);
+    // Frame width and height around the client area: the window's own once the window manager has
+    // framed it, else what the last framed window of the same border had.
     QSize frameExtra() const;
+    QSize outerSize() const;
+    void frameMayHaveChanged();
 
     Border m_border = Border::Sizable;
+    // The outer size last asked for, in pixels, kept until the user resizes the window: asked before
+    // the window manager framed the window, it is applied again once the frame is known.
+    std::optional<QSize> m_outerWanted;
+    QSize m_extraUsed;
+    QSize m_clientSet;
 };
 
 } // namespace ui

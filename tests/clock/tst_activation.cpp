@@ -1,0 +1,367 @@
+// The clock's activation layout, its popup menu with shortcuts, exit, and the close box.
+#include "clock/frm_clock.h"
+#include "fakes/testenvironment.h"
+#include "settings/keys.h"
+#include "ui/units.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace settings::keys;
+
+namespace {
+
+const QDate kDay(1997, 2, 5);
+
+// Another window of the program, to switch to and from.
+class OtherForm final : public ui::Form {
+public:
+    OtherForm() { setGeometryTwips(6000, 6000, 3000, 2000); }
+};
+
+// Places read back in whole pixels: compare twips as the pixels they make.
+#define QCOMPARE_PX(actual, expected) QCOMPARE(ui::toPixels(actual), ui::toPixels(expected))
+
+QRectF twipsRect(const ui::Label &l)
+{
+    return {l.left(), l.top(), l.width(), l.height()};
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+void activateByUser(QWidget *w)
+{
+    w->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+}
+
+// Shows another window of the program and waits until the window system has made it active.
+OtherForm *showOther()
+{
+    ui::show<OtherForm>();
+    OtherForm *other = ui::loaded<OtherForm>();
+    [&] { QTRY_COMPARE(QApplication::activeWindow(), other); }();
+    return other;
+}
+
+} // namespace
+
+class ActivationLayoutTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void withNothingStoredTheDesignDefaultsApply()
+    {
+        fakes::TestEnvironment env;
+        ui::show<frm_Clock>();
+        frm_Clock &c = *ui::loaded<frm_Clock>();
+        // Offscreen windows have no frame: the outer size is the client size.
+        QCOMPARE_PX(c.width(), 3072);
+        QCOMPARE_PX(c.height(), 3240);
+        QCOMPARE_PX(c.left(), 3144);
+        QCOMPARE_PX(c.top(), 2508);
+        QCOMPARE(c.lbl_day.fontName(), QStringLiteral("ＭＳ 明朝"));
+        QCOMPARE(c.lbl_day.fontSize(), 15.0f);
+        QCOMPARE(c.lbl_hour.fontName(), QStringLiteral("ＭＳ 明朝"));
+        QCOMPARE(c.lbl_hour.fontSize(), 12.0f);
+        QCOMPARE(c.lbl_youbi.fontSize(), 12.0f);
+        QCOMPARE(QFontInfo(c.lbl_day.font()).family(), QStringLiteral("IPAMincho"));
+        QCOMPARE_PX(c.lbl_day.left(), 120);
+        QCOMPARE_PX(c.lbl_day.top(), 72);
+        QCOMPARE_PX(c.lbl_hour.left(), 216);
+        QCOMPARE_PX(c.lbl_hour.top(), 504);
+        QCOMPARE_PX(c.lbl_youbi.left(), 144);
+        QCOMPARE_PX(c.lbl_youbi.top(), 1008);
+        for (const ui::Shape *bar : {&c.shp_long, &c.shp_short}) {
+            QCOMPARE_PX(bar->left(), 216);
+            QCOMPARE_PX(bar->top(), 1368);
+            QCOMPARE(ui::toPixels(bar->height()), ui::toPixels(168));
+        }
+        QCOMPARE(ui::toPixels(c.shp_long.width()), ui::toPixels(2604));
+        QCOMPARE(c.lbl_1.text(), QStringLiteral("昼食 まで"));
+        QCOMPARE(c.lbl_3.text(), QStringLiteral("学校の終わり まで"));
+
+        // Each schedule label hangs from the auto-sized ones above it.
+        QCOMPARE_PX(c.lbl_1.left(), 300);
+        QCOMPARE_PX(c.lbl_1.top(), 1680);
+        QCOMPARE(ui::toPixels(c.lbl_2.top()), ui::toPixels(c.lbl_1.top() + c.lbl_1.height() + 25));
+        QCOMPARE(ui::toPixels(c.lbl_2.left()), ui::toPixels((c.lbl_1.left() + c.lbl_1.width()) / 4 * 3));
+        QCOMPARE(ui::toPixels(c.lbl_3.left()), ui::toPixels(c.lbl_1.left() + 10));
+        QCOMPARE(ui::toPixels(c.lbl_3.top()), ui::toPixels(c.lbl_2.top() + c.lbl_2.height() + 30));
+        QCOMPARE(ui::toPixels(c.lbl_4.top()), ui::toPixels(c.lbl_3.top() + c.lbl_3.height() + 20));
+        QCOMPARE(c.lbl_4.left(), c.lbl_2.left());
+        QCOMPARE(c.lbl_1.fontName(), QStringLiteral("ＭＳ 明朝"));
+        QCOMPARE(c.lbl_4.fontSize(), 12.0f);
+        // Nothing else is touched: the countdown keeps its design text until the first tick.
+        QCOMPARE(c.lbl_2.text(), QStringLiteral("残り１"));
+        QCOMPARE(c.lbl_day.foreColor(), common::colours::kBlack);
+    }
+
+    void storedValuesApply()
+    {
+        fakes::TestEnvironment env;
+        env.put(kPlace, kWidth, QStringLiteral("4500"));
+        env.put(kPlace, kLeft, QStringLiteral("1500"));
+        env.put(kStartUp, kDateFace, QStringLiteral("ＭＳ Ｐゴシック"));
+        env.put(kStartUp, kDateSize, QStringLiteral("10.5"));
+        env.put(kStartUp, kDateBold, QStringLiteral("True"));
+        env.put(kStartUp, kTimeItalic, QStringLiteral("TRUE"));
+        env.put(kStartUp, kScheduleSize, QStringLiteral("9.5"));
+        env.put(kStartUp, kScheduleBold, QStringLiteral("1"));
+        env.put(kParts, kDateLeft, QStringLiteral("600"));
+        env.put(kParts, kWeekdaySize, QStringLiteral("20"));
+        env.put(kStartUp, kTitle1, QString());
+        ui::show<frm_Clock>();
+        frm_Clock &c = *ui::loaded<frm_Clock>();
+        QCOMPARE_PX(c.width(), 4500);
+        QCOMPARE_PX(c.left(), 1500);
+        QCOMPARE(QFontInfo(c.lbl_day.font()).family(), QStringLiteral("IPAPGothic"));
+        QCOMPARE(c.lbl_day.fontSize(), 10.5f);
+        QVERIFY(c.lbl_day.fontBold());
+        QVERIFY(c.lbl_hour.fontItalic());
+        QCOMPARE_PX(c.lbl_day.left(), 600);
+        QCOMPARE(c.lbl_youbi.fontSize(), 20.0f);
+        QCOMPARE(c.lbl_3.fontSize(), 9.5f);
+        QVERIFY(c.lbl_4.fontBold());
+        QCOMPARE(c.lbl_1.text(), QStringLiteral(" まで")); // an empty title
+    }
+
+    void anUnreadableValueLeavesThatPropertyAsItWas()
+    {
+        fakes::TestEnvironment env;
+        env.put(kPlace, kWidth, QStringLiteral("wide"));
+        env.put(kStartUp, kDateSize, QStringLiteral("big"));
+        env.put(kStartUp, kDateFace, QStringLiteral("存在しない書体"));
+        env.put(kParts, kDateTop, QStringLiteral("1e3"));
+        env.put(kStartUp, kUse1, QStringLiteral("yes"));
+        frm_Clock &c = ui::form<frm_Clock>();
+        const float designWidth = c.width();
+        ui::show<frm_Clock>();
+        QCOMPARE(c.width(), designWidth);
+        QCOMPARE_PX(c.height(), 3240);
+        QCOMPARE(c.lbl_day.fontSize(), 12.0f); // the design size stays
+        QCOMPARE_PX(c.lbl_day.top(), 72);
+        QVERIFY(!c.lbl_1.isHidden());
+        // A face that is not installed still draws Japanese.
+        QVERIFY(QFontMetrics(c.lbl_day.font()).inFontUcs4(U'年'));
+    }
+
+    void aScheduleNotInUseIsHiddenAndTheOtherKeepsItsPlace()
+    {
+        QRectF row2InUse[2];
+        for (const bool firstInUse : {true, false}) {
+            fakes::TestEnvironment env;
+            env.put(kStartUp, kUse1, firstInUse ? QStringLiteral("1") : QStringLiteral("0"));
+            ui::show<frm_Clock>();
+            frm_Clock &c = *ui::loaded<frm_Clock>();
+            QCOMPARE(c.lbl_1.isHidden(), !firstInUse);
+            QCOMPARE(c.lbl_2.isHidden(), !firstInUse);
+            QVERIFY(!c.lbl_3.isHidden() && !c.lbl_4.isHidden());
+            row2InUse[firstInUse] = twipsRect(c.lbl_4);
+        }
+        QCOMPARE(row2InUse[0], row2InUse[1]);
+    }
+
+    void aKaraTitleReturnsToMadeAtActivationAndBackAtTheNextTick()
+    {
+        fakes::TestEnvironment env;
+        ui::show<frm_Clock>();
+        frm_Clock &c = *ui::loaded<frm_Clock>();
+        showOther();
+        env.clock().set(kDay, 13, 0, 0);
+        env.clock().fireTimers();
+        QCOMPARE(c.lbl_1.text(), QStringLiteral("昼食 から"));
+        activateByUser(&c);
+        QCOMPARE(c.lbl_1.text(), QStringLiteral("昼食 まで"));
+        env.clock().tick();
+        QCOMPARE(c.lbl_1.text(), QStringLiteral("昼食 から"));
+    }
+
+    void aMovedWindowReturnsAtTheNextActivationButNotFromAnotherProgram()
+    {
+        fakes::TestEnvironment env;
+        ui::show<frm_Clock>();
+        frm_Clock &c = *ui::loaded<frm_Clock>();
+        showOther();
+        activateByUser(&c);
+        c.QWidget::move(40, 50);                // the user moves it
+        QApplication::setActiveWindow(nullptr); // to another program and back
+        QApplication::setActiveWindow(&c);
+        QCOMPARE(c.QWidget::pos(), QPoint(40, 50));
+        activateByUser(ui::loaded<OtherForm>());
+        activateByUser(&c);
+        QCOMPARE_PX(c.left(), 3144);
+        QCOMPARE_PX(c.top(), 2508);
+    }
+};
+
+class PopupMenuTest : public QObject {
+    Q_OBJECT
+
+    struct Fixture {
+        fakes::TestEnvironment env;
+        frm_Clock *clock;
+        QStringList commands;
+        Fixture()
+        {
+            frm_Clock::setMenuCommands({[this] { commands << QStringLiteral("properties"); },
+                                        [this] { commands << QStringLiteral("version"); },
+                                        [this] { commands << QStringLiteral("from"); }});
+            ui::show<frm_Clock>();
+            clock = ui::loaded<frm_Clock>();
+            activateByUser(clock);
+        }
+        ~Fixture() { frm_Clock::setMenuCommands({}); }
+    };
+
+private Q_SLOTS:
+    void theItemsInDisplayOrder()
+    {
+        Fixture f;
+        QStringList items;
+        for (QAction *a : f.clock->menu_1.actions())
+            items << (a->isSeparator() ? QStringLiteral("-") : a->text() + u'|' + a->shortcut().toString());
+        QCOMPARE(items, (QStringList{"設定|Ctrl+P", "バージョン|", "作者より|", "-", "終了|Ctrl+Q"}));
+        QVERIFY(f.clock->menu_1.isHidden());
+        f.clock->menu_version.trigger();
+        f.clock->menu_info.trigger();
+        f.clock->menu_propaty.trigger();
+        QCOMPARE(f.commands, (QStringList{"version", "from", "properties"}));
+    }
+
+    // Where a press begins decides who gets it; the popup opens where the pointer is at the release.
+    void aRightClickOnTheWindowsOwnSurfaceOpensThePopup_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("releaseOutside");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("empty surface") << "surface" << int(Qt::RightButton) << false << true;
+        QTest::newRow("gauge bar") << "gauge" << int(Qt::RightButton) << false << true;
+        QTest::newRow("hidden row") << "hidden row" << int(Qt::RightButton) << false << true;
+        QTest::newRow("date label") << "date" << int(Qt::RightButton) << false << false;
+        QTest::newRow("schedule title") << "title" << int(Qt::RightButton) << false << false;
+        QTest::newRow("left button") << "surface" << int(Qt::LeftButton) << false << false;
+        QTest::newRow("middle button") << "surface" << int(Qt::MiddleButton) << false << false;
+        QTest::newRow("pressed inside, released outside")
+            << "surface" << int(Qt::RightButton) << true << true;
+    }
+    void aRightClickOnTheWindowsOwnSurfaceOpensThePopup()
+    {
+        QFETCH(QString, where);
+        QFETCH(int, button);
+        QFETCH(bool, releaseOutside);
+        Fixture f;
+        f.env.put(kStartUp, kUse2, QStringLiteral("0"));
+        showOther();
+        activateByUser(f.clock); // lays out again: row 2 hidden
+        frm_Clock &c = *f.clock;
+        QVERIFY(c.lbl_4.isHidden());
+        const QMap<QString, QPoint> points{
+            {QStringLiteral("surface"), QPoint(c.QWidget::width() - 5, c.QWidget::height() - 5)},
+            {QStringLiteral("gauge"), c.shp_long.geometry().center()},
+            {QStringLiteral("hidden row"), c.lbl_4.geometry().center()},
+            {QStringLiteral("date"), c.lbl_day.geometry().center()},
+            {QStringLiteral("title"), c.lbl_1.geometry().center()}};
+        const QPoint press = points.value(where);
+        const QPoint release = releaseOutside ? QPoint(c.QWidget::width() + 40, 10) : press;
+
+        bool opened = false;
+        QPoint popupAt;
+        QTimer watch; // the popup blocks the release until it closes: look at it from a timer
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (QApplication::activePopupWidget() == &c.menu_1) {
+                opened = true;
+                popupAt = c.menu_1.pos();
+                c.menu_1.close();
+            }
+        });
+        QWindow *window = c.windowHandle();
+        QTest::mousePress(window, Qt::MouseButton(button), {}, press);
+        QCursor::setPos(window->mapToGlobal(release));
+        watch.start();
+        QTest::mouseRelease(window, Qt::MouseButton(button), {}, release);
+        QTest::qWait(20);
+        watch.stop();
+        QTEST(opened, "opens");
+        if (opened)
+            QCOMPARE(popupAt, window->mapToGlobal(release));
+    }
+
+    void theShortcutsWorkOnlyWhileTheClockIsActive()
+    {
+        Fixture f;
+        QTest::keyClick(f.clock->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(f.commands, QStringList{QStringLiteral("properties")});
+        auto *other = showOther();
+        QTest::keyClick(other->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+        QTest::keyClick(other->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(f.commands.size(), 1);
+        QVERIFY(!f.env.program().exiting());
+    }
+
+    void exitEndsAtOnceAndWritesNothing_data()
+    {
+        QTest::addColumn<bool>("byShortcut");
+        QTest::newRow("終了") << false;
+        QTest::newRow("Ctrl+Q") << true;
+    }
+    void exitEndsAtOnceAndWritesNothing()
+    {
+        QFETCH(bool, byShortcut);
+        Fixture f;
+        QSignalSpy ended(&f.env.program(), &ui::Program::ended);
+        f.env.put(kStartUp, kTitle1, QStringLiteral("会議"));
+        const QByteArray before = fileBytes(f.env.storePath());
+        showOther();
+        activateByUser(f.clock);
+        QPointer<frm_Clock> clock = f.clock;
+        QPointer<OtherForm> other = ui::loaded<OtherForm>();
+        if (byShortcut)
+            QTest::keyClick(clock->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        else
+            clock->menu_end.trigger();
+        QCOMPARE(ended.count(), 1);
+        // Gone from the screen at once (a shortcut's key event may already have let them be destroyed).
+        QVERIFY(clock.isNull() || !clock->isVisible());
+        QVERIFY(other.isNull() || !other->isVisible());
+        const int beeps = f.env.fakes().beeper().count;
+        f.env.clock().setTime(12, 45, 0);
+        f.env.clock().fireTimers(); // no further tick runs: no alarm
+        QCOMPARE(f.env.fakes().beeper().count, beeps);
+        fakes::TestEnvironment::processEvents();
+        QVERIFY(clock.isNull() && other.isNull());
+        QCOMPARE(fileBytes(f.env.storePath()), before);
+    }
+
+    void theCloseBoxClosesTheClockAloneAndTheProgramEndsWithTheLastWindow()
+    {
+        Fixture f;
+        QSignalSpy ended(&f.env.program(), &ui::Program::ended);
+        showOther();
+        f.clock->close();
+        fakes::TestEnvironment::processEvents();
+        QVERIFY(!ui::loaded<frm_Clock>());
+        QCOMPARE(ended.count(), 0);
+        ui::loaded<OtherForm>()->close();
+        fakes::TestEnvironment::processEvents();
+        QCOMPARE(ended.count(), 1);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    ActivationLayoutTest layout;
+    PopupMenuTest menu;
+    return QTest::qExec(&layout, argc, argv) | QTest::qExec(&menu, argc, argv);
+}
+#include "tst_activation.moc"
