@@ -41,10 +41,13 @@ QString lenientNumberText(const ui::TextBox &box)
     return common::numberText(common::readLenient(box.text()));
 }
 
+// Every label stands in a frame. Transparent, so that it shows the frame's face: the style paints
+// frames a shade apart from the window face that an opaque label would be filled with.
 void designLabel(ui::Label &label, float left, float top, float width, float height, const QString &caption)
 {
     label.setGeometryTwips(left, top, width, height);
     label.setText(caption);
+    label.setBackStyle(ui::BackStyle::Transparent);
 }
 
 void designBox(ui::TextBox &box, float left, float top, float width, float height, ui::Alignment alignment)
