@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <cmath>
@@ -87,6 +88,7 @@ private slots:
     void enterKey_data();
     void enterKey();
     void scrollBarReportsEveryChange();
+    void scrollBarThumbLeavesRoomToMove();
 };
 
 void TestControls::geometrySnapsToWholePixels_data()
@@ -490,6 +492,31 @@ void TestControls::scrollBarReportsEveryChange()
     QCOMPARE(spy.at(1).at(0).toInt(), 15);
     QCOMPARE(spy.at(2).at(0).toInt(), 16);
     QCOMPARE(spy.at(3).at(0).toInt(), 50);
+}
+
+// The design's bar is 57 x 13 pixels; the thumb must not fill it, or it hardly moves from 1 to 50.
+void TestControls::scrollBarThumbLeavesRoomToMove()
+{
+    ScrollBar bar;
+    bar.setRange(1, 50);
+    bar.resize(57, 13);
+    const auto thumbAt = [&bar](int value) {
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Horizontal;
+        option.state |= QStyle::State_Horizontal;
+        option.minimum = bar.minimum();
+        option.maximum = bar.maximum();
+        option.singleStep = bar.singleStep();
+        option.pageStep = bar.pageStep();
+        option.sliderPosition = option.sliderValue = value;
+        option.subControls = QStyle::SC_All;
+        return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+    };
+    const QRect first = thumbAt(1);
+    const QRect last = thumbAt(50);
+    QVERIFY2(first.width() <= 13, qPrintable(QString::number(first.width())));
+    QVERIFY(last.left() - first.left() >= first.width());
 }
 
 QTEST_MAIN(TestControls)

@@ -1,0 +1,233 @@
+// frm_ctrl: design properties, loading from the store, OK, Cancel, 標準, Color and the size bar.
+#include "dialogs/frm_ctrl.h"
+
+#include "common/readings.h"
+#include "settings/keys.h"
+#include "settings/settingsstore.h"
+#include "ui/program.h"
+#include "ui/services.h"
+
+#include <cstdint>
+#include <utility>
+
+using namespace settings::keys;
+
+namespace {
+
+const QString kCaption = QStringLiteral("配置の変更");
+
+// Standard places and sizes, which are also the defaults read at loading (twips; size in points).
+constexpr QStringView kStdDateLeft = u"120";
+constexpr QStringView kStdDateTop = u"72";
+constexpr QStringView kStdTimeLeft = u"216";
+constexpr QStringView kStdTimeTop = u"504";
+constexpr QStringView kStdWeekdayLeft = u"144";
+constexpr QStringView kStdWeekdayTop = u"1008";
+constexpr QStringView kStdWeekdaySize = u"14";
+constexpr QStringView kStdGaugeWidth = u"2604";
+constexpr QStringView kStdGaugeHeight = u"168";
+constexpr QStringView kStdGaugeLeft = u"216";
+constexpr QStringView kStdGaugeTop = u"1368";
+constexpr common::ColourValue kStdGaugeColour = common::colours::kPureBlue; // 16711680
+
+QString readPart(QStringView key, QStringView defaultValue)
+{
+    return settings::defaultStore().read(kParts, key, defaultValue.toString());
+}
+
+// What OK stores for a box: its number read leniently, so text that holds no number stores "0".
+QString lenientNumberText(const ui::TextBox &box)
+{
+    return common::numberText(common::readLenient(box.text()));
+}
+
+// Every label stands in a frame. Transparent, so that it shows the frame's face: the style paints
+// frames a shade apart from the window face that an opaque label would be filled with.
+void designLabel(ui::Label &label, float left, float top, float width, float height, const QString &caption)
+{
+    label.setGeometryTwips(left, top, width, height);
+    label.setText(caption);
+    label.setBackStyle(ui::BackStyle::Transparent);
+}
+
+void designBox(ui::TextBox &box, float left, float top, float width, float height, ui::Alignment alignment)
+{
+    box.setGeometryTwips(left, top, width, height);
+    box.setAlignment(alignment);
+}
+
+void designButton(ui::Button &button, float left, float top, float width, float height,
+                  const QString &caption)
+{
+    button.setGeometryTwips(left, top, width, height);
+    button.setText(caption);
+}
+
+void designFrame(ui::Frame &frame, float left, float top, float width, float height, const QString &caption)
+{
+    frame.setGeometryTwips(left, top, width, height);
+    frame.setTitle(caption);
+}
+
+} // namespace
+
+frm_ctrl::frm_ctrl()
+{
+    setCaption(kCaption);
+    setBorderStyle(Border::FixedSingle);
+    setTitleButtons(/*minimise=*/false, /*maximise=*/false);
+    setGeometryTwips(1056, 1656, 3648, 4488);
+
+    const QString left = QStringLiteral("左端");
+    const QString top = QStringLiteral("上端");
+    constexpr auto right = ui::Alignment::Right;
+
+    designFrame(Frame2, 120, 120, 1512, 1092, QStringLiteral("日付"));
+    designLabel(Label1[2], 120, 360, 492, 252, left);
+    designBox(Text3, 660, 300, 672, 264, right);
+    designLabel(Label1[3], 120, 720, 492, 252, top);
+    designBox(Text4, 660, 660, 672, 264, right);
+
+    designFrame(Frame1, 120, 1320, 1512, 1092, QStringLiteral("時間"));
+    designLabel(Label1[0], 120, 360, 492, 252, left);
+    designBox(Text1, 660, 300, 672, 264, right);
+    designLabel(Label1[1], 120, 720, 492, 252, top);
+    designBox(Text2, 660, 660, 672, 264, right);
+
+    designFrame(Frame3, 1860, 120, 1632, 1932, QStringLiteral("曜日"));
+    designLabel(Label1[5], 120, 360, 492, 252, left);
+    designBox(Text5, 660, 300, 732, 264, right);
+    designLabel(Label1[4], 120, 660, 492, 252, top);
+    designBox(Text6, 660, 660, 732, 264, right);
+    designLabel(Label2, 180, 1080, 852, 252, QStringLiteral("Font Size"));
+    designBox(Text7, 540, 1380, 852, 264, ui::Alignment::Centre);
+    Text7.setForeColor(common::colours::kPureBlue);
+    HScroll1.setGeometryTwips(540, 1620, 852, 192);
+    HScroll1.setMinimum(1);
+    HScroll1.setMaximum(50);
+    HScroll1.setValue(1);
+
+    designFrame(Frame4, 300, 2520, 3072, 1392, QStringLiteral("ゲージ"));
+    designLabel(Label3, 120, 300, 492, 252, QStringLiteral("横幅"));
+    designBox(Text8, 660, 240, 672, 264, right);
+    designLabel(Label4, 120, 660, 432, 252, QStringLiteral("高さ"));
+    designBox(Text9, 660, 600, 672, 264, right);
+    designLabel(Label1[6], 1560, 300, 492, 252, left);
+    designBox(Text10, 2100, 240, 672, 264, right);
+    designLabel(Label1[7], 1560, 660, 492, 252, top);
+    designBox(Text11, 2100, 600, 672, 264, right);
+    designLabel(Label5, 720, 1080, 372, 252, QStringLiteral("色"));
+    designBox(Text12, 1080, 1020, 696, 288, ui::Alignment::Left);
+    designButton(Command3, 2040, 960, 780, 372, QStringLiteral("Color"));
+
+    designButton(Command1, 360, 4080, 852, 360, QStringLiteral("OK"));
+    designButton(Command2, 1440, 4080, 852, 360, QStringLiteral("Cancel"));
+    designButton(Command4, 2700, 4080, 852, 372, QStringLiteral("標準"));
+    ui::setDefaultButton(this, &Command1);
+
+    // Connected after the design values, so that setting them runs no handler.
+    connect(&Command1, &QPushButton::clicked, this, handler([this] { Command1_Click(); }));
+    connect(&Command2, &QPushButton::clicked, this, handler([this] { Command2_Click(); }));
+    connect(&Command3, &QPushButton::clicked, this, handler([this] { Command3_Click(); }));
+    connect(&Command4, &QPushButton::clicked, this, handler([this] { Command4_Click(); }));
+    connect(&HScroll1, &ui::ScrollBar::changed, this, handler([this] { HScroll1_Change(); }));
+}
+
+frm_ctrl::~frm_ctrl() = default;
+
+QString frm_ctrl::sizeText(const QString &size)
+{
+    return QLatin1Char(' ') + size + QStringLiteral(" ﾎﾟｲﾝﾄ");
+}
+
+void frm_ctrl::Form_Load()
+{
+    // Stored texts go in as they are; OK reads them as numbers.
+    Text3.setText(readPart(kDateLeft, kStdDateLeft));
+    Text4.setText(readPart(kDateTop, kStdDateTop));
+    Text1.setText(readPart(kTimeLeft, kStdTimeLeft));
+    Text2.setText(readPart(kTimeTop, kStdTimeTop));
+    Text5.setText(readPart(kWeekdayLeft, kStdWeekdayLeft));
+    Text6.setText(readPart(kWeekdayTop, kStdWeekdayTop));
+    Text7.setText(sizeText(readPart(kWeekdaySize, kStdWeekdaySize)));
+    Text8.setText(readPart(kGaugeWidth, kStdGaugeWidth));
+    Text9.setText(readPart(kGaugeHeight, kStdGaugeHeight));
+    Text10.setText(readPart(kGaugeLeft, kStdGaugeLeft));
+    Text11.setText(readPart(kGaugeTop, kStdGaugeTop));
+
+    // A stored colour that is no 24-bit colour value (written by something else) leaves the
+    // sample at the standard blue; OK then stores that blue.
+    const std::optional<std::int32_t> colour =
+        common::readInt32(readPart(kGaugeColour, common::numberText(std::int64_t(kStdGaugeColour))));
+    const bool isColour = colour && *colour >= 0 && *colour <= 0xFFFFFF;
+    Text12.setBackColor(isColour ? common::ColourValue(*colour) : kStdGaugeColour);
+}
+
+void frm_ctrl::Command1_Click()
+{
+    const std::pair<QStringView, QString> values[] = {
+        {kWeekdaySize, lenientNumberText(Text7)},
+        {kDateLeft, lenientNumberText(Text3)},
+        {kDateTop, lenientNumberText(Text4)},
+        {kTimeLeft, lenientNumberText(Text1)},
+        {kTimeTop, lenientNumberText(Text2)},
+        {kWeekdayLeft, lenientNumberText(Text5)},
+        {kWeekdayTop, lenientNumberText(Text6)},
+        {kGaugeColour, common::numberText(std::int64_t(Text12.backColor()))},
+        {kGaugeWidth, lenientNumberText(Text8)},
+        {kGaugeHeight, lenientNumberText(Text9)},
+        {kGaugeLeft, lenientNumberText(Text10)},
+        {kGaugeTop, lenientNumberText(Text11)},
+    };
+    for (const auto &[key, value] : values) {
+        const settings::WriteResult written = settings::defaultStore().write(kParts, key, value);
+        if (!written) {
+            // The dialog stays open with its edits, so that OK can be tried again.
+            ui::services().messageBox->tell(this, kCaption,
+                                            QStringLiteral("配置を保存できませんでした。\n") + written.error);
+            return;
+        }
+    }
+    // The clock is not given the focus: its places and sizes change at its next activation.
+    ui::Program::current().unload(this);
+}
+
+void frm_ctrl::Command2_Click()
+{
+    ui::Program::current().unload(this);
+}
+
+void frm_ctrl::Command3_Click()
+{
+    const common::ColourValue initial = m_pickerColour.value_or(Text12.backColor());
+    const std::optional<common::ColourValue> chosen = ui::services().colourPicker->pick(this, initial);
+    if (!chosen)
+        return; // cancelled: nothing changes
+    m_pickerColour = *chosen;
+    Text12.setBackColor(*chosen);
+}
+
+void frm_ctrl::Command4_Click()
+{
+    if (!ui::services().messageBox->askYesNo(this, QStringLiteral("処理の確認"),
+                                             QStringLiteral("標準値に戻しますか？")))
+        return;
+    // Into the controls only; OK stores them. The size bar stays where it is.
+    Text3.setText(kStdDateLeft.toString());
+    Text4.setText(kStdDateTop.toString());
+    Text1.setText(kStdTimeLeft.toString());
+    Text2.setText(kStdTimeTop.toString());
+    Text5.setText(kStdWeekdayLeft.toString());
+    Text6.setText(kStdWeekdayTop.toString());
+    Text7.setText(sizeText(kStdWeekdaySize.toString()));
+    Text8.setText(kStdGaugeWidth.toString());
+    Text9.setText(kStdGaugeHeight.toString());
+    Text10.setText(kStdGaugeLeft.toString());
+    Text11.setText(kStdGaugeTop.toString());
+    Text12.setBackColor(kStdGaugeColour);
+}
+
+void frm_ctrl::HScroll1_Change()
+{
+    Text7.setText(sizeText(common::numberText(HScroll1.value())));
+}

@@ -1,0 +1,418 @@
+// The layout dialog: loading from the store, OK, Cancel, the standard values, the colour and the size bar.
+#include "clock/frm_clock.h"
+#include "dialogs/frm_ctrl.h"
+#include "fakes/testenvironment.h"
+#include "settings/keys.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace settings::keys;
+using common::ColourValue;
+
+namespace {
+
+// " ﾎﾟｲﾝﾄ" spelt out: a space and five half-width katakana.
+const QString kPoints = QStringLiteral(" \uFF8E\uFF9F\uFF72\uFF9D\uFF84");
+QString sizeText(const QString &size)
+{
+    return u' ' + size + kPoints;
+}
+
+constexpr ColourValue kRed = common::rgb(255, 0, 0);      // 255
+constexpr ColourValue kGreen = common::rgb(0, 255, 0);    // 65280
+constexpr ColourValue kBlue = common::colours::kPureBlue; // 16711680
+constexpr ColourValue kOrange = common::rgb(255, 128, 0); // 33023
+
+// The eleven number boxes and their keys, in the order of the settings.
+struct Box {
+    ui::TextBox frm_ctrl::*box;
+    QStringView key;
+};
+const Box kBoxes[] = {
+    {&frm_ctrl::Text3, kDateLeft},    {&frm_ctrl::Text4, kDateTop},     {&frm_ctrl::Text1, kTimeLeft},
+    {&frm_ctrl::Text2, kTimeTop},     {&frm_ctrl::Text5, kWeekdayLeft}, {&frm_ctrl::Text6, kWeekdayTop},
+    {&frm_ctrl::Text7, kWeekdaySize}, {&frm_ctrl::Text8, kGaugeWidth},  {&frm_ctrl::Text9, kGaugeHeight},
+    {&frm_ctrl::Text10, kGaugeLeft},  {&frm_ctrl::Text11, kGaugeTop},
+};
+ui::TextBox &boxOf(frm_ctrl &f, QStringView key)
+{
+    for (const Box &b : kBoxes) {
+        if (b.key == key)
+            return f.*b.box;
+    }
+    qFatal("no box for this key");
+}
+
+// Every value the dialog shows, the size bar and the colour sample included, as one comparable list.
+QStringList shown(frm_ctrl &f)
+{
+    QStringList texts;
+    for (const Box &b : kBoxes)
+        texts << (f.*b.box).text();
+    texts << QString::number(f.Text12.backColor()) << QString::number(f.HScroll1.value());
+    return texts;
+}
+
+// The twelve stored values, in the order of kBoxes and then "GColor".
+QStringList stored(fakes::TestEnvironment &env)
+{
+    QStringList texts;
+    for (const Box &b : kBoxes)
+        texts << env.get(kParts, b.key);
+    texts << env.get(kParts, kGaugeColour);
+    return texts;
+}
+
+// A different, readable text in every key.
+void storeOwnValues(fakes::TestEnvironment &env)
+{
+    int n = 1;
+    for (const Box &b : kBoxes)
+        env.put(kParts, b.key, QString::number(n++));
+    env.put(kParts, kGaugeColour, QStringLiteral("255"));
+}
+
+const QStringList kStandardShown{"120",  "72",  "216", "504",  "144",      "1008", sizeText("14"),
+                                 "2604", "168", "216", "1368", "16711680", "1"};
+const QStringList kStandardStored{"120", "72",   "216", "504", "144",  "1008",
+                                  "14",  "2604", "168", "216", "1368", "16711680"};
+
+// Stands in for the window that opens the dialog.
+class Opener final : public ui::Form {};
+
+} // namespace
+
+class LayoutDialogTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void windowIsAFixedDialogWithOkAsItsDefaultButton()
+    {
+        fakes::TestEnvironment env;
+        frm_ctrl &f = ui::form<frm_ctrl>();
+        QVERIFY(!f.isVisible()); // loading does not show it
+        QCOMPARE(f.windowTitle(), QStringLiteral("配置の変更"));
+        QCOMPARE(f.minimumSize(), f.maximumSize());
+        const Qt::WindowFlags flags = f.windowFlags();
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QCOMPARE(ui::defaultButton(&f), &f.Command1);
+        QVERIFY(f.windowIcon().isNull());
+        for (const Box &b : kBoxes)
+            QVERIFY((f.*b.box).isMultiLine());
+        QVERIFY(!f.Text12.isMultiLine());
+        QCOMPARE(f.HScroll1.minimum(), 1);
+        QCOMPARE(f.HScroll1.maximum(), 50);
+    }
+
+    void emptyStoreShowsTheStandardValues()
+    {
+        fakes::TestEnvironment env;
+        frm_ctrl &f = ui::form<frm_ctrl>();
+        QCOMPARE(shown(f), kStandardShown);
+        QCOMPARE(f.Text7.text(), QStringLiteral(" 14 ") + kPoints.mid(1));
+    }
+
+    // Each key goes into its own box unchanged, and OK stores each box under its own key.
+    void storedTextsGoInUnchangedAndComeBackAsNumbers()
+    {
+        fakes::TestEnvironment env;
+        const QStringList texts{"0120", " 7",     "1,5", "abc", "-3",        "1e3",
+                                "9.5",  "2604.0", "",    "216", "1368 twips"};
+        for (int i = 0; i < texts.size(); ++i)
+            env.put(kParts, kBoxes[i].key, texts[i]);
+        env.put(kParts, kGaugeColour, QStringLiteral("255"));
+
+        frm_ctrl &f = ui::form<frm_ctrl>();
+        QStringList expectedShown = texts;
+        expectedShown[6] = sizeText(QStringLiteral("9.5"));
+        expectedShown << QString::number(kRed) << QStringLiteral("1");
+        QCOMPARE(shown(f), expectedShown);
+
+        f.Command1.click();
+        QCOMPARE(stored(env),
+                 QStringList({"120", "7", "1", "0", "-3", "1", "9.5", "2604", "0", "216", "1368", "255"}));
+        QVERIFY(!ui::loaded<frm_ctrl>());
+    }
+
+    void okStoresTheNumberThatLeadsTheBox_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        const QString dateLeft = kDateLeft.toString();
+        const QString size = kWeekdaySize.toString();
+        QTest::newRow("fraction") << dateLeft << "12.5"
+                                  << "12.5";
+        QTest::newRow("negative") << dateLeft << "-100"
+                                  << "-100";
+        QTest::newRow("comma ends the number") << dateLeft << "1,000"
+                                               << "1";
+        QTest::newRow("empty") << dateLeft << ""
+                               << "0";
+        QTest::newRow("no digits") << dateLeft << "abc"
+                                   << "0";
+        QTest::newRow("leading zero") << dateLeft << "0120"
+                                      << "120";
+        QTest::newRow("size text of 14") << size << sizeText("14") << "14";
+        QTest::newRow("20 typed over the size text") << size << "20"
+                                                     << "20";
+        QTest::newRow("20 typed into the size text") << size << sizeText("20") << "20";
+    }
+    void okStoresTheNumberThatLeadsTheBox()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, typed);
+        fakes::TestEnvironment env;
+        frm_ctrl &f = ui::form<frm_ctrl>();
+        boxOf(f, key).setText(typed);
+        f.Command1.click();
+        QTEST(env.get(kParts, key), "written");
+    }
+
+    void enterInAMultiLineBoxPressesOk()
+    {
+        fakes::TestEnvironment env;
+        ui::show<frm_ctrl>();
+        frm_ctrl &f = *ui::loaded<frm_ctrl>();
+        f.Text3.setText(QString());
+        QTest::keyClicks(f.Text3.editor(), QStringLiteral("345"));
+        QTest::keyClick(f.Text3.editor(), Qt::Key_Return);
+        QCOMPARE(env.get(kParts, kDateLeft), QStringLiteral("345"));
+        QVERIFY(!ui::loaded<frm_ctrl>());
+    }
+
+    void gaugeColourAtLoading_data()
+    {
+        QTest::addColumn<QString>("stored"); // null: absent
+        QTest::addColumn<ColourValue>("sample");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("absent: blue") << QString() << kBlue << "16711680";
+        QTest::newRow("blue comes back as it was") << "16711680" << kBlue << "16711680";
+        QTest::newRow("red") << "255" << kRed << "255";
+        QTest::newRow("spaces around") << " 65280 " << kGreen << "65280";
+        QTest::newRow("not a number: blue") << "abc" << kBlue << "16711680";
+        QTest::newRow("negative: blue") << "-1" << kBlue << "16711680";
+        QTest::newRow("beyond 24 bits: blue") << "16777216" << kBlue << "16711680";
+    }
+    void gaugeColourAtLoading()
+    {
+        QFETCH(QString, stored);
+        fakes::TestEnvironment env;
+        if (!stored.isNull())
+            env.put(kParts, kGaugeColour, stored);
+        frm_ctrl &f = ui::form<frm_ctrl>();
+        QTEST(f.Text12.backColor(), "sample");
+        f.Command1.click();
+        QTEST(env.get(kParts, kGaugeColour), "written");
+    }
+
+    void cancelAndTheCloseBoxWriteNothing_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("close box") << true;
+    }
+    void cancelAndTheCloseBoxWriteNothing()
+    {
+        QFETCH(bool, closeBox);
+        fakes::TestEnvironment env;
+        storeOwnValues(env);
+        const QStringList before = stored(env);
+        ui::show<frm_ctrl>();
+        frm_ctrl &f = *ui::loaded<frm_ctrl>();
+        for (const Box &b : kBoxes)
+            (f.*b.box).setText(QStringLiteral("999"));
+        env.fakes().colourPicker().willChoose(kGreen);
+        f.Command3.click();
+        QCOMPARE(f.Text12.backColor(), kGreen);
+
+        if (closeBox)
+            f.close();
+        else
+            f.Command2.click();
+        env.processEvents();
+        QVERIFY(!ui::loaded<frm_ctrl>());
+        QCOMPARE(stored(env), before);
+    }
+
+    // The bar starts at 1 on every loading, whatever size is stored, and only it writes into Text7.
+    void sizeBarWritesItsValueAsTheSizeText()
+    {
+        fakes::TestEnvironment env;
+        env.put(kParts, kWeekdaySize, QStringLiteral("30"));
+        frm_ctrl &f = ui::form<frm_ctrl>();
+        QCOMPARE(f.Text7.text(), sizeText("30"));
+        QCOMPARE(f.HScroll1.value(), 1);
+
+        f.HScroll1.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(f.Text7.text(), sizeText("2"));
+        f.Text7.setText(sizeText("7"));
+        QCOMPARE(f.HScroll1.value(), 2);
+        f.HScroll1.triggerAction(QAbstractSlider::SliderToMaximum);
+        f.HScroll1.triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(f.Text7.text(), sizeText("50"));
+
+        f.Command2.click();
+        env.processEvents();
+        frm_ctrl &again = ui::form<frm_ctrl>();
+        QCOMPARE(again.HScroll1.value(), 1);
+        QCOMPARE(again.Text7.text(), sizeText("30"));
+    }
+
+    void standardValuesAfterAsking_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("then"); // "", "Cancel" or "OK"
+        QTest::newRow("No changes nothing") << false << "";
+        QTest::newRow("Yes fills the controls, Cancel writes nothing") << true << "Cancel";
+        QTest::newRow("Yes, then OK writes the standard values") << true << "OK";
+    }
+    void standardValuesAfterAsking()
+    {
+        QFETCH(bool, yes);
+        QFETCH(QString, then);
+        fakes::TestEnvironment env;
+        storeOwnValues(env);
+        const QStringList before = stored(env);
+        frm_ctrl &f = ui::form<frm_ctrl>();
+        f.HScroll1.setValue(5);
+        QStringList edited = shown(f);
+
+        env.fakes().messageBox().willAnswer(yes);
+        f.Command4.click();
+        const auto &calls = env.fakes().messageBox().calls;
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].kind, fakes::FakeMessageBox::Call::Question);
+        QCOMPARE(calls[0].title, QStringLiteral("処理の確認"));
+        QCOMPARE(calls[0].text, QStringLiteral("標準値に戻しますか？"));
+        QCOMPARE(calls[0].parent, &f);
+
+        if (yes) {
+            QStringList expected = kStandardShown;
+            expected.last() = QStringLiteral("5"); // the bar stays
+            QCOMPARE(shown(f), expected);
+        } else {
+            QCOMPARE(shown(f), edited);
+        }
+        QCOMPARE(stored(env), before); // nothing is written before OK
+
+        if (then == u"Cancel") {
+            f.Command2.click();
+            QCOMPARE(stored(env), before);
+        } else if (then == u"OK") {
+            f.Command1.click();
+            QCOMPARE(stored(env), kStandardStored);
+        }
+    }
+
+    // The picker opens first with the sample's colour, then with the colour it returned last,
+    // which neither a cancel nor "標準" changes; a new loading starts over.
+    void colourPickerRemembersItsLastColour()
+    {
+        fakes::TestEnvironment env;
+        env.put(kParts, kGaugeColour, QString::number(kRed));
+        frm_ctrl &f = ui::form<frm_ctrl>();
+        auto &picker = env.fakes().colourPicker();
+
+        picker.willChoose(kGreen);
+        f.Command3.click();
+        QCOMPARE(f.Text12.backColor(), kGreen);
+        QCOMPARE(picker.lastParent, &f);
+
+        env.fakes().messageBox().willAnswer(true);
+        f.Command4.click();
+        QCOMPARE(f.Text12.backColor(), kBlue);
+
+        picker.willCancel();
+        f.Command3.click();
+        QCOMPARE(f.Text12.backColor(), kBlue);
+
+        picker.willChoose(kOrange);
+        f.Command3.click();
+        QCOMPARE(f.Text12.backColor(), kOrange);
+        QCOMPARE(picker.initials, QList<ColourValue>({kRed, kGreen, kGreen}));
+
+        f.Command1.click();
+        QCOMPARE(env.get(kParts, kGaugeColour), QString::number(kOrange));
+
+        picker.willCancel();
+        ui::form<frm_ctrl>().Command3.click();
+        QCOMPARE(picker.initials.last(), kOrange); // the sample of the new loading
+    }
+
+    void aWriteThatCannotBeSavedIsToldAndTheDialogStays()
+    {
+        fakes::TestEnvironment env;
+        ui::show<frm_ctrl>();
+        frm_ctrl &f = *ui::loaded<frm_ctrl>();
+        f.Text3.setText(QStringLiteral("999"));
+
+        // A store whose folder cannot be made: its parent is a file.
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        settings::setDefaultStore(std::make_unique<settings::Store>(
+            settings::Store::atPath(dir.filePath(QStringLiteral("file/Tavrin.ini")))));
+
+        f.Command1.click();
+        env.processEvents();
+        const auto &calls = env.fakes().messageBox().calls;
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].kind, fakes::FakeMessageBox::Call::Warning);
+        QCOMPARE(calls[0].title, QStringLiteral("配置の変更"));
+        QVERIFY2(calls[0].text.contains(dir.filePath(QStringLiteral("file"))), qPrintable(calls[0].text));
+        QCOMPARE(ui::loaded<frm_ctrl>(), &f);
+        QVERIFY(f.isVisible());
+        QCOMPARE(f.Text3.text(), QStringLiteral("999"));
+
+        settings::setDefaultStore(
+            std::make_unique<settings::Store>(settings::Store::atPath(env.storePath())));
+        f.Command1.click();
+        QCOMPARE(env.get(kParts, kDateLeft), QStringLiteral("999"));
+        QVERIFY(!ui::loaded<frm_ctrl>());
+    }
+
+    // OK gives the clock no focus: the window that opened the dialog becomes active again and the
+    // clock's Activate handler does not run, so its places stay until its next activation. The
+    // gauge colour is the tick's business and shows at the next second.
+    void okLeavesTheClockAloneUntilItsNextActivation()
+    {
+        fakes::TestEnvironment env;
+        env.clock().set(QDate(1997, 2, 5), 10, 0, 30);
+        ui::show<frm_Clock>();
+        frm_Clock &clock = *ui::loaded<frm_Clock>();
+        ui::show<Opener>();
+        ui::show<frm_ctrl>();
+        env.processEvents();
+        frm_ctrl &f = *ui::loaded<frm_ctrl>();
+        QCOMPARE(env.program().activeForm(), &f);
+        const QRect day = clock.lbl_day.geometry();
+        const QRect weekday = clock.lbl_youbi.geometry();
+        const QRect gauge = clock.shp_long.geometry();
+        const float weekdaySize = clock.lbl_youbi.fontSize();
+
+        for (const Box &b : kBoxes)
+            (f.*b.box).setText(QStringLiteral("600"));
+        env.fakes().colourPicker().willChoose(kGreen);
+        f.Command3.click();
+        f.Command1.click();
+        env.processEvents();
+
+        QVERIFY(!ui::loaded<frm_ctrl>());
+        QCOMPARE(env.program().activeForm(), ui::loaded<Opener>());
+        QCOMPARE(clock.lbl_day.geometry(), day);
+        QCOMPARE(clock.lbl_youbi.geometry(), weekday);
+        QCOMPARE(clock.shp_long.geometry(), gauge);
+        QCOMPARE(clock.lbl_youbi.fontSize(), weekdaySize);
+
+        QVERIFY(clock.shp_short.backColor() != kGreen);
+        env.clock().fireTimers();
+        QCOMPARE(clock.shp_short.backColor(), kGreen);
+    }
+};
+
+QTEST_MAIN(LayoutDialogTest)
+#include "tst_layoutdialog.moc"
