@@ -1,0 +1,144 @@
+// RichPage: a fixed page of formatted text, drawn from its top-left corner and cut at its edges.
+#include "ui/richpage.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+constexpr float kTabStopTwips = 720.0f;
+
+// The largest font size in points on a block's line; an empty line has the size of its block.
+double largestPoints(const QTextBlock &block, double fallback)
+{
+    auto pointsOf = [fallback](const QTextCharFormat &format) {
+        const double points = format.fontPointSize();
+        return points > 0.0 ? points : fallback;
+    };
+    double largest = 0.0;
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        largest = std::max(largest, pointsOf(it.fragment().charFormat()));
+    return largest > 0.0 ? largest : pointsOf(block.charFormat());
+}
+
+} // namespace
+
+RichPage::RichPage(QWidget *parent)
+    : Control<QWidget>(parent), m_backColour(fromQColor(palette().color(QPalette::Base)))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_document.setUndoRedoEnabled(false);
+    m_document.setDocumentMargin(0); // the page starts at the area's very corner
+    m_document.setDefaultFont(font());
+    applyTextOptions();
+}
+
+void RichPage::applyTextOptions()
+{
+    QTextOption option = m_document.defaultTextOption();
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(toPixels(kTabStopTwips));
+    m_document.setDefaultTextOption(option);
+}
+
+bool RichPage::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setHtml(QString());
+        return false;
+    }
+    setHtml(QString::fromUtf8(file.readAll()));
+    return true;
+}
+
+void RichPage::setHtml(const QString &html)
+{
+    m_document.setHtml(html);
+    fixLinePitch();
+    update();
+}
+
+// The pages were laid out for faces whose lines are one em high (10 points: 13 pixels at 96 DPI).
+// The installed faces have taller lines (IPA Mincho 10 points: 15 pixels), which would push a
+// page's last lines beyond its area; so every line is one em of its largest font high, and the
+// sizes in points stay as designed.
+void RichPage::fixLinePitch()
+{
+    const double fallback = m_document.defaultFont().pointSizeF();
+    const double pixelsPerPoint = logicalDpi() / 72.0;
+    QTextCursor cursor(&m_document);
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        format.setLineHeight(std::round(largestPoints(block, fallback) * pixelsPerPoint),
+                             QTextBlockFormat::FixedHeight);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+}
+
+void RichPage::setBackStyle(BackStyle style)
+{
+    if (style == m_backStyle)
+        return;
+    m_backStyle = style;
+    setAttribute(Qt::WA_OpaquePaintEvent, style == BackStyle::Opaque);
+    update();
+}
+
+void RichPage::setBackColor(common::ColourValue colour)
+{
+    if (colour == m_backColour)
+        return;
+    m_backColour = colour;
+    update();
+}
+
+void RichPage::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QRect clip = event->rect() & rect();
+    if (m_backStyle == BackStyle::Opaque)
+        painter.fillRect(clip, toQColor(m_backColour));
+    painter.setClipRect(clip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = clip;
+    context.palette = palette(); // text without a colour of its own takes the widget's text colour
+    m_document.documentLayout()->draw(&painter, context);
+}
+
+void RichPage::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_document.setDefaultFont(font());
+    Control<QWidget>::changeEvent(event);
+}
+
+// The page takes its own mouse events; none reaches the window beneath.
+void RichPage::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+void RichPage::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+void RichPage::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+}
+
+} // namespace ui

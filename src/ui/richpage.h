@@ -1,0 +1,52 @@
+// RichPage: a fixed page of formatted text, drawn from its top-left corner and cut at its edges.
+#pragma once
+
+#include "ui/control.h"
+
+#include <QTextDocument>
+#include <QWidget>
+
+namespace ui {
+
+// A read-only page of rich text (HTML, usually a Qt resource). The page keeps its own faces,
+// sizes in points, styles and colours; lines break only at its own paragraph ends, and each line
+// is one em of its largest font high; tab stops lie every 720 twips. No frame and no scroll bars:
+// the page is not scrolled and what lies beyond the area's edges is not seen. The page takes the
+// focus by click and Tab, but no keys: Enter goes on to the window (and its default button).
+class RichPage final : public Control<QWidget> {
+    Q_OBJECT
+public:
+    explicit RichPage(QWidget *parent = nullptr);
+
+    // Reads an HTML page (UTF-8) from a file or resource; an unreadable one leaves an empty page
+    // and returns false.
+    bool load(const QString &path);
+    void setHtml(const QString &html);
+    const QTextDocument &document() const { return m_document; }
+    // The page's own size in pixels, independent of the area's size.
+    QSizeF pageSize() const { return m_document.size(); }
+
+    // Opaque (the default) fills the area with the back colour, the style's base colour unless
+    // set; transparent lets the parent's colour show behind the text.
+    BackStyle backStyle() const { return m_backStyle; }
+    void setBackStyle(BackStyle style);
+    common::ColourValue backColor() const { return m_backColour; }
+    void setBackColor(common::ColourValue colour);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void applyTextOptions();
+    void fixLinePitch();
+
+    QTextDocument m_document;
+    BackStyle m_backStyle = BackStyle::Opaque;
+    common::ColourValue m_backColour;
+};
+
+} // namespace ui
