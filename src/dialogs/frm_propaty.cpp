@@ -39,6 +39,15 @@ void design(Widget &w, float left, float top, float width, float height, const Q
         w.setText(caption);
 }
 
+// A caption that our faces draw wider than its design box ("English") would be cut off: the
+// button is widened to its caption, its place kept.
+void fitCaption(QAbstractButton &button)
+{
+    const int needed = button.sizeHint().width();
+    if (needed > button.QWidget::width())
+        button.resize(needed, button.QWidget::height());
+}
+
 QString twoDigits(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -162,6 +171,11 @@ frm_propaty::frm_propaty()
         fillLeads(*c);
     for (ui::ComboBox *c : {&cbo_sc1h, &cbo_sc1m, &cbo_sc1b, &cbo_sc2h, &cbo_sc2m, &cbo_sc2b})
         c->setText(QString());
+
+    for (QAbstractButton *b :
+         std::initializer_list<QAbstractButton *>{&opt_lan[0], &opt_lan[1], &opt_hour[0], &opt_hour[1],
+                                                  &chk_color, &chk_sc1use, &chk_sc1v, &chk_sc2use, &chk_sc2v})
+        fitCaption(*b);
 
     design(Command1, 288, 4080, 804, 372, QStringLiteral("OK"));
     design(Command2, 1296, 4080, 804, 372, QStringLiteral("Cancel"));

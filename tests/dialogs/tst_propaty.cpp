@@ -10,6 +10,7 @@
 #include "ui/button.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -115,6 +116,25 @@ private Q_SLOTS:
             for (int i = 0; i < c->count(); ++i)
                 QCOMPARE(c->itemData(i).toInt(), i + 1);
             QVERIFY(c->isEditable());
+        }
+    }
+
+    // What a user reads: no caption cut off, and every item of a list whole in its box.
+    void captionsAndListTextsFitTheirBoxes()
+    {
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        for (QAbstractButton *b : d.findChildren<QAbstractButton *>()) {
+            if (qobject_cast<QPushButton *>(b))
+                continue;
+            QVERIFY2(b->sizeHint().width() <= b->QWidget::width(), qPrintable(b->text()));
+            QVERIFY2(b->geometry().right() < b->parentWidget()->QWidget::width() - 2, qPrintable(b->text()));
+        }
+        for (ui::ComboBox *c : d.findChildren<ui::ComboBox *>()) {
+            const QFontMetrics metrics(c->lineEdit()->font());
+            const int room = c->lineEdit()->width() - 4; // the editor's own margins, 2 pixels a side
+            for (int i = 0; i < c->count(); ++i)
+                QVERIFY2(metrics.horizontalAdvance(c->itemText(i)) <= room, qPrintable(c->itemText(i)));
         }
     }
 
