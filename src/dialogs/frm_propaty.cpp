@@ -423,5 +423,5 @@ void frm_propaty::Command6_Click()
         return;
     if (!store(kStartUp, kScheduleBold, common::booleanText(choice->bold)))
         return;
-    (void)store(kStartUp, kScheduleItalic, common::booleanText(choice->italic));
+    store(kStartUp, kScheduleItalic, common::booleanText(choice->italic));
 }
