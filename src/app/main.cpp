@@ -1,5 +1,8 @@
 // Start-up of ソミラ: platform, fonts, translations and services, then the clock window.
 #include "clock/frm_clock.h"
+#include "dialogs/frm_propaty.h"
+#include "info/frm_from.h"
+#include "info/frm_ver.h"
 #include "ui/fonts.h"
 #include "ui/program.h"
 #include "ui/services.h"
@@ -33,6 +36,8 @@ int main(int argc, char *argv[])
     int status = 0;
     {
         ui::Program program;
+        frm_Clock::setMenuCommands({[] { ui::show<frm_propaty>(); }, [] { ui::show<frm_ver>(); },
+                                    [] { ui::show<frm_from>(); }});
         QObject::connect(&program, &ui::Program::ended, &app, [] { QCoreApplication::exit(0); });
         ui::show<frm_Clock>();
         status = QApplication::exec();

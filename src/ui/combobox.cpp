@@ -1,7 +1,46 @@
 // ComboBox: a drop-down list whose text may also be typed.
 #include "ui/combobox.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionComplex>
+
+#include <algorithm>
+
 namespace ui {
+
+namespace {
+
+constexpr int kNarrowest = 12; // pixels
+
+// Some styles give the drop-down button a fixed width of about 19 pixels; in the designs' boxes
+// of 39 × 18 pixels that leaves the text 16 pixels, too few for "00" in our faces. The button is
+// kept no wider than the box's height less its frame (14 pixels there), and what it gives up goes
+// to the text.
+class SlimDropDownStyle final : public QProxyStyle {
+public:
+    SlimDropDownStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
+                         const QWidget *widget) const override
+    {
+        QRect r = QProxyStyle::subControlRect(control, option, sub, widget);
+        if (control != CC_ComboBox || (sub != SC_ComboBoxArrow && sub != SC_ComboBoxEditField))
+            return r;
+        const QRect arrow = QProxyStyle::subControlRect(control, option, SC_ComboBoxArrow, widget);
+        const int slim = std::max(kNarrowest, option->rect.height() - 4);
+        const int saved = arrow.width() - std::min(arrow.width(), slim);
+        if (saved <= 0)
+            return r;
+        const bool leftToRight = option->direction != Qt::RightToLeft;
+        if (sub == SC_ComboBoxArrow)
+            return leftToRight ? r.adjusted(saved, 0, 0, 0) : r.adjusted(0, 0, -saved, 0);
+        return leftToRight ? r.adjusted(0, 0, saved, 0) : r.adjusted(-saved, 0, 0, 0);
+    }
+};
+
+} // namespace
 
 ComboBox::ComboBox(QWidget *parent) : Control<QComboBox>(parent)
 {
@@ -9,6 +48,9 @@ ComboBox::ComboBox(QWidget *parent) : Control<QComboBox>(parent)
     setInsertPolicy(QComboBox::NoInsert);
     // Inline completion would turn a typed "0" into "06" of an hour list.
     setCompleter(nullptr);
+    auto *slim = new SlimDropDownStyle;
+    slim->setParent(this);
+    setStyle(slim);
 }
 
 } // namespace ui

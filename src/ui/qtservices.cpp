@@ -149,14 +149,20 @@ QString styleNameFor(const QString &face, bool bold, bool italic)
 
 QFont fontOf(const std::optional<FontChoice> &preset)
 {
-    if (!preset)
-        return QApplication::font();
-    QFont font(preset->face);
-    if (preset->size > 0)
-        font.setPointSizeF(preset->size);
-    font.setBold(preset->bold);
-    font.setItalic(preset->italic);
-    font.setStyleName(styleNameFor(preset->face, preset->bold, preset->italic));
+    QFont font = QApplication::font();
+    if (preset) {
+        font = QFont(preset->face);
+        if (preset->size > 0)
+            font.setPointSizeF(preset->size);
+        font.setBold(preset->bold);
+        font.setItalic(preset->italic);
+    }
+    // The dialog lists installed families only: a face known by another name (the designs'
+    // ＭＳ Ｐゴシック of every control, mapped to an IPA face) would leave it on the first family of
+    // its list in that family's first style, often bold italic. It opens on the face that draws it.
+    if (!QFontDatabase::hasFamily(font.family()))
+        font.setFamily(QFontInfo(font).family());
+    font.setStyleName(styleNameFor(font.family(), font.bold(), font.italic()));
     return font;
 }
 

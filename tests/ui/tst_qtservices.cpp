@@ -1,4 +1,5 @@
 // Qt's standard dialogs behind the services: the yes/no question, the warning, the pickers, in Japanese.
+#include "ui/fonts.h"
 #include "ui/qtservices.h"
 
 #include <QAbstractButton>
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -74,6 +76,8 @@ private slots:
     void fontPickerGivesBackItsPreset();
     void fontPickerKeepsATypedFraction();
     void fontPickerCancelGivesNothing();
+    void fontPickerOpensOnTheFaceThatDrawsAnAlias_data();
+    void fontPickerOpensOnTheFaceThatDrawsAnAlias();
     void colourPicker();
     void beepWithoutSoundServiceReturns();
 };
@@ -215,6 +219,40 @@ void TestQtServices::fontPickerCancelGivesNothing()
     ui::DialogFontPicker picker;
     QCOMPARE(picker.pick(nullptr, std::nullopt), std::nullopt);
     QVERIFY(checked);
+}
+
+void TestQtServices::fontPickerOpensOnTheFaceThatDrawsAnAlias_data()
+{
+    QTest::addColumn<bool>("preset");
+    QTest::newRow("nothing preset: the controls' ＭＳ Ｐゴシック") << false;
+    QTest::newRow("preset ＭＳ 明朝") << true;
+}
+
+// A design face is not an installed family; the dialog must not fall back to its first family and
+// style.
+void TestQtServices::fontPickerOpensOnTheFaceThatDrawsAnAlias()
+{
+    QFETCH(bool, preset);
+    ui::installDesignFonts();
+    const QString alias = preset ? QStringLiteral("ＭＳ 明朝") : QApplication::font().family();
+    const QString drawnBy = QFontInfo(QFont(alias)).family();
+    if (QFontDatabase::hasFamily(alias) || !QFontDatabase::hasFamily(drawnBy))
+        QSKIP("no alias of an installed face here");
+    bool checked = false;
+    whenOpen<QFontDialog>([&](QFontDialog *dialog) {
+        QCOMPARE(familyList(dialog)->currentIndex().data().toString(), drawnBy);
+        QVERIFY(!dialog->currentFont().bold());
+        QVERIFY(!dialog->currentFont().italic());
+        checked = true;
+        dialog->accept();
+    });
+    ui::DialogFontPicker picker;
+    const auto chosen =
+        picker.pick(nullptr, preset ? std::optional(ui::FontChoice{alias, 12, false, false}) : std::nullopt);
+    QVERIFY(checked);
+    QVERIFY(chosen);
+    QCOMPARE(chosen->face, drawnBy);
+    QVERIFY(!chosen->bold && !chosen->italic);
 }
 
 void TestQtServices::colourPicker()

@@ -1,0 +1,425 @@
+// frm_propaty: design properties, loading, OK, Cancel, the clock's place and the font choices.
+#include "dialogs/frm_propaty.h"
+
+#include "clock/frm_clock.h"
+#include "common/palette.h"
+#include "dialogs/frm_ctrl.h"
+#include "common/readings.h"
+#include "settings/keys.h"
+#include "settings/settingsstore.h"
+#include "ui/program.h"
+
+#include <QIcon>
+#include <QLineEdit>
+
+using namespace settings::keys;
+
+namespace {
+
+// The dialog's section as its loading spells it; it meets "Start_up".
+constexpr QStringView kStartUpRead = u"start_up";
+const QString kTitle = QStringLiteral("プロパティ");
+
+QString setting(QStringView key, const QString &defaultValue)
+{
+    return settings::defaultStore().read(kStartUpRead, key, defaultValue);
+}
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+template<class Widget>
+void design(Widget &w, float left, float top, float width, float height, const QString &caption)
+{
+    w.setGeometryTwips(left, top, width, height);
+    if constexpr (requires { w.setTitle(caption); })
+        w.setTitle(caption);
+    else
+        w.setText(caption);
+}
+
+// A caption that our faces draw wider than its design box ("English") would be cut off: the
+// button is widened to its caption, its place kept.
+void fitCaption(QAbstractButton &button)
+{
+    const int needed = button.sizeHint().width();
+    if (needed > button.QWidget::width())
+        button.resize(needed, button.QWidget::height());
+}
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+void fillHours(ui::ComboBox &c)
+{
+    // The day as the user plans it: from six in the morning round to five, midnight written "0".
+    for (int h = 6; h <= 23; ++h)
+        c.addItem(twoDigits(h));
+    c.addItem(QStringLiteral("0"));
+    for (int h = 1; h <= 5; ++h)
+        c.addItem(twoDigits(h));
+}
+
+void fillMinutes(ui::ComboBox &c)
+{
+    for (int m = 0; m <= 59; ++m)
+        c.addItem(twoDigits(m));
+}
+
+void fillLeads(ui::ComboBox &c)
+{
+    for (int m = 1; m <= 59; ++m)
+        c.addItem(twoDigits(m), m);
+}
+
+// Readings of the load handler; a text that does not read leaves its control as designed.
+std::optional<bool> notZero(const QString &text)
+{
+    const auto n = common::readDouble(text);
+    return n ? std::optional(*n != 0) : std::nullopt;
+}
+std::optional<bool> isOne(const QString &text)
+{
+    const auto n = common::readDouble(text);
+    return n ? std::optional(*n == 1) : std::nullopt;
+}
+
+} // namespace
+
+frm_propaty::frm_propaty()
+{
+    setCaption(kTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/properties.svg")));
+    setTitleButtons(/*minimise=*/false, /*maximise=*/false);
+    setBorderStyle(Border::FixedSingle);
+    setGeometryTwips(1260, 1992, 5532, 4536);
+
+    design(fra_lan, 60, 60, 2316, 516, QStringLiteral("言語"));
+    design(opt_lan[0], 72, 216, 948, 228, QStringLiteral("日本語"));
+    design(opt_lan[1], 1224, 216, 876, 252, QStringLiteral("English"));
+    opt_lan[0].setValue(true);
+
+    design(fra_show, 60, 720, 2316, 3252, QStringLiteral("表示"));
+    design(fra_hour, 72, 216, 2172, 516, QStringLiteral("時間表示"));
+    design(opt_hour[0], 72, 216, 1020, 228, QStringLiteral("12時間"));
+    design(opt_hour[1], 1152, 216, 948, 228, QStringLiteral("24時間"));
+    opt_hour[0].setValue(true);
+    design(chk_color, 144, 864, 1092, 300, QStringLiteral("色の変化"));
+    chk_color.setBackColor(common::colours::kLightGrey);
+    chk_color.setChecked(true);
+
+    for (ui::TextBox *t : {&Text1, &Text2}) {
+        t->setAlignment(ui::Alignment::Centre);
+        t->setBackColor(common::colours::kLightGreen);
+    }
+    for (ui::TextBox *t : {&Text3, &Text4}) {
+        t->setAlignment(ui::Alignment::Right);
+        t->setBackColor(common::colours::kLightYellow);
+    }
+    design(Text1, 144, 1296, 2028, 264, QString());
+    design(cmd_font, 1080, 1656, 1092, 372, QStringLiteral("日付  Font"));
+    design(Text3, 288, 1728, 444, 264, QStringLiteral("Text3"));
+    design(Text2, 144, 2232, 2028, 264, QString());
+    design(Command4, 1080, 2592, 1092, 372, QStringLiteral("時間　Font"));
+    design(Text4, 288, 2664, 444, 264, QStringLiteral("Text4"));
+    QFont pGothic(QStringLiteral("ＭＳ Ｐゴシック"));
+    pGothic.setPointSizeF(10.2);
+    for (ui::Label &l : Label5)
+        l.setFont(pGothic);
+    design(Label5[0], 792, 1800, 228, 300, QStringLiteral("P"));
+    design(Label5[1], 792, 2736, 228, 300, QStringLiteral("P"));
+
+    design(fra_scall, 2580, 60, 2820, 3912, QStringLiteral("スケジュール"));
+    design(Command6, 1560, 240, 1092, 372, QStringLiteral("予定 Font"));
+
+    design(fra_sc1, 120, 648, 2604, 1524, QStringLiteral("スケジュール 1"));
+    design(Label1[0], 72, 216, 660, 228, QStringLiteral("ﾀｲﾄﾙ 1"));
+    design(chk_sc1use, 1728, 144, 732, 300, QStringLiteral("使用"));
+    design(chk_sc1txt, 144, 432, 2316, 264, QString());
+    design(cbo_sc1h, 648, 792, 588, 276, QString());
+    design(Label2[0], 1296, 864, 228, 228, QStringLiteral("時"));
+    design(cbo_sc1m, 1620, 780, 588, 276, QString());
+    design(Label3[0], 2232, 864, 228, 228, QStringLiteral("分"));
+    design(chk_sc1v, 144, 1224, 732, 228, QStringLiteral("警告"));
+    design(cbo_sc1b, 1368, 1152, 588, 276, QString());
+    design(Label4[0], 2016, 1224, 516, 228, QStringLiteral("分前"));
+
+    design(fra_sc2, 120, 2280, 2604, 1524, QStringLiteral("スケジュール 2"));
+    design(Label1[1], 72, 216, 732, 228, QStringLiteral("ﾀｲﾄﾙ 2"));
+    design(chk_sc2use, 1728, 144, 732, 300, QStringLiteral("使用"));
+    design(chk_sc2txt, 144, 432, 2316, 264, QString());
+    design(cbo_sc2h, 648, 792, 588, 276, QString());
+    design(Label2[1], 1296, 864, 228, 228, QStringLiteral("時"));
+    design(cbo_sc2m, 1560, 792, 588, 276, QString());
+    design(Label3[1], 2232, 864, 228, 228, QStringLiteral("分"));
+    design(chk_sc2v, 144, 1152, 732, 300, QStringLiteral("警告"));
+    design(cbo_sc2b, 1368, 1152, 588, 276, QString());
+    design(Label4[1], 2016, 1224, 516, 228, QStringLiteral("分前"));
+
+    for (ui::TextBox *t : {&chk_sc1txt, &chk_sc2txt}) {
+        t->setAlignment(ui::Alignment::Centre);
+        t->setBackColor(common::colours::kLightCyan);
+    }
+    for (ui::ComboBox *c : {&cbo_sc1h, &cbo_sc2h})
+        fillHours(*c);
+    for (ui::ComboBox *c : {&cbo_sc1m, &cbo_sc2m})
+        fillMinutes(*c);
+    for (ui::ComboBox *c : {&cbo_sc1b, &cbo_sc2b})
+        fillLeads(*c);
+    for (ui::ComboBox *c : {&cbo_sc1h, &cbo_sc1m, &cbo_sc1b, &cbo_sc2h, &cbo_sc2m, &cbo_sc2b})
+        c->setText(QString());
+
+    for (QAbstractButton *b :
+         std::initializer_list<QAbstractButton *>{&opt_lan[0], &opt_lan[1], &opt_hour[0], &opt_hour[1],
+                                                  &chk_color, &chk_sc1use, &chk_sc1v, &chk_sc2use, &chk_sc2v})
+        fitCaption(*b);
+
+    design(Command1, 288, 4080, 804, 372, QStringLiteral("OK"));
+    design(Command2, 1296, 4080, 804, 372, QStringLiteral("Cancel"));
+    design(Command3, 3180, 4080, 948, 372, QStringLiteral("詳細"));
+    design(Command5, 4260, 4080, 1092, 372, QStringLiteral("位置の保存"));
+
+    // No default button: Enter in a title box starts a new line.
+    connect(&Command1, &QPushButton::clicked, this, handler([this] { Command1_Click(); }));
+    connect(&Command2, &QPushButton::clicked, this, handler([this] { Command2_Click(); }));
+    connect(&Command3, &QPushButton::clicked, this, handler([this] { Command3_Click(); }));
+    connect(&Command5, &QPushButton::clicked, this, handler([this] { Command5_Click(); }));
+    connect(&cmd_font, &QPushButton::clicked, this, handler([this] { cmd_font_Click(); }));
+    connect(&Command4, &QPushButton::clicked, this, handler([this] { Command4_Click(); }));
+    connect(&Command6, &QPushButton::clicked, this, handler([this] { Command6_Click(); }));
+}
+
+frm_propaty::~frm_propaty() = default;
+
+void frm_propaty::Form_Load()
+{
+    if (const auto on = notZero(setting(kColour, QStringLiteral("0"))))
+        chk_color.setChecked(*on);
+    if (const auto english = notZero(setting(kLanguage, QStringLiteral("0"))))
+        opt_lan[*english ? 1 : 0].setValue(true);
+    if (const auto hours24 = notZero(setting(kHourMode, QStringLiteral("0"))))
+        opt_hour[*hours24 ? 1 : 0].setValue(true);
+
+    dfname = setting(kDateFace, QStringLiteral("ＭＳ 明朝"));
+    Text1.setText(dfname.toString());
+    dfsize = setting(kDateSize, QStringLiteral("12"));
+    Text3.setText(dfsize.toString());
+    hfname = setting(kTimeFace, QStringLiteral("ＭＳ 明朝"));
+    Text2.setText(hfname);
+    if (const auto size = common::readByte(setting(kTimeSize, QStringLiteral("12")))) {
+        hfsize = *size;
+        Text4.setText(common::numberText(int(hfsize)));
+    }
+
+    // Only 1 checks "使用"; anything else keeps its cleared design state.
+    if (isOne(setting(kUse1, QStringLiteral("1"))).value_or(false))
+        chk_sc1use.setChecked(true);
+    if (isOne(setting(kUse2, QStringLiteral("1"))).value_or(false))
+        chk_sc2use.setChecked(true);
+    chk_sc1txt.setText(setting(kTitle1, QStringLiteral("昼食")));
+    chk_sc2txt.setText(setting(kTitle2, QStringLiteral("授業の終わり")));
+    cbo_sc1h.setText(setting(kHour1, QStringLiteral("12")));
+    cbo_sc1m.setText(setting(kMinute1, QStringLiteral("45")));
+    cbo_sc1b.setText(setting(kLead1, QStringLiteral("05")));
+    cbo_sc2h.setText(setting(kHour2, QStringLiteral("0")));
+    cbo_sc2m.setText(setting(kMinute2, QStringLiteral("00")));
+    cbo_sc2b.setText(setting(kLead2, QStringLiteral("15")));
+    if (const auto on = isOne(setting(kWarn1, QStringLiteral("1"))))
+        chk_sc1v.setChecked(*on);
+    if (const auto on = isOne(setting(kWarn2, QStringLiteral("1"))))
+        chk_sc2v.setChecked(*on);
+
+    ui::Program::current().show(*this);
+}
+
+void frm_propaty::tell(const QString &text)
+{
+    ui::services().messageBox->tell(this, kTitle, text);
+}
+
+bool frm_propaty::store(QStringView section, QStringView key, const QString &value)
+{
+    const settings::WriteResult result = settings::defaultStore().write(section, key, value);
+    if (!result)
+        tell(QStringLiteral("設定を保存できませんでした。\n%1").arg(result.error));
+    return result.ok;
+}
+
+// An hour, minute or lead that the clock cannot read as a time would switch its schedule off for
+// good, so OK names the first such field and stores nothing.
+bool frm_propaty::schedulesReadAsTimes()
+{
+    struct Field {
+        ui::ComboBox *box;
+        int schedule;
+        enum { Hour, Minute, Lead } kind;
+    };
+    const Field fields[] = {
+        {&cbo_sc1h, 1, Field::Hour}, {&cbo_sc1m, 1, Field::Minute}, {&cbo_sc1b, 1, Field::Lead},
+        {&cbo_sc2h, 2, Field::Hour}, {&cbo_sc2m, 2, Field::Minute}, {&cbo_sc2b, 2, Field::Lead},
+    };
+    for (const Field &f : fields) {
+        const QString text = f.box->text();
+        bool reads = false;
+        QString message;
+        switch (f.kind) {
+        case Field::Hour:
+            reads = common::timeOfDay(text, u"00").has_value();
+            message = QStringLiteral("スケジュール %1 の「時」は 0 から 23 の半角数字で入力してください。");
+            break;
+        case Field::Minute:
+            reads = common::timeOfDay(u"0", text).has_value();
+            message = QStringLiteral("スケジュール %1 の「分」は 0 から 59 の半角数字で入力してください。");
+            break;
+        case Field::Lead:
+            reads = common::leadAsTimeOfDay(text).has_value();
+            message =
+                QStringLiteral("スケジュール %1 の警告の「分前」は 0 から 59 の半角数字で入力してください。");
+            break;
+        }
+        if (reads)
+            continue;
+        tell(message.arg(f.schedule));
+        f.box->setFocus(Qt::OtherFocusReason);
+        if (QLineEdit *edit = f.box->lineEdit())
+            edit->selectAll();
+        return false;
+    }
+    return true;
+}
+
+void frm_propaty::Command1_Click()
+{
+    if (!schedulesReadAsTimes())
+        return;
+    const std::pair<QStringView, QString> values[] = {
+        {kColour, flag(chk_color.isChecked())},
+        {kLanguage, flag(!opt_lan[0].value())},
+        {kHourMode, flag(!opt_hour[0].value())},
+        {kUse1, flag(chk_sc1use.isChecked())},
+        {kUse2, flag(chk_sc2use.isChecked())},
+        {kTitle1, chk_sc1txt.text()},
+        {kTitle2, chk_sc2txt.text()},
+        {kHour1, cbo_sc1h.text()},
+        {kMinute1, cbo_sc1m.text()},
+        {kHour2, cbo_sc2h.text()},
+        {kMinute2, cbo_sc2m.text()},
+        {kWarn1, flag(chk_sc1v.isChecked())},
+        {kWarn2, flag(chk_sc2v.isChecked())},
+        {kLead1, cbo_sc1b.text()},
+        {kLead2, cbo_sc2b.text()},
+    };
+    for (const auto &[key, value] : values) {
+        if (!store(kStartUp, key, value))
+            return; // the dialog stays open with its edits; OK may be pressed again
+    }
+    ui::unload<frm_propaty>();
+    // The clock's activation applies what was stored; a clock the user closed stays closed.
+    if (frm_Clock *clock = ui::loaded<frm_Clock>())
+        ui::Program::current().giveFocus(*clock);
+}
+
+void frm_propaty::Command2_Click()
+{
+    ui::unload<frm_propaty>();
+    if (frm_Clock *clock = ui::loaded<frm_Clock>())
+        ui::Program::current().giveFocus(*clock);
+}
+
+void frm_propaty::Command3_Click() { ui::show<frm_ctrl>(); }
+
+void frm_propaty::Command5_Click()
+{
+    const frm_Clock *clock = ui::loaded<frm_Clock>();
+    if (!clock) {
+        tell(QStringLiteral("時計のウィンドウが開いていないため、位置を保存できません。"));
+        return;
+    }
+    const std::pair<QStringView, float> values[] = {
+        {kWidth, clock->width()},
+        {kHeight, clock->height()},
+        {kLeft, clock->left()},
+        {kTop, clock->top()},
+    };
+    for (const auto &[key, twips] : values) {
+        if (!store(kPlace, key, common::numberText(twips)))
+            return;
+    }
+}
+
+std::optional<ui::FontChoice> frm_propaty::comm_font_Show()
+{
+    std::optional<ui::FontChoice> choice = ui::services().fontPicker->pick(this, m_lastFont);
+    if (choice)
+        m_lastFont = choice;
+    return choice;
+}
+
+void frm_propaty::Command4_Click()
+{
+    const auto choice = comm_font_Show();
+    if (!choice)
+        return;
+    // A size past 255 points cannot be stored as whole points: the choice is refused whole, so
+    // that face and size never disagree.
+    const auto size = common::roundToByte(double(choice->size));
+    if (!size) {
+        tell(QStringLiteral("時間の文字の大きさは 255 ポイントまでです。%1 ポイントは選べません。")
+                 .arg(common::numberText(choice->size)));
+        return;
+    }
+    if (!store(kStartUp, kTimeFace, choice->face))
+        return;
+    hfname = choice->face;
+    Text2.setText(hfname);
+    if (!store(kStartUp, kTimeSize, common::numberText(int(*size))))
+        return;
+    hfsize = *size;
+    Text4.setText(common::numberText(int(hfsize)));
+    if (!store(kStartUp, kTimeBold, common::booleanText(choice->bold)))
+        return;
+    hfbold = choice->bold;
+    if (!store(kStartUp, kTimeItalic, common::booleanText(choice->italic)))
+        return;
+    hfitalic = choice->italic;
+}
+
+void frm_propaty::cmd_font_Click()
+{
+    const auto choice = comm_font_Show();
+    if (!choice)
+        return;
+    if (!store(kStartUp, kDateFace, choice->face))
+        return;
+    dfname = choice->face;
+    Text1.setText(choice->face);
+    const QString sizeText = common::numberText(choice->size);
+    if (!store(kStartUp, kDateSize, sizeText))
+        return;
+    dfsize = choice->size;
+    Text3.setText(sizeText);
+    if (!store(kStartUp, kDateBold, common::booleanText(choice->bold)))
+        return;
+    dfbold = choice->bold;
+    if (!store(kStartUp, kDateItalic, common::booleanText(choice->italic)))
+        return;
+    dfitalic = choice->italic;
+}
+
+void frm_propaty::Command6_Click()
+{
+    const auto choice = comm_font_Show();
+    if (!choice)
+        return;
+    if (!store(kStartUp, kScheduleFace, choice->face))
+        return;
+    if (!store(kStartUp, kScheduleSize, common::numberText(choice->size)))
+        return;
+    if (!store(kStartUp, kScheduleBold, common::booleanText(choice->bold)))
+        return;
+    store(kStartUp, kScheduleItalic, common::booleanText(choice->italic));
+}

@@ -1,0 +1,225 @@
+// The three font buttons of the properties dialog: what each writes at once and shows, the shared
+// picker's preset, a cancelled picker, and the refusal of a time font past 255 points.
+#include "dialogs/frm_propaty.h"
+
+#include "common/readings.h"
+#include "dialogtesting.h"
+#include "fakes/testenvironment.h"
+#include "settings/keys.h"
+
+#include <QTest>
+
+using namespace settings::keys;
+using dialogtesting::keysInFileOrder;
+
+namespace {
+
+enum class Button { Time, Date, Schedule };
+
+frm_propaty &openDialog()
+{
+    ui::show<frm_propaty>();
+    return *ui::loaded<frm_propaty>();
+}
+
+void press(frm_propaty &d, Button b)
+{
+    switch (b) {
+    case Button::Time:
+        d.Command4.click();
+        break;
+    case Button::Date:
+        d.cmd_font.click();
+        break;
+    case Button::Schedule:
+        d.Command6.click();
+        break;
+    }
+}
+
+// Face, size, bold and italic keys of each button, in the order they are written.
+QStringList keysOf(Button b)
+{
+    switch (b) {
+    case Button::Time:
+        return {"hfname", "hfsize", "hfbold", "hfitalic"};
+    case Button::Date:
+        return {"Dfname", "Dfsize", "Dfbold", "Dfitalic"};
+    case Button::Schedule:
+        break;
+    }
+    return {"予定fname", "予定fsize", "予定fbold", "予定fitalic"};
+}
+
+QStringList boxTexts(const frm_propaty &d)
+{
+    return {d.Text1.text(), d.Text2.text(), d.Text3.text(), d.Text4.text()};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Button)
+
+class FontChoicesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aChoiceIsWrittenAtOnceAndShown_data()
+    {
+        QTest::addColumn<Button>("button");
+        QTest::addColumn<float>("size");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<QString>("sizeText");
+        QTest::newRow("time 10.5 to the even 10") << Button::Time << 10.5f << true << true << "10";
+        QTest::newRow("time 11.5 to the even 12") << Button::Time << 11.5f << false << false << "12";
+        QTest::newRow("time 12.6 to 13") << Button::Time << 12.6f << true << false << "13";
+        QTest::newRow("time 255 still fits") << Button::Time << 255.4f << false << true << "255";
+        QTest::newRow("date 10.5 kept") << Button::Date << 10.5f << true << true << "10.5";
+        QTest::newRow("date 12 without a point") << Button::Date << 12.0f << false << false << "12";
+        QTest::newRow("date 11.5 kept") << Button::Date << 11.5f << false << true << "11.5";
+        QTest::newRow("schedule 10.5 kept") << Button::Schedule << 10.5f << true << true << "10.5";
+        QTest::newRow("schedule 9 regular") << Button::Schedule << 9.0f << false << false << "9";
+    }
+    void aChoiceIsWrittenAtOnceAndShown()
+    {
+        QFETCH(Button, button);
+        QFETCH(float, size);
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        QFETCH(QString, sizeText);
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        const QStringList before = boxTexts(d);
+        const QString face = QStringLiteral("IPAゴシック");
+        env.fakes().fontPicker().willChoose({face, size, bold, italic});
+        press(d, button);
+
+        const QStringList keys = keysOf(button);
+        QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), keys);
+        QCOMPARE(env.get(kStartUp, keys[0]), face);
+        QCOMPARE(env.get(kStartUp, keys[1]), sizeText);
+        QCOMPARE(env.get(kStartUp, keys[2]), bold ? QStringLiteral("True") : QStringLiteral("False"));
+        QCOMPARE(env.get(kStartUp, keys[3]), italic ? QStringLiteral("True") : QStringLiteral("False"));
+        QCOMPARE(env.fakes().fontPicker().lastParent, &d);
+        QVERIFY(env.fakes().messageBox().calls.isEmpty());
+
+        switch (button) {
+        case Button::Time:
+            QCOMPARE(d.Text2.text(), face);
+            QCOMPARE(d.Text4.text(), sizeText);
+            QCOMPARE(d.hfname, face);
+            QCOMPARE(common::numberText(int(d.hfsize)), sizeText);
+            QCOMPARE(d.hfbold, bold);
+            QCOMPARE(d.hfitalic, italic);
+            QCOMPARE(d.Text1.text(), before[0]);
+            QCOMPARE(d.Text3.text(), before[2]);
+            break;
+        case Button::Date:
+            QCOMPARE(d.Text1.text(), face);
+            QCOMPARE(d.Text3.text(), sizeText);
+            QCOMPARE(d.dfname, QVariant(face));
+            QCOMPARE(d.dfsize, QVariant(size)); // a single-precision number now
+            QCOMPARE(d.dfbold, QVariant(bold));
+            QCOMPARE(d.dfitalic, QVariant(italic));
+            QCOMPARE(d.Text2.text(), before[1]);
+            QCOMPARE(d.Text4.text(), before[3]);
+            break;
+        case Button::Schedule:
+            QCOMPARE(boxTexts(d), before);
+            break;
+        }
+        // Cancel does not take a choice back.
+        d.Command2.click();
+        QCOMPARE(env.get(kStartUp, keys[0]), face);
+    }
+
+    void aCancelledPickerChangesNothing_data()
+    {
+        QTest::addColumn<Button>("button");
+        QTest::newRow("time") << Button::Time;
+        QTest::newRow("date") << Button::Date;
+        QTest::newRow("schedule") << Button::Schedule;
+    }
+    void aCancelledPickerChangesNothing()
+    {
+        QFETCH(Button, button);
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        const QStringList before = boxTexts(d);
+        env.fakes().fontPicker().willCancel();
+        press(d, button);
+        QCOMPARE(env.fakes().fontPicker().presets.size(), 1);
+        QCOMPARE(boxTexts(d), before);
+        QCOMPARE(d.dfsize, QVariant(QStringLiteral("12")));
+        QCOMPARE(int(d.hfsize), 12);
+        QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), QStringList());
+    }
+
+    void thePickerOpensWithWhatItReturnedLast()
+    {
+        fakes::TestEnvironment env;
+        auto &picker = env.fakes().fontPicker();
+        const ui::FontChoice date{QStringLiteral("IPA明朝"), 10.5f, true, true};
+        const ui::FontChoice time{QStringLiteral("IPAゴシック"), 300, false, false};
+        frm_propaty &d = openDialog();
+        picker.willChoose(date);
+        d.cmd_font.click();
+        picker.willCancel();
+        d.Command4.click();
+        picker.willChoose(time); // refused, yet it is what the picker returned last
+        d.Command4.click();
+        d.Command6.click(); // cancels: nothing scripted
+        d.Command2.click();
+        env.processEvents();
+        openDialog().Command6.click();
+
+        const QList<std::optional<ui::FontChoice>> presets{std::nullopt, date, date, time, std::nullopt};
+        QCOMPARE(picker.presets, presets);
+    }
+
+    void aTimeFontPast255PointsIsRefusedWhole()
+    {
+        fakes::TestEnvironment env;
+        env.put(kStartUp, kTimeFace, QStringLiteral("IPA明朝"));
+        env.put(kStartUp, kTimeSize, QStringLiteral("20"));
+        env.put(kStartUp, kTimeBold, QStringLiteral("True"));
+        frm_propaty &d = openDialog();
+        env.fakes().fontPicker().willChoose({QStringLiteral("IPAゴシック"), 300, false, true});
+        d.Command4.click();
+
+        const auto &calls = env.fakes().messageBox().calls;
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].title, QStringLiteral("プロパティ"));
+        QVERIFY2(calls[0].text.contains(QStringLiteral("255")), qPrintable(calls[0].text));
+        QCOMPARE(env.get(kStartUp, kTimeFace), QStringLiteral("IPA明朝"));
+        QCOMPARE(env.get(kStartUp, kTimeSize), QStringLiteral("20"));
+        QCOMPARE(env.get(kStartUp, kTimeBold), QStringLiteral("True"));
+        QCOMPARE(env.get(kStartUp, kTimeItalic), QStringLiteral("<absent>"));
+        QCOMPARE(d.Text2.text(), QStringLiteral("IPA明朝"));
+        QCOMPARE(d.Text4.text(), QStringLiteral("20"));
+        QCOMPARE(d.hfname, QStringLiteral("IPA明朝"));
+        QCOMPARE(int(d.hfsize), 20);
+        QVERIFY(!d.hfitalic);
+    }
+
+    void aChoiceThatCannotBeSavedIsTold()
+    {
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        env.fakes().fontPicker().willChoose({QStringLiteral("IPAゴシック"), 14, true, false});
+        {
+            dialogtesting::UnsavableStore unsavable(env.storePath());
+            d.cmd_font.click();
+        }
+        const auto &calls = env.fakes().messageBox().calls;
+        QCOMPARE(calls.size(), 1);
+        QVERIFY2(calls[0].text.contains(QStringLiteral("保存できません")), qPrintable(calls[0].text));
+        // Nothing was stored, so the dialog goes on showing what is.
+        QCOMPARE(d.Text1.text(), QStringLiteral("ＭＳ 明朝"));
+        QCOMPARE(d.Text3.text(), QStringLiteral("12"));
+        QCOMPARE(ui::loaded<frm_propaty>(), &d);
+    }
+};
+
+QTEST_MAIN(FontChoicesTest)
+#include "tst_fontchoices.moc"

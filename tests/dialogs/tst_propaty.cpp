@@ -1,0 +1,481 @@
+// The properties dialog: what it shows, what OK, Cancel and the close box store, the clock's place,
+// and the refusals of times no reader can read, of failed saves and of a missing clock window.
+#include "dialogs/frm_propaty.h"
+
+#include "clock/frm_clock.h"
+#include "common/readings.h"
+#include "dialogtesting.h"
+#include "fakes/testenvironment.h"
+#include "settings/keys.h"
+#include "ui/button.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace settings::keys;
+using dialogtesting::keysInFileOrder;
+
+namespace {
+
+frm_propaty &openDialog()
+{
+    ui::show<frm_propaty>();
+    return *ui::loaded<frm_propaty>();
+}
+
+QStringList itemTexts(const QComboBox &c)
+{
+    QStringList texts;
+    for (int i = 0; i < c.count(); ++i)
+        texts.append(c.itemText(i));
+    return texts;
+}
+
+QStringList numbered(int from, int to)
+{
+    QStringList texts;
+    for (int n = from; n <= to; ++n)
+        texts.append(QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')));
+    return texts;
+}
+
+// The six time fields in the order OK checks them.
+ui::ComboBox &timeField(frm_propaty &d, int index)
+{
+    ui::ComboBox *fields[] = {&d.cbo_sc1h, &d.cbo_sc1m, &d.cbo_sc1b, &d.cbo_sc2h, &d.cbo_sc2m, &d.cbo_sc2b};
+    return *fields[index];
+}
+const QStringView kTimeKeys[] = {kHour1, kMinute1, kLead1, kHour2, kMinute2, kLead2};
+
+void typeInto(ui::ComboBox &box, const QString &text)
+{
+    box.lineEdit()->clear();
+    bool latin1 = true;
+    for (const QChar c : text)
+        latin1 = latin1 && c.unicode() < 0x80;
+    if (latin1)
+        QTest::keyClicks(box.lineEdit(), text);
+    else
+        box.lineEdit()->insert(text); // keyClicks takes Latin-1 only
+}
+
+} // namespace
+
+class PropatyTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void emptyStoreOpensWithTheDialogsOwnDefaults()
+    {
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.windowTitle(), QStringLiteral("プロパティ"));
+        QVERIFY(!d.windowIcon().isNull());
+        QVERIFY(!d.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!d.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(d.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QCOMPARE(d.minimumSize(), d.maximumSize()); // not resizable
+        QCOMPARE(ui::defaultButton(&d), nullptr);
+
+        QVERIFY(!d.chk_color.isChecked());
+        QVERIFY(d.opt_lan[0].value() && !d.opt_lan[1].value());
+        QVERIFY(d.opt_hour[0].value() && !d.opt_hour[1].value());
+        QCOMPARE(d.Text1.text(), QStringLiteral("ＭＳ 明朝"));
+        QCOMPARE(d.Text2.text(), QStringLiteral("ＭＳ 明朝"));
+        QCOMPARE(d.Text3.text(), QStringLiteral("12"));
+        QCOMPARE(d.Text4.text(), QStringLiteral("12"));
+        QCOMPARE(d.dfname, QVariant(QStringLiteral("ＭＳ 明朝")));
+        QCOMPARE(d.dfsize, QVariant(QStringLiteral("12"))); // text until a date font is chosen
+        QCOMPARE(d.hfname, QStringLiteral("ＭＳ 明朝"));
+        QCOMPARE(int(d.hfsize), 12);
+        for (ui::CheckBox *c : {&d.chk_sc1use, &d.chk_sc2use, &d.chk_sc1v, &d.chk_sc2v})
+            QVERIFY2(c->isChecked(), qPrintable(c->text()));
+        QCOMPARE(d.chk_sc1txt.text(), QStringLiteral("昼食"));
+        QCOMPARE(d.chk_sc2txt.text(), QStringLiteral("授業の終わり"));
+        const QStringList times{"12", "45", "05", "0", "00", "15"};
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(timeField(d, i).text(), times[i]);
+        QCOMPARE(d.Label5[0].fontSize(), 10.2f);
+    }
+
+    void comboListsAsDesigned()
+    {
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        const QStringList hours = numbered(6, 23) + QStringList{"0"} + numbered(1, 5);
+        const QStringList minutes = numbered(0, 59);
+        const QStringList leads = numbered(1, 59);
+        for (ui::ComboBox *c : {&d.cbo_sc1h, &d.cbo_sc2h})
+            QCOMPARE(itemTexts(*c), hours);
+        for (ui::ComboBox *c : {&d.cbo_sc1m, &d.cbo_sc2m})
+            QCOMPARE(itemTexts(*c), minutes);
+        for (ui::ComboBox *c : {&d.cbo_sc1b, &d.cbo_sc2b}) {
+            QCOMPARE(itemTexts(*c), leads);
+            for (int i = 0; i < c->count(); ++i)
+                QCOMPARE(c->itemData(i).toInt(), i + 1);
+            QVERIFY(c->isEditable());
+        }
+    }
+
+    // What a user reads: no caption cut off, and every item of a list whole in its box.
+    void captionsAndListTextsFitTheirBoxes()
+    {
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        for (QAbstractButton *b : d.findChildren<QAbstractButton *>()) {
+            if (qobject_cast<QPushButton *>(b))
+                continue;
+            QVERIFY2(b->sizeHint().width() <= b->QWidget::width(), qPrintable(b->text()));
+            QVERIFY2(b->geometry().right() < b->parentWidget()->QWidget::width() - 2, qPrintable(b->text()));
+        }
+        for (ui::ComboBox *c : d.findChildren<ui::ComboBox *>()) {
+            const QFontMetrics metrics(c->lineEdit()->font());
+            const int room = c->lineEdit()->width() - 4; // the editor's own margins, 2 pixels a side
+            for (int i = 0; i < c->count(); ++i)
+                QVERIFY2(metrics.horizontalAdvance(c->itemText(i)) <= room, qPrintable(c->itemText(i)));
+        }
+    }
+
+    void okWithoutChangesStoresItsFifteenValuesInOrder()
+    {
+        fakes::TestEnvironment env;
+        openDialog().Command1.click();
+        const QStringList keys{"色",  "言語", "時間", "use1",  "use2",  "txt1", "txt2", "S1h",
+                               "S1m", "S2h",  "S2m",  "警告1", "警告2", "S1b",  "S2b"};
+        const QStringList values{"0", "0",  "0", "1", "1",  "昼食", "授業の終わり", "12", "45",
+                                 "0", "00", "1", "1", "05", "15"};
+        QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), keys);
+        for (int i = 0; i < keys.size(); ++i)
+            QCOMPARE(env.get(kStartUp, keys[i]), values[i]);
+        QCOMPARE(keysInFileOrder(env.storePath(), "位置"), QStringList());
+        QVERIFY(!ui::loaded<frm_propaty>());
+    }
+
+    // What was stored is shown and, untouched, stored again by OK in the dialog's own form.
+    void storedValuesComeBackThroughOk_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("afterOk");
+        QTest::newRow("言語 2 selects English") << "言語"
+                                                << "2"
+                                                << "1";
+        QTest::newRow("言語 -1 selects English") << "言語"
+                                                 << "-1"
+                                                 << "1";
+        QTest::newRow("時間 1 selects 24 hours") << "時間"
+                                                 << "1"
+                                                 << "1";
+        QTest::newRow("色 5 checks colour cycling") << "色"
+                                                    << "5"
+                                                    << "1";
+        QTest::newRow("use1 2 leaves 使用 cleared") << "use1"
+                                                    << "2"
+                                                    << "0";
+        QTest::newRow("use2 0 leaves 使用 cleared") << "use2"
+                                                    << "0"
+                                                    << "0";
+        QTest::newRow("警告1 2 clears 警告") << "警告1"
+                                             << "2"
+                                             << "0";
+        QTest::newRow("S1h 7, not in the list, kept") << "S1h"
+                                                      << "7"
+                                                      << "7";
+        QTest::newRow("S2m 5 kept without a leading zero") << "S2m"
+                                                           << "5"
+                                                           << "5";
+        QTest::newRow("empty title kept") << "txt1"
+                                          << ""
+                                          << "";
+        QTest::newRow("title with a line break kept") << "txt2"
+                                                      << "授業の\n終わり"
+                                                      << "授業の\n終わり";
+    }
+    void storedValuesComeBackThroughOk()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        fakes::TestEnvironment env;
+        env.put(kStartUp, key, stored);
+        openDialog().Command1.click();
+        QTEST(env.get(kStartUp, key), "afterOk");
+    }
+
+    void languageAndUseAsShown()
+    {
+        fakes::TestEnvironment env;
+        env.put(kStartUp, kLanguage, "-1");
+        env.put(kStartUp, kUse1, "2");
+        env.put(kStartUp, kHour1, "7");
+        frm_propaty &d = openDialog();
+        QVERIFY(d.opt_lan[1].value() && !d.opt_lan[0].value());
+        QVERIFY(!d.chk_sc1use.isChecked());
+        QVERIFY(d.chk_sc2use.isChecked());
+        QCOMPARE(d.cbo_sc1h.text(), QStringLiteral("7"));
+    }
+
+    void fontSizesAsShown_data()
+    {
+        QTest::addColumn<bool>("time");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("time 12.5 to the even 12") << true << "12.5"
+                                                  << "12";
+        QTest::newRow("time 13.5 to the even 14") << true << "13.5"
+                                                  << "14";
+        QTest::newRow("date size as stored") << false << "10.50"
+                                             << "10.50";
+    }
+    void fontSizesAsShown()
+    {
+        QFETCH(bool, time);
+        QFETCH(QString, stored);
+        fakes::TestEnvironment env;
+        env.put(kStartUp, time ? kTimeSize : kDateSize, stored);
+        frm_propaty &d = openDialog();
+        QTEST((time ? d.Text4 : d.Text3).text(), "shown");
+    }
+
+    void enterInATitleStartsANewLine()
+    {
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        QWidget *editor = d.chk_sc1txt.editor();
+        d.chk_sc1txt.setText(QString());
+        QTest::keyClicks(editor, "ab");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, "cd");
+        QVERIFY(ui::loaded<frm_propaty>()); // Enter pressed no button
+        d.Command1.click();
+        QCOMPARE(env.get(kStartUp, kTitle1), QStringLiteral("ab\ncd"));
+    }
+
+    void typedTimesAreStoredAsTyped_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("hour 7") << 0 << "7";
+        QTest::newRow("hour 0") << 0 << "0";
+        QTest::newRow("hour 23") << 3 << "23";
+        QTest::newRow("minute 0") << 1 << "0";
+        QTest::newRow("minute 59") << 4 << "59";
+        QTest::newRow("lead 00") << 2 << "00";
+        QTest::newRow("lead 9") << 5 << "9";
+    }
+    void typedTimesAreStoredAsTyped()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        typeInto(timeField(d, field), typed);
+        d.Command1.click();
+        QVERIFY(env.fakes().messageBox().calls.isEmpty());
+        QCOMPARE(env.get(kStartUp, kTimeKeys[field]), typed);
+    }
+
+    void okRefusesATimeNoReaderCanRead_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("hour 24") << 0 << "24"
+                                 << "スケジュール 1 の「時」";
+        QTest::newRow("hour -1") << 0 << "-1"
+                                 << "スケジュール 1 の「時」";
+        QTest::newRow("hour empty") << 0 << ""
+                                    << "スケジュール 1 の「時」";
+        QTest::newRow("hour in words") << 0 << "ab"
+                                       << "スケジュール 1 の「時」";
+        QTest::newRow("hour with a fraction") << 0 << "7.5"
+                                              << "スケジュール 1 の「時」";
+        QTest::newRow("hour in full-width digits") << 0 << "７"
+                                                   << "スケジュール 1 の「時」";
+        QTest::newRow("minute 60") << 1 << "60"
+                                   << "スケジュール 1 の「分」";
+        QTest::newRow("lead 60") << 2 << "60"
+                                 << "スケジュール 1 の警告の「分前」";
+        QTest::newRow("schedule 2 hour 25") << 3 << "25"
+                                            << "スケジュール 2 の「時」";
+        QTest::newRow("schedule 2 minute 100") << 4 << "100"
+                                               << "スケジュール 2 の「分」";
+        QTest::newRow("schedule 2 lead empty") << 5 << ""
+                                               << "スケジュール 2 の警告の「分前」";
+    }
+    void okRefusesATimeNoReaderCanRead()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, named);
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        d.chk_color.setChecked(true);
+        typeInto(timeField(d, field), typed);
+        d.Command1.click();
+        env.processEvents();
+
+        const auto &calls = env.fakes().messageBox().calls;
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].title, QStringLiteral("プロパティ"));
+        QVERIFY2(calls[0].text.contains(named), qPrintable(calls[0].text));
+        QCOMPARE(calls[0].parent, &d);
+        QCOMPARE(ui::loaded<frm_propaty>(), &d);
+        QVERIFY(d.isVisible());
+        QCOMPARE(timeField(d, field).text(), typed);
+        QVERIFY(d.chk_color.isChecked());
+        QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), QStringList());
+    }
+
+    void cancelAndTheCloseBoxStoreNothing_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Cancel gives the clock the focus") << false;
+        QTest::newRow("close box leaves the focus alone") << true;
+    }
+    void cancelAndTheCloseBoxStoreNothing()
+    {
+        QFETCH(bool, closeBox);
+        fakes::TestEnvironment env;
+        ui::show<frm_Clock>();
+        frm_propaty &d = openDialog();
+        QCOMPARE(env.program().activeForm(), &d);
+        d.chk_sc1use.setChecked(false);
+        typeInto(d.cbo_sc1h, "25");
+        if (closeBox)
+            d.close();
+        else
+            d.Command2.click();
+        // Right after the handler: only Cancel has activated the clock by itself.
+        QCOMPARE(env.program().activeForm() == ui::loaded<frm_Clock>(), !closeBox);
+        env.processEvents();
+        QVERIFY(!ui::loaded<frm_propaty>());
+        QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), QStringList());
+        QVERIFY(env.fakes().messageBox().calls.isEmpty());
+    }
+
+    void okGivesTheClockTheFocus()
+    {
+        fakes::TestEnvironment env;
+        ui::show<frm_Clock>();
+        openDialog().Command1.click();
+        QCOMPARE(env.program().activeForm(), ui::loaded<frm_Clock>());
+        QVERIFY(!ui::loaded<frm_propaty>());
+    }
+
+    void showingAgainKeepsTheEdits()
+    {
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        d.chk_sc2txt.setText(QStringLiteral("部活"));
+        typeInto(d.cbo_sc2m, "30");
+        d.opt_hour[1].setValue(true);
+        env.put(kStartUp, kTitle2, QStringLiteral("stored meanwhile"));
+        frm_propaty &again = openDialog();
+        QCOMPARE(&again, &d);
+        QCOMPARE(env.program().activeForm(), &d);
+        QCOMPARE(d.chk_sc2txt.text(), QStringLiteral("部活"));
+        QCOMPARE(d.cbo_sc2m.text(), QStringLiteral("30"));
+        QVERIFY(d.opt_hour[1].value());
+    }
+
+    void savePlaceStoresTheClocksOuterGeometry()
+    {
+        fakes::TestEnvironment env;
+        ui::show<frm_Clock>();
+        frm_Clock &clock = *ui::loaded<frm_Clock>();
+        clock.setWidth(3300); // outer size and place, as the activation layout sets them
+        clock.setHeight(3600);
+        clock.setLeft(3000);
+        clock.setTop(1500);
+        env.processEvents();
+        frm_propaty &d = openDialog();
+        d.Command5.click();
+        QCOMPARE(keysInFileOrder(env.storePath(), "位置"),
+                 (QStringList{"横サイズ", "縦サイズ", "左端", "上端"}));
+        QCOMPARE(env.get(kPlace, kWidth), common::numberText(clock.width()));
+        QCOMPARE(env.get(kPlace, kHeight), common::numberText(clock.height()));
+        QCOMPARE(env.get(kPlace, kLeft), common::numberText(clock.left()));
+        QCOMPARE(env.get(kPlace, kTop), common::numberText(clock.top()));
+        QCOMPARE(env.get(kPlace, kWidth), QStringLiteral("3300"));
+        QCOMPARE(ui::loaded<frm_propaty>(), &d);
+        QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), QStringList());
+    }
+
+    void withTheClockClosed()
+    {
+        fakes::TestEnvironment env;
+        QSignalSpy ended(&env.program(), &ui::Program::ended);
+        ui::show<frm_Clock>();
+        frm_propaty &d = openDialog();
+        ui::loaded<frm_Clock>()->close();
+        env.processEvents();
+        QVERIFY(!ui::loaded<frm_Clock>());
+
+        d.Command5.click();
+        const auto &calls = env.fakes().messageBox().calls;
+        QCOMPARE(calls.size(), 1);
+        QVERIFY2(calls[0].text.contains(QStringLiteral("時計のウィンドウが開いていない")),
+                 qPrintable(calls[0].text));
+        QCOMPARE(keysInFileOrder(env.storePath(), "位置"), QStringList());
+        QVERIFY(!ui::loaded<frm_Clock>());
+
+        d.Command1.click();
+        env.processEvents();
+        QCOMPARE(env.get(kStartUp, kTitle1), QStringLiteral("昼食"));
+        QVERIFY(!ui::loaded<frm_Clock>()); // not opened again
+        QVERIFY(!ui::loaded<frm_propaty>());
+        QCOMPARE(ended.count(), 1);
+    }
+
+    void cancelWithTheClockClosedEndsTheProgram()
+    {
+        fakes::TestEnvironment env;
+        QSignalSpy ended(&env.program(), &ui::Program::ended);
+        frm_propaty &d = openDialog();
+        d.Command2.click();
+        env.processEvents();
+        QVERIFY(!ui::loaded<frm_Clock>());
+        QCOMPARE(ended.count(), 1);
+    }
+
+    void aFailedSaveIsToldAndTheDialogStaysOpen_data()
+    {
+        QTest::addColumn<bool>("savePlace");
+        QTest::newRow("OK") << false;
+        QTest::newRow("位置の保存") << true;
+    }
+    void aFailedSaveIsToldAndTheDialogStaysOpen()
+    {
+        QFETCH(bool, savePlace);
+        fakes::TestEnvironment env;
+        ui::show<frm_Clock>();
+        frm_propaty &d = openDialog();
+        d.chk_sc1txt.setText(QStringLiteral("会議"));
+        {
+            dialogtesting::UnsavableStore unsavable(env.storePath());
+            (savePlace ? d.Command5 : d.Command1).click();
+            env.processEvents();
+        }
+        const auto &calls = env.fakes().messageBox().calls;
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].title, QStringLiteral("プロパティ"));
+        QVERIFY2(calls[0].text.contains(QStringLiteral("保存できません")), qPrintable(calls[0].text));
+        QCOMPARE(ui::loaded<frm_propaty>(), &d);
+        QCOMPARE(d.chk_sc1txt.text(), QStringLiteral("会議"));
+
+        // Once the store can save again, the same button succeeds.
+        (savePlace ? d.Command5 : d.Command1).click();
+        if (savePlace) {
+            QCOMPARE(env.get(kPlace, kWidth), common::numberText(ui::loaded<frm_Clock>()->width()));
+        } else {
+            QCOMPARE(env.get(kStartUp, kTitle1), QStringLiteral("会議"));
+            QVERIFY(!ui::loaded<frm_propaty>());
+        }
+        QCOMPARE(calls.size(), 1);
+    }
+};
+
+QTEST_MAIN(PropatyTest)
+#include "tst_propaty.moc"
