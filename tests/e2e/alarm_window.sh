@@ -3,6 +3,8 @@
 # program raises its window "アラーム" at 12:45:00 and not before.
 . "$(dirname "$0")/lib.sh"
 bin=$1
+# libfaketime comes in by LD_PRELOAD, ahead of a sanitizer runtime: let the sanitizer accept that.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 start=$(date +%s.%N)
 TZ=Asia/Tokyo faketime -f "@$(TZ=Asia/Tokyo date +%F) 12:44:57" "$bin" & e2e_pids+=($!)
 wait_window ソミラ 15 >/dev/null || fail "no clock window"
