@@ -8,22 +8,13 @@
 namespace ui {
 
 // Caption: text()/setText(); state: isChecked()/setChecked().
-class CheckBox final : public Control<QCheckBox> {
+class CheckBox final : public ToggleControl<QCheckBox> {
     Q_OBJECT
 public:
-    explicit CheckBox(QWidget *parent = nullptr) : Control<QCheckBox>(parent) {}
-    explicit CheckBox(const QString &caption, QWidget *parent = nullptr) : Control<QCheckBox>(caption, parent)
+    explicit CheckBox(QWidget *parent = nullptr) : ToggleControl<QCheckBox>(parent) {}
+    explicit CheckBox(const QString &caption, QWidget *parent = nullptr)
+        : ToggleControl<QCheckBox>(caption, parent)
     {}
-
-    // Buttons fill their background from the palette's Button role.
-    common::ColourValue backColor() const { return roleColour(this, backgroundRole()); }
-    void setBackColor(common::ColourValue colour)
-    {
-        setAutoFillBackground(true);
-        setRoleColour(this, backgroundRole(), colour);
-    }
-    common::ColourValue foreColor() const { return roleColour(this, QPalette::WindowText); }
-    void setForeColor(common::ColourValue colour) { setRoleColour(this, QPalette::WindowText, colour); }
 };
 
 } // namespace ui

@@ -91,4 +91,20 @@ protected:
     }
 };
 
+// A check box or an option button: its back colour fills the whole control (buttons fill from
+// their background role, not the window's), its fore colour is the caption's.
+template<class Widget> class ToggleControl : public Control<Widget> {
+public:
+    using Control<Widget>::Control;
+
+    common::ColourValue backColor() const { return roleColour(this, this->backgroundRole()); }
+    void setBackColor(common::ColourValue colour)
+    {
+        this->setAutoFillBackground(true);
+        setRoleColour(this, this->backgroundRole(), colour);
+    }
+    common::ColourValue foreColor() const { return roleColour(this, QPalette::WindowText); }
+    void setForeColor(common::ColourValue colour) { setRoleColour(this, QPalette::WindowText, colour); }
+};
+
 } // namespace ui

@@ -10,27 +10,17 @@ namespace ui {
 // The group is the container: option buttons with the same parent (window or frame) exclude
 // each other, those in different frames do not. An indexed group such as opt_lan(0) and
 // opt_lan(1) is just its members.
-class OptionButton final : public Control<QRadioButton> {
+class OptionButton final : public ToggleControl<QRadioButton> {
     Q_OBJECT
 public:
-    explicit OptionButton(QWidget *parent = nullptr) : Control<QRadioButton>(parent) {}
+    explicit OptionButton(QWidget *parent = nullptr) : ToggleControl<QRadioButton>(parent) {}
     explicit OptionButton(const QString &caption, QWidget *parent = nullptr)
-        : Control<QRadioButton>(caption, parent)
+        : ToggleControl<QRadioButton>(caption, parent)
     {}
 
     // True when selected; selecting one clears the others of its container.
     bool value() const { return isChecked(); }
     void setValue(bool selected) { setChecked(selected); }
-
-    // Buttons fill their background from the palette's Button role.
-    common::ColourValue backColor() const { return roleColour(this, backgroundRole()); }
-    void setBackColor(common::ColourValue colour)
-    {
-        setAutoFillBackground(true);
-        setRoleColour(this, backgroundRole(), colour);
-    }
-    common::ColourValue foreColor() const { return roleColour(this, QPalette::WindowText); }
-    void setForeColor(common::ColourValue colour) { setRoleColour(this, QPalette::WindowText, colour); }
 };
 
 } // namespace ui
