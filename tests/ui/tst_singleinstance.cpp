@@ -2,6 +2,7 @@
 // however it arrives, and no client, silent or many, keeps later starts from being answered.
 #include "ui/singleinstance.h"
 
+#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
