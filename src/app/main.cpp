@@ -1,4 +1,4 @@
-// Start-up of ソミラ: platform, fonts, translations and services, then the clock window.
+// Start-up of ソミラ: one clock per user, platform, fonts, translations, services, the clock window.
 #include "clock/frm_clock.h"
 #include "dialogs/frm_propaty.h"
 #include "info/frm_from.h"
@@ -6,6 +6,7 @@
 #include "ui/fonts.h"
 #include "ui/program.h"
 #include "ui/services.h"
+#include "ui/singleinstance.h"
 
 #include <QApplication>
 
@@ -28,6 +29,18 @@ int main(int argc, char *argv[])
     preferXcbOnWayland();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("somira"));
+    QApplication::setDesktopFileName(QStringLiteral("somira"));
+    // A clock already running for this user is asked to come to the front, and this start ends
+    // before it makes a window or reads a setting.
+    ui::SingleInstance instance;
+    switch (instance.start()) {
+    case ui::SingleInstance::Start::First:
+        break;
+    case ui::SingleInstance::Start::HandedOver:
+        return 0;
+    case ui::SingleInstance::Start::NoAnswer:
+        return 1;
+    }
     QApplication::setQuitOnLastWindowClosed(false);
     ui::installDesignFonts();
     ui::installJapaneseTranslations(app);
@@ -39,6 +52,9 @@ int main(int argc, char *argv[])
         frm_Clock::setMenuCommands({[] { ui::show<frm_propaty>(); }, [] { ui::show<frm_ver>(); },
                                     [] { ui::show<frm_from>(); }});
         QObject::connect(&program, &ui::Program::ended, &app, [] { QCoreApplication::exit(0); });
+        // Loads the clock afresh when it was closed while other windows kept the program running.
+        QObject::connect(&instance, &ui::SingleInstance::raiseRequested, &program,
+                         [&program] { program.runHandler([] { ui::show<frm_Clock>(); }); });
         ui::show<frm_Clock>();
         status = QApplication::exec();
     }

@@ -1,0 +1,26 @@
+# The Debian package (cpack -G DEB): library dependencies come from the binary (dpkg-shlibdeps);
+# what the program loads at run time without linking it is named here.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME somira)
+set(CPACK_PACKAGE_VENDOR "とけい番")
+set(CPACK_PACKAGE_CONTACT "とけい番 <somira@example.jp>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desk clock with two daily schedules and their alarms")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+     "A small window with the date, the weekday, the time to the second and a bar"
+     "that grows with the seconds. Two daily schedules count down to their time of"
+     "day, raise an alarm window with a beep when it comes, and can warn a set"
+     "number of minutes before. The interface is Japanese.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # somira_<version>_<arch>.deb
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://example.jp/somira/)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The SVG plugins draw the window icons; the IPA faces stand in for the faces the windows name;
+# Qt's Japanese texts translate the standard buttons of the pickers and the message box.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6svg6, qt6-translations-l10n, fonts-ipafont-mincho, fonts-ipafont-gothic")
+# The bell through the sound server rather than ALSA alone; Noto is the second choice of faces.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-noto-cjk")
+include(CPack)
