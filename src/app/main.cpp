@@ -49,8 +49,8 @@ int main(int argc, char *argv[])
     int status = 0;
     {
         ui::Program program;
-        frm_Clock::setMenuCommands({[] { ui::show<frm_propaty>(); }, [] { ui::show<frm_ver>(); },
-                                    [] { ui::show<frm_from>(); }});
+        frm_Clock::setMenuCommands(
+            {[] { ui::show<frm_propaty>(); }, [] { ui::show<frm_ver>(); }, [] { ui::show<frm_from>(); }});
         QObject::connect(&program, &ui::Program::ended, &app, [] { QCoreApplication::exit(0); });
         // Loads the clock afresh when it was closed while other windows kept the program running.
         QObject::connect(&instance, &ui::SingleInstance::raiseRequested, &program,
