@@ -12,9 +12,18 @@ constexpr ColourValue rgb(int red, int green, int blue)
 {
     return ColourValue(red & 0xFF) | (ColourValue(green & 0xFF) << 8) | (ColourValue(blue & 0xFF) << 16);
 }
-constexpr int redOf(ColourValue c) { return int(c & 0xFF); }
-constexpr int greenOf(ColourValue c) { return int((c >> 8) & 0xFF); }
-constexpr int blueOf(ColourValue c) { return int((c >> 16) & 0xFF); }
+constexpr int redOf(ColourValue c)
+{
+    return int(c & 0xFF);
+}
+constexpr int greenOf(ColourValue c)
+{
+    return int((c >> 8) & 0xFF);
+}
+constexpr int blueOf(ColourValue c)
+{
+    return int((c >> 16) & 0xFF);
+}
 
 // Palette colour 0 to 15 (0 black, 1 blue (0,0,128), ... 9 light blue, 12 light red, 15 white).
 // An index outside 0 to 15 gives black, the colour of index 0.

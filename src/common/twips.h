@@ -12,6 +12,9 @@ inline int twipsToPixels(double twips, double dpi)
 {
     return int(std::lround(twips * dpi / kTwipsPerInch));
 }
-inline double pixelsToTwips(int pixels, double dpi) { return pixels * kTwipsPerInch / dpi; }
+inline double pixelsToTwips(int pixels, double dpi)
+{
+    return pixels * kTwipsPerInch / dpi;
+}
 
 } // namespace common

@@ -3,8 +3,8 @@
 
 #include "clock/frm_clock.h"
 #include "common/palette.h"
-#include "dialogs/frm_ctrl.h"
 #include "common/readings.h"
+#include "dialogs/frm_ctrl.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
 #include "ui/program.h"
@@ -330,7 +330,10 @@ void frm_propaty::Command2_Click()
         ui::Program::current().giveFocus(*clock);
 }
 
-void frm_propaty::Command3_Click() { ui::show<frm_ctrl>(); }
+void frm_propaty::Command3_Click()
+{
+    ui::show<frm_ctrl>();
+}
 
 void frm_propaty::Command5_Click()
 {

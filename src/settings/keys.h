@@ -19,7 +19,7 @@ inline constexpr QStringView kLeft = u"左端";
 inline constexpr QStringView kTop = u"上端";
 
 // "Start_up": options.
-inline constexpr QStringView kColour = u"色";    // flag: colour cycling
+inline constexpr QStringView kColour = u"色";     // flag: colour cycling
 inline constexpr QStringView kLanguage = u"言語"; // "0" Japanese, "1" English
 inline constexpr QStringView kHourMode = u"時間"; // "0" 12-hour, "1" 24-hour
 
