@@ -113,10 +113,8 @@ void Label::paintEvent(QPaintEvent *)
     const QRect all = rect();
     if (m_backStyle == BackStyle::Opaque)
         painter.fillRect(all, toQColor(m_backColour));
-    if (m_border) {
-        painter.setPen(Qt::black);
-        painter.drawRect(all.adjusted(0, 0, -1, -1));
-    }
+    if (m_border)
+        paintOnePixelFrame(painter, all, Qt::black);
     const int border = borderWidth();
     const QRect content = all.adjusted(border, border, -border, -border);
     const int horizontal = m_alignment == Alignment::Centre  ? Qt::AlignHCenter
