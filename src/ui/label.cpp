@@ -21,6 +21,12 @@ QStringList splitLines(const QString &text)
     return unified.split(QLatin1Char('\n'));
 }
 
+// drawText() turns tabs into spaces and splits a text at U+009C into variants; such lines keep it.
+bool drawnAsLaidOut(const QString &line)
+{
+    return !line.isEmpty() && !line.contains(u'\t') && !line.contains(QChar(0x9C));
+}
+
 } // namespace
 
 Label::Label(QWidget *parent) : Control<QWidget>(parent), m_lines{QString()}, m_backColour(windowFaceColour())
@@ -34,6 +40,7 @@ void Label::setText(const QString &text)
         return;
     m_text = text;
     m_lines = splitLines(text);
+    forgetLaidLines();
     fit();
     update();
 }
@@ -90,12 +97,44 @@ void Label::setForeColor(common::ColourValue colour)
     update();
 }
 
+const std::vector<std::unique_ptr<QTextLayout>> &Label::laidLines() const
+{
+    if (m_laid)
+        return *m_laid;
+    // As drawText() lays out a single line: the painter's font on this device, the widget's
+    // direction, no wrapping, trailing spaces kept.
+    QTextOption option;
+    option.setTextDirection(layoutDirection());
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    std::vector<std::unique_ptr<QTextLayout>> laid;
+    laid.reserve(size_t(m_lines.size()));
+    for (const QString &line : m_lines) {
+        if (!drawnAsLaidOut(line)) {
+            laid.push_back(nullptr);
+            continue;
+        }
+        auto layout = std::make_unique<QTextLayout>(line, font(), this);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true); // keeps the shaped glyphs for drawing
+        layout->beginLayout();
+        layout->createLine().setLineWidth(0x01000000);
+        layout->endLayout();
+        laid.push_back(std::move(layout));
+    }
+    m_laid = std::move(laid);
+    return *m_laid;
+}
+
 QSize Label::sizeHint() const
 {
     const QFontMetricsF metrics(font());
+    const auto &laid = laidLines();
     qreal textWidth = 0;
-    for (const QString &line : m_lines)
-        textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const QTextLayout *layout = laid[size_t(i)].get();
+        textWidth = std::max(textWidth, layout ? layout->lineAt(0).horizontalAdvance()
+                                               : metrics.horizontalAdvance(m_lines[i]));
+    }
     const qreal textHeight = metrics.height() + (m_lines.size() - 1) * metrics.lineSpacing();
     const int border = 2 * borderWidth();
     return QSize(int(std::ceil(textWidth)) + border, int(std::ceil(textHeight)) + border);
@@ -123,10 +162,29 @@ void Label::paintEvent(QPaintEvent *)
     painter.setPen(toQColor(m_foreColour));
     painter.setClipRect(content);
     const QFontMetricsF metrics(font());
+    // Left-aligned lines draw from their layout, shaped when the text changed; drawText() would
+    // shape each line again at every paint. Others take drawText()'s own placing.
+    const bool fromLayout = horizontal == Qt::AlignLeft && layoutDirection() == Qt::LeftToRight;
+    const auto &laid = laidLines();
     qreal y = content.top();
-    for (const QString &line : m_lines) {
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
         const QRectF lineRect(content.left(), y, content.width(), metrics.height());
-        painter.drawText(lineRect, horizontal | Qt::AlignTop | Qt::TextSingleLine, line);
+        const QTextLayout *layout = fromLayout ? laid[size_t(i)].get() : nullptr;
+        if (layout) {
+            // drawText() cuts a line that does not fit its box at the box.
+            const QTextLine line = layout->lineAt(0);
+            const bool fits =
+                lineRect.contains(QRectF(lineRect.topLeft(), QSizeF(line.naturalTextWidth(), line.height())));
+            if (!fits) {
+                painter.save();
+                painter.setClipRect(lineRect, Qt::IntersectClip);
+            }
+            layout->draw(&painter, lineRect.topLeft());
+            if (!fits)
+                painter.restore();
+        } else if (!m_lines[i].isEmpty()) {
+            painter.drawText(lineRect, horizontal | Qt::AlignTop | Qt::TextSingleLine, m_lines[i]);
+        }
         y += metrics.lineSpacing();
         if (y > content.bottom())
             break;
@@ -135,7 +193,8 @@ void Label::paintEvent(QPaintEvent *)
 
 void Label::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+        forgetLaidLines();
         fit();
         update();
     }

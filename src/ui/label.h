@@ -4,7 +4,12 @@
 #include "ui/control.h"
 
 #include <QStringList>
+#include <QTextLayout>
 #include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace ui {
 
@@ -50,9 +55,14 @@ protected:
 private:
     int borderWidth() const { return m_border ? 1 : 0; } // pixels
     void fit();
+    // Each line shaped and laid out once per text and font, for both the auto-size and the
+    // drawing (a null entry for a line that only QPainter::drawText draws as it should).
+    const std::vector<std::unique_ptr<QTextLayout>> &laidLines() const;
+    void forgetLaidLines() { m_laid.reset(); }
 
     QString m_text;
     QStringList m_lines;
+    mutable std::optional<std::vector<std::unique_ptr<QTextLayout>>> m_laid;
     bool m_autoSize = false;
     bool m_border = false;
     Alignment m_alignment = Alignment::Left;
