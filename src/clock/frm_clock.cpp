@@ -8,11 +8,11 @@
 #include "common/textforms.h"
 #include "settings/keys.h"
 #include "ui/fonts.h"
+#include "ui/icons.h"
 #include "ui/program.h"
 #include "ui/services.h"
 
 #include <QCursor>
-#include <QIcon>
 
 #include <algorithm>
 #include <cstdlib>
@@ -79,7 +79,7 @@ void designLabel(ui::Label &label, float left, float top, float width, float hei
 frm_Clock::frm_Clock()
 {
     setCaption(QStringLiteral("ソミラ"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/somira.svg")));
+    setWindowIcon(ui::windowIcon(QStringLiteral("somira")));
     setBorderStyle(Border::Sizable);
     setTitleButtons(/*minimise=*/true, /*maximise=*/false);
     setGeometryTwips(2256, 2028, 2988, 2940);

@@ -3,13 +3,13 @@
 
 #include "clock/frm_clock.h"
 #include "common/palette.h"
-#include "dialogs/frm_ctrl.h"
 #include "common/readings.h"
+#include "dialogs/frm_ctrl.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
+#include "ui/icons.h"
 #include "ui/program.h"
 
-#include <QIcon>
 #include <QLineEdit>
 
 using namespace settings::keys;
@@ -93,7 +93,7 @@ std::optional<bool> isOne(const QString &text)
 frm_propaty::frm_propaty()
 {
     setCaption(kTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/properties.svg")));
+    setWindowIcon(ui::windowIcon(QStringLiteral("properties")));
     setTitleButtons(/*minimise=*/false, /*maximise=*/false);
     setBorderStyle(Border::FixedSingle);
     setGeometryTwips(1260, 1992, 5532, 4536);
@@ -330,7 +330,10 @@ void frm_propaty::Command2_Click()
         ui::Program::current().giveFocus(*clock);
 }
 
-void frm_propaty::Command3_Click() { ui::show<frm_ctrl>(); }
+void frm_propaty::Command3_Click()
+{
+    ui::show<frm_ctrl>();
+}
 
 void frm_propaty::Command5_Click()
 {
