@@ -3,11 +3,14 @@
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ui {
 
@@ -38,11 +41,74 @@ void Label::setText(const QString &text)
 {
     if (text == m_text)
         return;
+    std::optional<Glyphs> before = std::move(m_glyphs);
+    std::optional<std::vector<std::unique_ptr<QTextLayout>>> laidBefore = std::move(m_laid);
     m_text = text;
     m_lines = splitLines(text);
     forgetLaidLines();
+    const QSize oldSize = size();
     fit();
+    // A clock's text changes in its last digits: repaint from the first glyph that changed, when
+    // the text on screen and the new one are single lines. A resize repaints all anyway.
+    if (size() == oldSize && m_lines.size() == 1) {
+        if (!before && laidBefore && laidBefore->size() == 1 && laidBefore->front())
+            before = glyphsOf(*laidBefore->front());
+        if (before) {
+            update(changedSince(*before));
+            return;
+        }
+    }
     update();
+}
+
+std::optional<Label::Glyphs> Label::glyphsOf(const QTextLayout &layout)
+{
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1) // empty, or several fonts
+        return std::nullopt;
+    return Glyphs{runs.front().rawFont(), runs.front().glyphIndexes(), runs.front().positions()};
+}
+
+QRect Label::changedSince(const Glyphs &before)
+{
+    const QTextLayout *now = laidLines().front().get();
+    if (!now || m_alignment != Alignment::Left || layoutDirection() != Qt::LeftToRight)
+        return rect();
+    m_glyphs = glyphsOf(*now);
+    // Glyphs equal in font, index and place draw the same pixels.
+    if (!m_glyphs || m_glyphs->font != before.font)
+        return rect();
+    const Glyphs &after = *m_glyphs;
+    qsizetype first = 0;
+    while (first < before.indexes.size() && first < after.indexes.size() &&
+           before.indexes[first] == after.indexes[first] && before.places[first] == after.places[first])
+        ++first;
+    if (first == before.indexes.size() && first == after.indexes.size())
+        return {}; // other characters, the same glyphs: it looks the same
+    // The glyphs after the change, equal in index and place in both, need no repaint either.
+    qsizetype tailBefore = before.indexes.size();
+    qsizetype tailAfter = after.indexes.size();
+    while (tailBefore > first && tailAfter > first &&
+           before.indexes[tailBefore - 1] == after.indexes[tailAfter - 1] &&
+           before.places[tailBefore - 1] == after.places[tailAfter - 1]) {
+        --tailBefore;
+        --tailAfter;
+    }
+    qreal x = std::numeric_limits<qreal>::max();
+    if (first < before.places.size())
+        x = before.places[first].x();
+    if (first < after.places.size())
+        x = std::min(x, after.places[first].x());
+    // Glyphs may reach beyond their origin and advance (italics): widen by the font's largest reach.
+    const QFontMetricsF metrics(font());
+    const int leftReach = int(std::ceil(std::max<qreal>(0, -metrics.minLeftBearing()))) + 1;
+    const int rightReach = int(std::ceil(std::max<qreal>(0, -metrics.minRightBearing()))) + 1;
+    const QRect all = rect();
+    const int left = std::max(0, borderWidth() + int(std::floor(x)) - leftReach);
+    int right = all.width();
+    if (tailBefore < before.indexes.size())
+        right = std::min(right, borderWidth() + int(std::ceil(before.places[tailBefore].x())) + rightReach);
+    return QRect(left, 0, right - left, all.height());
 }
 
 void Label::setAutoSize(bool autoSize)
@@ -146,7 +212,7 @@ void Label::fit()
         resizePixels(sizeHint());
 }
 
-void Label::paintEvent(QPaintEvent *)
+void Label::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRect all = rect();
@@ -179,7 +245,13 @@ void Label::paintEvent(QPaintEvent *)
                 painter.save();
                 painter.setClipRect(lineRect, Qt::IntersectClip);
             }
-            layout->draw(&painter, lineRect.topLeft());
+            const QRect part = event->rect();
+            if (m_glyphs && m_lines.size() == 1 &&
+                (part.left() > content.left() || part.right() < content.right()))
+                drawGlyphsIn(painter, lineRect.topLeft(), part.left() - content.left(),
+                             part.right() + 1 - content.left());
+            else
+                layout->draw(&painter, lineRect.topLeft());
             if (!fits)
                 painter.restore();
         } else if (!m_lines[i].isEmpty()) {
@@ -189,6 +261,28 @@ void Label::paintEvent(QPaintEvent *)
         if (y > content.bottom())
             break;
     }
+}
+
+void Label::drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal right) const
+{
+    // Only the glyphs that reach into the repainted part, from `left` to `right` in the line; the
+    // others would be cut away anyway, at the cost of placing each.
+    const QFontMetricsF metrics(font());
+    const qreal leftReach = std::max<qreal>(0, -metrics.minLeftBearing()) + 1;
+    const qreal rightReach = std::max<qreal>(0, -metrics.minRightBearing()) + 1;
+    const QList<QPointF> &places = m_glyphs->places;
+    const qsizetype n = places.size();
+    qsizetype first = 0;
+    while (first + 1 < n && places[first + 1].x() + rightReach < left)
+        ++first;
+    qsizetype end = first;
+    while (end < n && places[end].x() - leftReach <= right)
+        ++end;
+    QGlyphRun run;
+    run.setRawFont(m_glyphs->font);
+    run.setGlyphIndexes(m_glyphs->indexes.mid(first, end - first));
+    run.setPositions(places.mid(first, end - first));
+    painter.drawGlyphRun(origin, run);
 }
 
 void Label::changeEvent(QEvent *event)

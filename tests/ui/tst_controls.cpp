@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -84,6 +85,8 @@ private slots:
     void labelAlignsEachLine();
     void labelDrawsWhatThePainterDraws_data();
     void labelDrawsWhatThePainterDraws();
+    void labelRepaintsWhatChanged_data();
+    void labelRepaintsWhatChanged();
     void unchangedValuesCauseNoRepaintOrResize();
     void mousePressReachesWindow_data();
     void mousePressReachesWindow();
@@ -237,7 +240,8 @@ void TestControls::labelDrawsWhatThePainterDraws_data()
     QTest::newRow("time") << u"IPAMincho"_s << 12.0f << false << u"09:07:03 (PM)"_s << 0;
     QTest::newRow("date, large") << u"IPAMincho"_s << 15.0f << false << u"1997年02月05日"_s << 0;
     QTest::newRow("italic Latin") << u"DejaVu Serif"_s << 10.2f << true << u"Wednesday"_s << 0;
-    QTest::newRow("trailing spaces, two lines") << u"IPAPGothic"_s << 9.0f << false << u"昼食 まで  \r ab"_s << 0;
+    QTest::newRow("trailing spaces, two lines")
+        << u"IPAPGothic"_s << 9.0f << false << u"昼食 まで  \r ab"_s << 0;
     QTest::newRow("cut at the right") << u"IPAPGothic"_s << 12.0f << true << u"学校の終わり まで"_s << 40;
     QTest::newRow("tab") << u"DejaVu Sans"_s << 12.0f << false << u"a\tb"_s << 0;
 }
@@ -284,6 +288,59 @@ void TestControls::labelDrawsWhatThePainterDraws()
         }
     }
     QCOMPARE(drawn, expected.toImage());
+}
+
+void TestControls::labelRepaintsWhatChanged_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<bool>("autoSize");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("last digit") << u"IPAMincho"_s << false << true << u"09:07:03 (PM)"_s
+                                << u"09:07:04 (PM)"_s;
+    QTest::newRow("shorter") << u"IPAPGothic"_s << false << false << u"03:40:59"_s << u"03:40"_s;
+    QTest::newRow("longer") << u"IPAPGothic"_s << false << false << u"03:40"_s << u"03:40:59"_s;
+    QTest::newRow("kerned pair") << u"DejaVu Sans"_s << false << false << u"TAVAV"_s << u"TAVAW"_s;
+    QTest::newRow("ligature") << u"DejaVu Sans"_s << false << false << u"aff"_s << u"afi"_s;
+    QTest::newRow("italic reach") << u"DejaVu Serif"_s << true << false << u"xxxf"_s << u"xxxj"_s;
+    QTest::newRow("middle, the rest kept")
+        << u"IPAMincho"_s << false << true << u"09:04:09 (AM)"_s << u"09:04:10 (AM)"_s;
+    QTest::newRow("italic middle") << u"DejaVu Sans Mono"_s << true << false << u"x/f/x"_s << u"x/j/x"_s;
+    QTest::newRow("same glyphs") << u"IPAMincho"_s << false << false << u"予定"_s << u"予定"_s;
+}
+
+// A label repaints from the first glyph that changed; what shows must be what a full paint draws.
+void TestControls::labelRepaintsWhatChanged()
+{
+    QFETCH(QString, face);
+    QFETCH(bool, italic);
+    QFETCH(bool, autoSize);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QWidget window;
+    window.resize(220, 60);
+    Label label(&window);
+    label.setBackColor(common::colours::kLightYellow);
+    label.setBorder(true);
+    label.setFontName(face);
+    label.setFontSize(14);
+    label.setFontItalic(italic);
+    label.setGeometry(10, 10, 150, 30);
+    label.setAutoSize(autoSize);
+    label.setText(before);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    label.setText(after);
+    QCoreApplication::processEvents();
+
+    const QImage shown = window.screen()
+                             ->grabWindow(window.winId())
+                             .toImage()
+                             .copy(label.geometry())
+                             .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, label.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 void TestControls::labelAlignsEachLine_data()
