@@ -63,7 +63,8 @@ void Label::setText(const QString &text)
 
 std::optional<Label::Glyphs> Label::glyphsOf(const QTextLayout &layout)
 {
-    const QList<QGlyphRun> runs = layout.glyphRuns();
+    // The line's runs: QTextLayout::glyphRuns() would also merge runs across lines, at twice the cost.
+    const QList<QGlyphRun> runs = layout.lineAt(0).glyphRuns();
     if (runs.size() != 1) // empty, or several fonts
         return std::nullopt;
     return Glyphs{runs.front().rawFont(), runs.front().glyphIndexes(), runs.front().positions()};
