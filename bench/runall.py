@@ -6,7 +6,8 @@ Runs on the X display in $DISPLAY (bench/run-all starts Xvfb and openbox for it)
   2. tick phase: all three at once under strace, --phase-seconds idle, then as long with every core
      busy (tickphase.py)
   3. CPU per hour and memory: all three at once, without strace, over --cpu-seconds
-  4. one tick of ours: instructions (callgrind) and time (Google Benchmark), offscreen
+  4. instructions a second of the three running, under callgrind, over --instr-seconds
+  5. one tick of ours: instructions (callgrind) and time (Google Benchmark), offscreen
 
   bench/runall.py --build build/bench [--phase-seconds 60] [--cpu-seconds 300] [--starts 20]
 """
@@ -129,7 +130,44 @@ def cpu_and_memory(cmds, seconds, env, warmup=5.0):
             p.wait()
 
 
-# --- 4. one tick of ours -----------------------------------------------------------------------
+# --- 4. instructions of the running programs --------------------------------------------------
+
+def running_instructions(cmds, seconds, env, warmup=25.0):
+    """User-space instructions per second of each program running on the display, all three at
+    once under callgrind: a count that the machine's other load does not move, unlike CPU time."""
+    out_dir = tempfile.mkdtemp(prefix="callgrind-run-")
+    procs = {}
+    try:
+        for n in NAMES:
+            out = os.path.join(out_dir, n.replace(" ", "_"))
+            procs[n] = (subprocess.Popen(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"] + cmds[n],
+                                         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL), out)
+        time.sleep(warmup)
+        for n, (p, _) in procs.items():
+            if p.poll() is not None:
+                raise RuntimeError(f"{n} ended early under callgrind")
+            subprocess.run(["callgrind_control", "-z", str(p.pid)], check=True, capture_output=True)
+        t0 = time.monotonic()
+        time.sleep(seconds)
+        for p, _ in procs.values():
+            subprocess.run(["callgrind_control", "-d", str(p.pid)], check=True, capture_output=True)
+        elapsed = time.monotonic() - t0
+        result = {}
+        for n, (_, out) in procs.items():
+            with open(out + ".1") as f:
+                total = next(int(line.split()[1]) for line in f if line.startswith("summary:"))
+            result[n] = total / elapsed
+            log(f"instructions {n}: {result[n]:,.0f} a second")
+        return result
+    finally:
+        for p, _ in procs.values():
+            p.terminate()
+        for p, _ in procs.values():
+            p.wait()
+        shutil.rmtree(out_dir, ignore_errors=True)
+
+
+# --- 5. one tick of ours -----------------------------------------------------------------------
 
 def tick_instructions(build, ticks):
     """Instructions per tick with its repaint, and of the tick handler alone, under callgrind."""
@@ -220,6 +258,9 @@ def table(r, args):
         pss = {n: c[n]["pss_kib"] / 1024 for n in NAMES}
         row("PSS MiB after start", pss, "≤ 1.3 × minimal Qt's", verdict(pss[OURS] <= 1.3 * pss[MINIMAL]))
         row(f"PSS MiB {args.cpu_seconds} s later", {n: c[n]["pss_end_kib"] / 1024 for n in NAMES})
+    if "running" in r:
+        row(f"user-space instructions a second, running (callgrind, {args.instr_seconds} s)",
+            {n: f"{v:,.0f}" for n, v in r["running"].items()})
     if "startup" in r:
         st = r["startup"]
         row(f"start-up ms, median of {args.starts}", st, "≤ 1.5 × minimal Qt's",
@@ -246,11 +287,13 @@ def main():
     ap.add_argument("--phase-seconds", type=int, default=60)
     ap.add_argument("--cpu-seconds", type=int, default=300)
     ap.add_argument("--starts", type=int, default=20)
+    ap.add_argument("--instr-seconds", type=int, default=60,
+                    help="seconds the running programs' instructions are counted")
     ap.add_argument("--ticks", type=int, default=1000, help="ticks counted under callgrind")
     ap.add_argument("--benchmark-min-time", type=float, default=2.0)
     ap.add_argument("--json", help="also write the raw results here")
-    ap.add_argument("--only", default="startup,phase,cpu,tick",
-                    help="comma-separated parts to run: startup, phase, cpu, tick")
+    ap.add_argument("--only", default="startup,phase,cpu,run,tick",
+                    help="comma-separated parts to run: startup, phase, cpu, run, tick")
     args = ap.parse_args()
     parts = set(args.only.split(","))
 
@@ -272,6 +315,9 @@ def main():
         if "cpu" in parts:
             log(f"CPU and memory over {args.cpu_seconds} s")
             r["cpu"] = cpu_and_memory(cmds, args.cpu_seconds, env)
+        if "run" in parts:
+            log(f"instructions of the running programs over {args.instr_seconds} s")
+            r["running"] = running_instructions(cmds, args.instr_seconds, env)
         if "tick" in parts:
             log("one tick under callgrind")
             r["instructions"] = tick_instructions(args.build, args.ticks)
