@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
-"""Tick phase of a clock program, observed from outside.
+"""Tick phase of clock programs, observed from outside.
 
-Runs (or attaches to) a program on an X display and records, with strace, the moments at which it
-writes to the X server. A clock that redraws once a second writes one burst per second; the delay
-from each wall-clock second boundary to the first write of its burst is the tick phase. A second
-with no burst was skipped, a second with two bursts was shown twice.
+Starts each program under strace and records the moments at which it writes to the X server. A
+clock that redraws once a second writes one burst per second; the delay from each wall-clock second
+boundary to the first write of its burst is the tick phase. A second with no burst was skipped, a
+second with two bursts was shown twice.
 
-  bench/tickphase.py --seconds 60 [--load] -- build/release/src/app/somira
+strace traces only writev and sendmsg (seccomp-bpf), so the programs stop for nothing else, and it
+runs at a higher priority than the programs (which keep the normal one), so that under load its
+timestamps are not late by its own waiting for a core.
+
+  bench/tickphase.py --seconds 60 -- build/release/src/app/somira [args]
+
+The other benchmarks import this file: Traced, busy_load, analyse.
 """
 import argparse
 import os
@@ -19,96 +25,152 @@ import tempfile
 import time
 
 LINE = re.compile(r"^(?:(\d+)\s+)?(\d+\.\d+)\s+(writev|sendmsg)\((\d+),")
+TRACER_NICE = -10  # the programs are put back to nice 0 by `nice -n 10`
 
 
-def start_busy_load():
-    """One busy process on every core but one."""
-    n = max(1, (os.cpu_count() or 2) - 1)
-    return [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(n)]
+def cores():
+    """The cores nproc reports."""
+    return len(os.sched_getaffinity(0))
 
 
-def record(pid, seconds, log):
-    strace = subprocess.Popen(
-        ["strace", "-f", "-ttt", "-e", "trace=writev,sendmsg", "-o", log, "-p", str(pid)],
-        stderr=subprocess.DEVNULL)
-    time.sleep(seconds + 0.5)
-    strace.send_signal(signal.SIGINT)
-    strace.wait()
+def busy_load(count=None):
+    """One busy process per core (nproc), at the programs' own priority."""
+    return [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(count or cores())]
 
 
-def parse(log):
-    by_fd = {}
-    with open(log, encoding="utf-8", errors="replace") as f:
-        for line in f:
-            m = LINE.match(line)
-            if m:
-                by_fd.setdefault(int(m.group(4)), []).append(float(m.group(2)))
-    if not by_fd:
-        return []
-    # The X connection is the descriptor written most (wake-ups of the event loop use write()).
-    return sorted(max(by_fd.values(), key=len))
+def stop_all(processes):
+    for p in processes:
+        p.kill()
+    for p in processes:
+        p.wait()
 
 
-def analyse(writes, gap=0.2):
-    """Bursts of writes: a new burst starts after a pause longer than `gap` seconds."""
-    starts = []
+class Traced:
+    """A program started under strace; its writes to the X server land in a log."""
+
+    def __init__(self, command, env=None):
+        self.log = tempfile.NamedTemporaryFile(prefix="tickphase-", suffix=".log", delete=False).name
+        strace = ["strace", "-f", "--seccomp-bpf", "-ttt", "-e", "trace=writev,sendmsg", "-o", self.log]
+        tracer = ["nice", "-n", str(TRACER_NICE)] if os.geteuid() == 0 else []
+        back = ["nice", "-n", str(-TRACER_NICE)] if tracer else []
+        self.strace = subprocess.Popen(tracer + strace + ["--"] + back + list(command), env=env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def pid(self):
+        """The traced program (strace's child), or None while it has not started."""
+        try:
+            with open(f"/proc/{self.strace.pid}/task/{self.strace.pid}/children") as f:
+                children = f.read().split()
+            return int(children[0]) if children else None
+        except OSError:
+            return None
+
+    def running(self):
+        return self.strace.poll() is None and self.pid() is not None
+
+    def stop(self):
+        pid = self.pid()
+        if pid:
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        try:
+            self.strace.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.strace.kill()
+            self.strace.wait()
+
+    def writes(self):
+        """Times of the writes to the X connection: the descriptor written most."""
+        by_fd = {}
+        with open(self.log, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                m = LINE.match(line)
+                if m:
+                    by_fd.setdefault((m.group(1), int(m.group(4))), []).append(float(m.group(2)))
+        return sorted(max(by_fd.values(), key=len)) if by_fd else []
+
+    def remove_log(self):
+        try:
+            os.unlink(self.log)
+        except OSError:
+            pass
+
+
+def analyse(writes, start, end, gap=0.2):
+    """Tick phase over the whole seconds from `start` to `end`; a new burst of writes starts after a
+    pause longer than `gap` seconds."""
+    bursts = []
     last = None
     for t in writes:
         if last is None or t - last > gap:
-            starts.append(t)
+            bursts.append(t)
         last = t
-    if len(starts) < 3:
-        return None
-    first, last_second = int(starts[0]) + 1, int(starts[-1]) - 1  # whole seconds only
+    first, last_second = int(start) + 1, int(end) - 1
     per_second = {s: [] for s in range(first, last_second + 1)}
-    for t in starts:
-        s = int(t)
-        if s in per_second:
-            per_second[s].append(t - s)
+    for t in bursts:
+        if int(t) in per_second:
+            per_second[int(t)].append(t - int(t))
     delays = sorted(v[0] * 1000.0 for v in per_second.values() if v)
-    skipped = sum(1 for v in per_second.values() if not v)
-    doubled = sum(1 for v in per_second.values() if len(v) > 1)
-    p99 = delays[min(len(delays) - 1, int(round(0.99 * (len(delays) - 1))))] if delays else float("nan")
+    nan = float("nan")
     return {
         "seconds": len(per_second),
-        "median_ms": statistics.median(delays) if delays else float("nan"),
-        "p99_ms": p99,
-        "max_ms": delays[-1] if delays else float("nan"),
-        "skipped": skipped,
-        "doubled": doubled,
+        "median_ms": statistics.median(delays) if delays else nan,
+        "p99_ms": delays[min(len(delays) - 1, int(round(0.99 * (len(delays) - 1))))] if delays else nan,
+        "max_ms": delays[-1] if delays else nan,
+        "skipped": sum(1 for v in per_second.values() if not v),
+        "doubled": sum(1 for v in per_second.values() if len(v) > 1),
     }
 
 
-def measure(command, seconds, load, warmup=2.0, env=None):
-    proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def measure(commands, seconds, warmup=3.0, env=None, settle=1.0):
+    """Starts every command under strace at once, then records `seconds` idle and `seconds` with
+    every core busy. Returns {name: {"idle": result, "loaded": result}}."""
+    traced = {name: Traced(cmd, env) for name, cmd in commands.items()}
     busy = []
     try:
         time.sleep(warmup)
-        if proc.poll() is not None:
-            raise RuntimeError(f"{command[0]} ended early")
-        busy = start_busy_load() if load else []
-        with tempfile.NamedTemporaryFile(prefix="tickphase-", suffix=".log") as log:
-            record(proc.pid, seconds, log.name)
-            return analyse(parse(log.name))
+        for name, t in traced.items():
+            if not t.running():
+                raise RuntimeError(f"{name} ended early")
+        idle = (time.time(), time.time() + seconds)
+        time.sleep(seconds)
+        busy = busy_load()
+        time.sleep(settle)
+        loaded = (time.time(), time.time() + seconds)
+        time.sleep(seconds)
+        stop_all(busy)
+        busy = []
+        results = {}
+        for name, t in traced.items():
+            if not t.running():
+                raise RuntimeError(f"{name} ended while being measured")
+            t.stop()
+            w = t.writes()
+            results[name] = {"idle": analyse(w, *idle), "loaded": analyse(w, *loaded)}
+        return results
     finally:
-        for b in busy:
-            b.kill()
-        proc.terminate()
-        proc.wait()
+        stop_all(busy)
+        for t in traced.values():
+            t.stop()
+            t.remove_log()
+
+
+def line(kind, r):
+    return (f"{kind}: {r['seconds']} s, median {r['median_ms']:.2f} ms, p99 {r['p99_ms']:.2f} ms, "
+            f"max {r['max_ms']:.2f} ms, skipped {r['skipped']}, doubled {r['doubled']}")
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    ap.add_argument("--seconds", type=int, default=60)
-    ap.add_argument("--load", action="store_true", help="keep every other core busy")
+    ap.add_argument("--seconds", type=int, default=60, help="seconds idle, then as many loaded")
     ap.add_argument("command", nargs="+")
     a = ap.parse_args()
-    r = measure(a.command, a.seconds, a.load)
-    if not r:
-        sys.exit("no ticks seen")
-    print(f"{'loaded' if a.load else 'idle'}: {r['seconds']} s, median {r['median_ms']:.2f} ms, "
-          f"p99 {r['p99_ms']:.2f} ms, max {r['max_ms']:.2f} ms, skipped {r['skipped']}, doubled {r['doubled']}")
+    r = measure({"program": a.command}, a.seconds)["program"]
+    print(line("idle", r["idle"]))
+    print(line("loaded", r["loaded"]))
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

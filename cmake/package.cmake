@@ -16,10 +16,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # somira_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://example.jp/somira/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The SVG plugins draw the window icons; the IPA faces stand in for the faces the windows name;
-# Qt's Japanese texts translate the standard buttons of the pickers and the message box.
+# What the program loads without linking it: libcanberra for the bell (at the first beep), Qt's
+# Japanese texts for the standard buttons of the pickers and the message box, and the IPA faces
+# that stand in for the faces the windows name.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6svg6, qt6-translations-l10n, fonts-ipafont-mincho, fonts-ipafont-gothic")
+    "libcanberra0, qt6-translations-l10n, fonts-ipafont-mincho, fonts-ipafont-gothic")
 # The bell through the sound server rather than ALSA alone; Noto is the second choice of faces.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-noto-cjk")

@@ -1,6 +1,8 @@
-// Renders an SVG icon as square PNGs for the icon theme: svgtopng INPUT.svg OUTDIR NAME SIZE...
-// writes OUTDIR/<SIZE>x<SIZE>/apps/NAME.png for each size in pixels.
+// Build tool: renders an SVG icon as square PNGs. `svgtopng INPUT.svg PATTERN SIZE...` writes one
+// file per size in pixels, its path being PATTERN with every "%1" replaced by the size
+// ("icons/%1x%1/apps/somira.png", "icons/alarm-%1.png"); missing folders are made.
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -14,8 +16,8 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() < 5) {
-        std::fprintf(stderr, "usage: svgtopng INPUT.svg OUTDIR NAME SIZE...\n");
+    if (args.size() < 4 || !args[2].contains(QStringLiteral("%1"))) {
+        std::fprintf(stderr, "usage: svgtopng INPUT.svg PATTERN-WITH-%%1 SIZE...\n");
         return 2;
     }
     QSvgRenderer renderer(args[1]);
@@ -23,7 +25,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "svgtopng: cannot read %s\n", qPrintable(args[1]));
         return 1;
     }
-    for (qsizetype i = 4; i < args.size(); ++i) {
+    for (qsizetype i = 3; i < args.size(); ++i) {
         bool ok = false;
         const int size = args[i].toInt(&ok);
         if (!ok || size <= 0 || size > 4096) {
@@ -35,9 +37,8 @@ int main(int argc, char *argv[])
         QPainter painter(&image);
         renderer.render(&painter);
         painter.end();
-        const QString dir = QStringLiteral("%1/%2x%2/apps").arg(args[2]).arg(size);
-        const QString file = QStringLiteral("%1/%2.png").arg(dir, args[3]);
-        if (!QDir().mkpath(dir) || !image.save(file, "PNG")) {
+        const QString file = QString(args[2]).replace(QStringLiteral("%1"), QString::number(size));
+        if (!QDir().mkpath(QFileInfo(file).path()) || !image.save(file, "PNG")) {
             std::fprintf(stderr, "svgtopng: cannot write %s\n", qPrintable(file));
             return 1;
         }

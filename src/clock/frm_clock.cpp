@@ -8,11 +8,11 @@
 #include "common/textforms.h"
 #include "settings/keys.h"
 #include "ui/fonts.h"
+#include "ui/icons.h"
 #include "ui/program.h"
 #include "ui/services.h"
 
 #include <QCursor>
-#include <QIcon>
 
 #include <algorithm>
 #include <cstdlib>
@@ -79,7 +79,7 @@ void designLabel(ui::Label &label, float left, float top, float width, float hei
 frm_Clock::frm_Clock()
 {
     setCaption(QStringLiteral("ソミラ"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/somira.svg")));
+    setWindowIcon(ui::windowIcon(QStringLiteral("somira")));
     setBorderStyle(Border::Sizable);
     setTitleButtons(/*minimise=*/true, /*maximise=*/false);
     setGeometryTwips(2256, 2028, 2988, 2940);
@@ -153,6 +153,8 @@ void frm_Clock::setMenuCommands(MenuCommands commands)
 void frm_Clock::Form_Activate()
 {
     // Each step reads its settings afresh; a text that does not read leaves its property as it is.
+    // The file is looked at once for all of them.
+    const settings::Store::ReadBatch batch(settings::defaultStore());
     withSingle(kPlace, kWidth, u"3072", [this](float v) { setWidth(v); });
     withSingle(kPlace, kHeight, u"3240", [this](float v) { setHeight(v); });
     withSingle(kPlace, kLeft, u"3144", [this](float v) { setLeft(v); });
@@ -246,7 +248,9 @@ void frm_Clock::tmr_tokei_Timer()
     m_missedSeconds = m_lastTick ? std::max<qint64>(0, tick.epochSecond - *m_lastTick - 1) : 0;
 
     // Every step reads the clock and the settings it needs at that moment. A setting that does
-    // not read leaves its step undone; the other steps still run.
+    // not read leaves its step undone; the other steps still run. The settings file is looked at
+    // once a tick, not once a setting.
+    const settings::Store::ReadBatch batch(settings::defaultStore());
 
     // Gauge: 1/60 of the full bar per second, so it never reaches full length.
     shp_short.setWidth(shp_long.width() / 60.0f * float(now().second()));

@@ -5,10 +5,9 @@
 #include "common/palette.h"
 #include "common/textforms.h"
 #include "settings/keys.h"
+#include "ui/icons.h"
 #include "ui/program.h"
 #include "ui/units.h"
-
-#include <QIcon>
 
 using namespace settings::keys;
 using clockwindow::setting;
@@ -20,7 +19,7 @@ constexpr float kMessageMarginTwips = 120; // right of the message, inside the w
 frm_stime::frm_stime()
 {
     setCaption(QStringLiteral("アラーム"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/alarm.svg")));
+    setWindowIcon(ui::windowIcon(QStringLiteral("alarm")));
     setBorderStyle(Border::Sizable);
     setTitleButtons(/*minimise=*/false, /*maximise=*/false);
     // The alarm must be seen even when the clock is minimised or covered by other programs.

@@ -3,15 +3,45 @@
 
 #include "common/readings.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace common {
 
 namespace {
 
+// Decimal digits, zeros in front up to `width`. The clock writes several of these every second,
+// so the usual case skips QString::arg's formatting machinery.
 QString padded(int value, int width)
 {
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+    if (value < 0)
+        return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+    char16_t digits[10];
+    int n = 0;
+    do {
+        digits[n++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    QString out(std::max(n, width), u'0');
+    QChar *end = out.data() + out.size();
+    for (int i = 0; i < n; ++i)
+        *--end = QChar(digits[i]);
+    return out;
+}
+
+// "hh:mm:ss" for a time of day already within the day, then `suffix`.
+QString clockText(TimeOfDay t, QStringView suffix, int hour)
+{
+    const int minute = t / 60 % 60;
+    const int second = t % 60;
+    const char16_t text[8] = {char16_t(u'0' + hour / 10),   char16_t(u'0' + hour % 10),   u':',
+                              char16_t(u'0' + minute / 10), char16_t(u'0' + minute % 10), u':',
+                              char16_t(u'0' + second / 10), char16_t(u'0' + second % 10)};
+    QString out;
+    out.reserve(8 + suffix.size());
+    out.append(reinterpret_cast<const QChar *>(text), 8);
+    out.append(suffix);
+    return out;
 }
 
 TimeOfDay withinDay(TimeOfDay t)
@@ -45,15 +75,14 @@ QString englishDate(QDate date)
 QString time24(TimeOfDay t)
 {
     t = withinDay(t);
-    return padded(t / 3600, 2) + u':' + padded(t / 60 % 60, 2) + u':' + padded(t % 60, 2);
+    return clockText(t, {}, t / 3600);
 }
 
 QString time12(TimeOfDay t)
 {
     t = withinDay(t);
     const int hour = t / 3600 % 12;
-    const auto half = t < 12 * 3600 ? QStringLiteral(" (AM)") : QStringLiteral(" (PM)");
-    return padded(hour == 0 ? 12 : hour, 2) + u':' + padded(t / 60 % 60, 2) + u':' + padded(t % 60, 2) + half;
+    return clockText(t, t < 12 * 3600 ? u" (AM)" : u" (PM)", hour == 0 ? 12 : hour);
 }
 
 QString timeDifference(TimeOfDay a, TimeOfDay b)

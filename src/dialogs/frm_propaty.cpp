@@ -7,9 +7,9 @@
 #include "dialogs/frm_ctrl.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
+#include "ui/icons.h"
 #include "ui/program.h"
 
-#include <QIcon>
 #include <QLineEdit>
 
 using namespace settings::keys;
@@ -93,7 +93,7 @@ std::optional<bool> isOne(const QString &text)
 frm_propaty::frm_propaty()
 {
     setCaption(kTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/properties.svg")));
+    setWindowIcon(ui::windowIcon(QStringLiteral("properties")));
     setTitleButtons(/*minimise=*/false, /*maximise=*/false);
     setBorderStyle(Border::FixedSingle);
     setGeometryTwips(1260, 1992, 5532, 4536);

@@ -128,26 +128,25 @@ constexpr MultiFold kMultiFolds[] = {
 static_assert(std::is_sorted(std::begin(kMultiFolds), std::end(kMultiFolds),
                              [](const MultiFold &a, const MultiFold &b) { return a.from < b.from; }));
 
-void appendCodePoint(QString &out, char32_t c)
+void appendCodePoint(FoldBuffer &out, char32_t c)
 {
     if (QChar::requiresSurrogates(c)) {
-        out += QChar(QChar::highSurrogate(c));
-        out += QChar(QChar::lowSurrogate(c));
+        out.append(QChar(QChar::highSurrogate(c)));
+        out.append(QChar(QChar::lowSurrogate(c)));
     } else {
-        out += QChar(char16_t(c));
+        out.append(QChar(char16_t(c)));
     }
 }
 
 } // namespace
 
-QString foldCase(QStringView name)
+void foldCaseInto(QStringView name, FoldBuffer &out)
 {
-    QString out;
-    out.reserve(name.size());
+    out.reserve(out.size() + name.size());
     for (qsizetype i = 0; i < name.size(); ++i) {
         char32_t c = name[i].unicode();
         if (c < 0x80) {
-            out += QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : char16_t(c));
+            out.append(QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 0x20) : char16_t(c)));
             continue;
         }
         if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
@@ -159,14 +158,20 @@ QString foldCase(QStringView name)
         if (it != std::end(kMultiFolds) && it->from == c) {
             for (char16_t t : it->to) {
                 if (t != 0)
-                    out += QChar(t);
+                    out.append(QChar(t));
             }
         } else {
             // A lone surrogate folds to itself.
             appendCodePoint(out, QChar::toCaseFolded(c));
         }
     }
-    return out;
+}
+
+QString foldCase(QStringView name)
+{
+    FoldBuffer folded;
+    foldCaseInto(name, folded);
+    return QString(folded.constData(), folded.size());
 }
 
 } // namespace settings

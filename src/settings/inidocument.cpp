@@ -270,11 +270,17 @@ QByteArray IniDocument::toUtf8() const
 
 const QString *IniDocument::value(QStringView section, QStringView key) const
 {
-    const auto s = m_byFoldedName.constFind(foldCase(section));
+    // Folded on the stack and looked up through a string that borrows the buffer: the clock reads
+    // a score of settings a second, and none of them needs a string of its own.
+    FoldBuffer folded;
+    foldCaseInto(section, folded);
+    const auto s = m_byFoldedName.constFind(QString::fromRawData(folded.constData(), folded.size()));
     if (s == m_byFoldedName.constEnd())
         return nullptr;
     const Section &found = m_sections[*s];
-    const auto k = found.byFoldedName.constFind(foldCase(key));
+    folded.clear();
+    foldCaseInto(key, folded);
+    const auto k = found.byFoldedName.constFind(QString::fromRawData(folded.constData(), folded.size()));
     if (k == found.byFoldedName.constEnd())
         return nullptr;
     return &found.entries[*k].value;

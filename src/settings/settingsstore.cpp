@@ -139,15 +139,21 @@ struct Store::Impl {
     IniDocument doc;
     FileIdentity seen;
     bool looked = false;
-    bool damaged = false; // a file (or directory) is there but cannot be used
+    bool damaged = false;       // a file (or directory) is there but cannot be used
+    int batches = 0;            // ReadBatches open
+    bool lookedInBatch = false; // the file was looked at since the outermost one began
 
     explicit Impl(const QString &filePath)
         : path(QFileInfo(filePath).absoluteFilePath()), nativePath(QFile::encodeName(path))
     {}
 
     // Brings the view up to date with the file: one stat(), and a parse only when it changed.
-    void refresh()
+    // Within a batch only the first call looks, unless `force`d (a write must see the file).
+    void refresh(bool force = false)
     {
+        if (!force && batches > 0 && lookedInBatch && looked)
+            return;
+        lookedInBatch = batches > 0;
         const FileIdentity now = statFile(nativePath);
         if (looked && now == seen)
             return;
@@ -237,7 +243,7 @@ struct Store::Impl {
     WriteResult save(QStringView section, QStringView key, const QString &value)
     {
         // The file already holds this text: nothing to save (the clock rewrites titles every second).
-        refresh();
+        refresh(/*force=*/true);
         if (!damaged) {
             if (const QString *stored = doc.value(section, key); stored && *stored == value)
                 return {};
@@ -265,7 +271,7 @@ struct Store::Impl {
         }
 
         // Another process may have saved since we last looked: start from what the file holds now.
-        refresh();
+        refresh(/*force=*/true);
         IniDocument next = damaged ? IniDocument() : doc;
         next.setValue(section, key, value);
         const QByteArray bytes = next.toUtf8();
@@ -292,7 +298,7 @@ struct Store::Impl {
             // The view must show what the file holds, which is the old text (or none, when a
             // damaged file was just moved aside).
             looked = false;
-            refresh();
+            refresh(/*force=*/true);
             return failure(QStringLiteral("設定ファイル %1 を保存できません: %2")
                                .arg(QDir::toNativeSeparators(path), reason));
         }
@@ -344,6 +350,18 @@ WriteResult Store::write(QStringView section, QStringView key, const QString &va
         d->looked = false;
         return failure(QStringLiteral("設定を保存できません。"));
     }
+}
+
+Store::ReadBatch::ReadBatch(const Store &store) : m_impl(store.d.get())
+{
+    if (m_impl)
+        ++m_impl->batches;
+}
+
+Store::ReadBatch::~ReadBatch()
+{
+    if (m_impl && --m_impl->batches == 0)
+        m_impl->lookedInBatch = false;
 }
 
 QString Store::filePath() const

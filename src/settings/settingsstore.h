@@ -16,9 +16,16 @@ struct WriteResult {
 };
 
 // Used from one thread at a time. Several processes may share one file: every write re-reads
-// it under a lock file, and every read notices when the file was replaced (one stat()).
+// it under a lock file, and every read notices when the file was replaced (one stat()), except
+// within a ReadBatch.
 class Store final {
 public:
+    // Within a batch the store looks at its file once: the first read stat()s it and the later
+    // ones use that view, so a handler that reads twenty keys pays one stat(), not twenty. Writes
+    // still look at the file first, and what they save is seen at once. Batches nest; once the
+    // outermost one ends, reads look at the file again. A batch must not outlive its store.
+    class ReadBatch;
+
     // Opens the store of `applicationName` in the user's XDG config directory
     // ($XDG_CONFIG_HOME, else ~/.config). Nothing is read until the first access.
     explicit Store(const QString &applicationName);
@@ -43,6 +50,17 @@ private:
     struct Impl;
     explicit Store(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d;
+};
+
+class Store::ReadBatch final {
+public:
+    explicit ReadBatch(const Store &store);
+    ~ReadBatch();
+    ReadBatch(const ReadBatch &) = delete;
+    ReadBatch &operator=(const ReadBatch &) = delete;
+
+private:
+    Store::Impl *m_impl;
 };
 
 // The store of the application "Tavrin", shared by every window of the program.

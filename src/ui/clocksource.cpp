@@ -12,7 +12,12 @@ LocalTime SystemClock::now() const
     // timer checks its wakes against this same clock.
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    tzset(); // follow a change of the system time zone while we run
+    // Follow a change of the system time zone while we run. tzset() looks at the zone file each
+    // time; once a second is soon enough, and a tick reads the clock a dozen times.
+    if (ts.tv_sec != m_zoneLookedAt) {
+        tzset();
+        m_zoneLookedAt = ts.tv_sec;
+    }
     tm local{};
     localtime_r(&ts.tv_sec, &local);
 

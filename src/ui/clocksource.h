@@ -29,6 +29,9 @@ public:
 class SystemClock final : public ClockSource {
 public:
     LocalTime now() const override;
+
+private:
+    mutable qint64 m_zoneLookedAt = -1; // epoch second of the last look at the time zone
 };
 
 } // namespace ui

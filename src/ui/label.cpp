@@ -3,11 +3,14 @@
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ui {
 
@@ -21,6 +24,12 @@ QStringList splitLines(const QString &text)
     return unified.split(QLatin1Char('\n'));
 }
 
+// drawText() turns tabs into spaces and splits a text at U+009C into variants; such lines keep it.
+bool drawnAsLaidOut(const QString &line)
+{
+    return !line.isEmpty() && !line.contains(u'\t') && !line.contains(QChar(0x9C));
+}
+
 } // namespace
 
 Label::Label(QWidget *parent) : Control<QWidget>(parent), m_lines{QString()}, m_backColour(windowFaceColour())
@@ -32,10 +41,75 @@ void Label::setText(const QString &text)
 {
     if (text == m_text)
         return;
+    std::optional<Glyphs> before = std::move(m_glyphs);
+    std::optional<std::vector<std::unique_ptr<QTextLayout>>> laidBefore = std::move(m_laid);
     m_text = text;
     m_lines = splitLines(text);
+    forgetLaidLines();
+    const QSize oldSize = size();
     fit();
+    // A clock's text changes in its last digits: repaint from the first glyph that changed, when
+    // the text on screen and the new one are single lines. A resize repaints all anyway.
+    if (size() == oldSize && m_lines.size() == 1) {
+        if (!before && laidBefore && laidBefore->size() == 1 && laidBefore->front())
+            before = glyphsOf(*laidBefore->front());
+        if (before) {
+            update(changedSince(*before));
+            return;
+        }
+    }
     update();
+}
+
+std::optional<Label::Glyphs> Label::glyphsOf(const QTextLayout &layout)
+{
+    // The line's runs: QTextLayout::glyphRuns() would also merge runs across lines, at twice the cost.
+    const QList<QGlyphRun> runs = layout.lineAt(0).glyphRuns();
+    if (runs.size() != 1) // empty, or several fonts
+        return std::nullopt;
+    return Glyphs{runs.front().rawFont(), runs.front().glyphIndexes(), runs.front().positions()};
+}
+
+QRect Label::changedSince(const Glyphs &before)
+{
+    const QTextLayout *now = laidLines().front().get();
+    if (!now || m_alignment != Alignment::Left || layoutDirection() != Qt::LeftToRight)
+        return rect();
+    m_glyphs = glyphsOf(*now);
+    // Glyphs equal in font, index and place draw the same pixels.
+    if (!m_glyphs || m_glyphs->font != before.font)
+        return rect();
+    const Glyphs &after = *m_glyphs;
+    qsizetype first = 0;
+    while (first < before.indexes.size() && first < after.indexes.size() &&
+           before.indexes[first] == after.indexes[first] && before.places[first] == after.places[first])
+        ++first;
+    if (first == before.indexes.size() && first == after.indexes.size())
+        return {}; // other characters, the same glyphs: it looks the same
+    // The glyphs after the change, equal in index and place in both, need no repaint either.
+    qsizetype tailBefore = before.indexes.size();
+    qsizetype tailAfter = after.indexes.size();
+    while (tailBefore > first && tailAfter > first &&
+           before.indexes[tailBefore - 1] == after.indexes[tailAfter - 1] &&
+           before.places[tailBefore - 1] == after.places[tailAfter - 1]) {
+        --tailBefore;
+        --tailAfter;
+    }
+    qreal x = std::numeric_limits<qreal>::max();
+    if (first < before.places.size())
+        x = before.places[first].x();
+    if (first < after.places.size())
+        x = std::min(x, after.places[first].x());
+    // Glyphs may reach beyond their origin and advance (italics): widen by the font's largest reach.
+    const QFontMetricsF metrics(font());
+    const int leftReach = int(std::ceil(std::max<qreal>(0, -metrics.minLeftBearing()))) + 1;
+    const int rightReach = int(std::ceil(std::max<qreal>(0, -metrics.minRightBearing()))) + 1;
+    const QRect all = rect();
+    const int left = std::max(0, borderWidth() + int(std::floor(x)) - leftReach);
+    int right = all.width();
+    if (tailBefore < before.indexes.size())
+        right = std::min(right, borderWidth() + int(std::ceil(before.places[tailBefore].x())) + rightReach);
+    return QRect(left, 0, right - left, all.height());
 }
 
 void Label::setAutoSize(bool autoSize)
@@ -90,12 +164,44 @@ void Label::setForeColor(common::ColourValue colour)
     update();
 }
 
+const std::vector<std::unique_ptr<QTextLayout>> &Label::laidLines() const
+{
+    if (m_laid)
+        return *m_laid;
+    // As drawText() lays out a single line: the painter's font on this device, the widget's
+    // direction, no wrapping, trailing spaces kept.
+    QTextOption option;
+    option.setTextDirection(layoutDirection());
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    std::vector<std::unique_ptr<QTextLayout>> laid;
+    laid.reserve(size_t(m_lines.size()));
+    for (const QString &line : m_lines) {
+        if (!drawnAsLaidOut(line)) {
+            laid.push_back(nullptr);
+            continue;
+        }
+        auto layout = std::make_unique<QTextLayout>(line, font(), this);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true); // keeps the shaped glyphs for drawing
+        layout->beginLayout();
+        layout->createLine().setLineWidth(0x01000000);
+        layout->endLayout();
+        laid.push_back(std::move(layout));
+    }
+    m_laid = std::move(laid);
+    return *m_laid;
+}
+
 QSize Label::sizeHint() const
 {
     const QFontMetricsF metrics(font());
+    const auto &laid = laidLines();
     qreal textWidth = 0;
-    for (const QString &line : m_lines)
-        textWidth = std::max(textWidth, metrics.horizontalAdvance(line));
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const QTextLayout *layout = laid[size_t(i)].get();
+        textWidth = std::max(textWidth, layout ? layout->lineAt(0).horizontalAdvance()
+                                               : metrics.horizontalAdvance(m_lines[i]));
+    }
     const qreal textHeight = metrics.height() + (m_lines.size() - 1) * metrics.lineSpacing();
     const int border = 2 * borderWidth();
     return QSize(int(std::ceil(textWidth)) + border, int(std::ceil(textHeight)) + border);
@@ -107,16 +213,14 @@ void Label::fit()
         resizePixels(sizeHint());
 }
 
-void Label::paintEvent(QPaintEvent *)
+void Label::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRect all = rect();
     if (m_backStyle == BackStyle::Opaque)
         painter.fillRect(all, toQColor(m_backColour));
-    if (m_border) {
-        painter.setPen(Qt::black);
-        painter.drawRect(all.adjusted(0, 0, -1, -1));
-    }
+    if (m_border)
+        paintOnePixelFrame(painter, all, Qt::black);
     const int border = borderWidth();
     const QRect content = all.adjusted(border, border, -border, -border);
     const int horizontal = m_alignment == Alignment::Centre  ? Qt::AlignHCenter
@@ -125,19 +229,67 @@ void Label::paintEvent(QPaintEvent *)
     painter.setPen(toQColor(m_foreColour));
     painter.setClipRect(content);
     const QFontMetricsF metrics(font());
+    // Left-aligned lines draw from their layout, shaped when the text changed; drawText() would
+    // shape each line again at every paint. Others take drawText()'s own placing.
+    const bool fromLayout = horizontal == Qt::AlignLeft && layoutDirection() == Qt::LeftToRight;
+    const auto &laid = laidLines();
     qreal y = content.top();
-    for (const QString &line : m_lines) {
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
         const QRectF lineRect(content.left(), y, content.width(), metrics.height());
-        painter.drawText(lineRect, horizontal | Qt::AlignTop | Qt::TextSingleLine, line);
+        const QTextLayout *layout = fromLayout ? laid[size_t(i)].get() : nullptr;
+        if (layout) {
+            // drawText() cuts a line that does not fit its box at the box.
+            const QTextLine line = layout->lineAt(0);
+            const bool fits =
+                lineRect.contains(QRectF(lineRect.topLeft(), QSizeF(line.naturalTextWidth(), line.height())));
+            if (!fits) {
+                painter.save();
+                painter.setClipRect(lineRect, Qt::IntersectClip);
+            }
+            const QRect part = event->rect();
+            if (m_glyphs && m_lines.size() == 1 &&
+                (part.left() > content.left() || part.right() < content.right()))
+                drawGlyphsIn(painter, lineRect.topLeft(), part.left() - content.left(),
+                             part.right() + 1 - content.left());
+            else
+                layout->draw(&painter, lineRect.topLeft());
+            if (!fits)
+                painter.restore();
+        } else if (!m_lines[i].isEmpty()) {
+            painter.drawText(lineRect, horizontal | Qt::AlignTop | Qt::TextSingleLine, m_lines[i]);
+        }
         y += metrics.lineSpacing();
         if (y > content.bottom())
             break;
     }
 }
 
+void Label::drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal right) const
+{
+    // Only the glyphs that reach into the repainted part, from `left` to `right` in the line; the
+    // others would be cut away anyway, at the cost of placing each.
+    const QFontMetricsF metrics(font());
+    const qreal leftReach = std::max<qreal>(0, -metrics.minLeftBearing()) + 1;
+    const qreal rightReach = std::max<qreal>(0, -metrics.minRightBearing()) + 1;
+    const QList<QPointF> &places = m_glyphs->places;
+    const qsizetype n = places.size();
+    qsizetype first = 0;
+    while (first + 1 < n && places[first + 1].x() + rightReach < left)
+        ++first;
+    qsizetype end = first;
+    while (end < n && places[end].x() - leftReach <= right)
+        ++end;
+    QGlyphRun run;
+    run.setRawFont(m_glyphs->font);
+    run.setGlyphIndexes(m_glyphs->indexes.mid(first, end - first));
+    run.setPositions(places.mid(first, end - first));
+    painter.drawGlyphRun(origin, run);
+}
+
 void Label::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+        forgetLaidLines();
         fit();
         update();
     }

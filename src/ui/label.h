@@ -3,8 +3,16 @@
 
 #include "ui/control.h"
 
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
 #include <QStringList>
+#include <QTextLayout>
 #include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace ui {
 
@@ -50,9 +58,33 @@ protected:
 private:
     int borderWidth() const { return m_border ? 1 : 0; } // pixels
     void fit();
+    // Each line shaped and laid out once per text and font, for both the auto-size and the
+    // drawing (a null entry for a line that only QPainter::drawText draws as it should).
+    const std::vector<std::unique_ptr<QTextLayout>> &laidLines() const;
+    void forgetLaidLines()
+    {
+        m_laid.reset();
+        m_glyphs.reset();
+    }
+
+    // The glyphs of a single-line text and their places, kept from one text to the next.
+    struct Glyphs {
+        QRawFont font;
+        QList<quint32> indexes;
+        QList<QPointF> places;
+    };
+    static std::optional<Glyphs> glyphsOf(const QTextLayout &layout);
+    // The part of the label to repaint from `before`, the glyphs of the text drawn last, to the
+    // single line now laid out.
+    QRect changedSince(const Glyphs &before);
+    // Draws the single line's glyphs that reach between `left` and `right` (pixels from the line's
+    // start).
+    void drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal right) const;
 
     QString m_text;
     QStringList m_lines;
+    mutable std::optional<std::vector<std::unique_ptr<QTextLayout>>> m_laid;
+    std::optional<Glyphs> m_glyphs; // of m_laid's single line, once a change needed them
     bool m_autoSize = false;
     bool m_border = false;
     Alignment m_alignment = Alignment::Left;

@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QValidator>
@@ -20,30 +21,60 @@ namespace ui {
 
 // ---- beep
 
+namespace {
+
+// The sound library and the codecs it brings take about 0.2 MB and a few milliseconds to load;
+// most runs never ring an alarm, so it is loaded at the first beep and kept.
+struct Canberra {
+    decltype(&ca_context_create) create = nullptr;
+    decltype(&ca_context_destroy) destroy = nullptr;
+    decltype(&ca_context_change_props) changeProps = nullptr;
+    decltype(&ca_context_play) play = nullptr;
+};
+
+// The library's functions, or null when it cannot be loaded.
+const Canberra *canberra()
+{
+    static const Canberra loaded = [] {
+        QLibrary library(QStringLiteral("canberra"), 0); // stays loaded: QLibrary does not unload
+        if (!library.load())
+            return Canberra{};
+        Canberra c;
+        c.create = reinterpret_cast<decltype(c.create)>(library.resolve("ca_context_create"));
+        c.destroy = reinterpret_cast<decltype(c.destroy)>(library.resolve("ca_context_destroy"));
+        c.changeProps = reinterpret_cast<decltype(c.changeProps)>(library.resolve("ca_context_change_props"));
+        c.play = reinterpret_cast<decltype(c.play)>(library.resolve("ca_context_play"));
+        return c.create && c.destroy && c.changeProps && c.play ? c : Canberra{};
+    }();
+    return loaded.create ? &loaded : nullptr;
+}
+
+} // namespace
+
 CanberraBeeper::~CanberraBeeper()
 {
     if (m_context)
-        ca_context_destroy(m_context);
+        canberra()->destroy(m_context);
 }
 
 void CanberraBeeper::beep()
 {
+    const Canberra *ca = canberra();
     if (!m_triedContext) {
         m_triedContext = true;
-        if (ca_context_create(&m_context) != CA_SUCCESS) {
+        if (!ca || ca->create(&m_context) != CA_SUCCESS) {
             m_context = nullptr;
         } else {
             const QByteArray name = QCoreApplication::applicationName().toUtf8();
             if (!name.isEmpty())
-                ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, name.constData(), nullptr);
+                ca->changeProps(m_context, CA_PROP_APPLICATION_NAME, name.constData(), nullptr);
         }
     }
     // ca_context_play queues the sound and reports at once when there is no sound service or no
     // sound for the event.
-    const int result =
-        m_context ? ca_context_play(m_context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
-                                    "アラーム", CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr)
-                  : CA_ERROR_NODRIVER;
+    const int result = m_context ? ca->play(m_context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
+                                            "アラーム", CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr)
+                                 : CA_ERROR_NODRIVER;
     if (result != CA_SUCCESS)
         QApplication::beep();
 }

@@ -51,10 +51,8 @@ void Shape::paintEvent(QPaintEvent *)
     const QRect all = rect();
     if (m_backStyle == BackStyle::Opaque)
         painter.fillRect(all, toQColor(m_backColour));
-    if (m_border && !all.isEmpty()) {
-        painter.setPen(toQColor(m_borderColour));
-        painter.drawRect(all.adjusted(0, 0, -1, -1));
-    }
+    if (m_border)
+        paintOnePixelFrame(painter, all, toQColor(m_borderColour));
 }
 
 } // namespace ui

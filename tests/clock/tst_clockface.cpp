@@ -28,6 +28,8 @@ private Q_SLOTS:
         fakes::TestEnvironment env;
         frm_Clock &c = ui::form<frm_Clock>();
         QCOMPARE(c.windowTitle(), QStringLiteral("ソミラ"));
+        // Drawn at build time at the sizes the X window icon is made of.
+        QCOMPARE(c.windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {64, 64}, {128, 128}}));
         QCOMPARE(c.lbl_day.text(), QStringLiteral("日付"));
         QCOMPARE(c.lbl_youbi.text(), QStringLiteral("曜日"));
         QCOMPARE(c.lbl_hour.text(), QStringLiteral("時間"));

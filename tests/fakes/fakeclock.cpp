@@ -1,9 +1,6 @@
 // The fake clock and its second timers.
 #include "fakes/fakeclock.h"
 
-#include <QDateTime>
-#include <QTimeZone>
-
 namespace fakes {
 
 void FakeSecondTimer::fire()
@@ -14,7 +11,8 @@ void FakeSecondTimer::fire()
 
 ui::LocalTime FakeClock::now() const
 {
-    const qint64 midnight = QDateTime(m_date, QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+    // Days since 1970-01-01 (Julian day 2 440 588); cheap, as a tick reads the clock a dozen times.
+    const qint64 midnight = (m_date.toJulianDay() - 2440588) * common::kSecondsPerDay;
     return ui::LocalTime{m_date, m_time, midnight + m_time};
 }
 

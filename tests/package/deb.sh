@@ -28,10 +28,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = somira ] || fail "Package is '$(field Package)'"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
-# From the binary (shlibdeps), then what is loaded without linking: the SVG plugins for the icons,
-# Qt's Japanese texts and the faces the windows name.
+# From the binary (shlibdeps), then what is loaded without linking: the bell's library, Qt's
+# Japanese texts and the faces the windows name.
 for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libcanberra0 \
-    libqt6svg6 qt6-translations-l10n fonts-ipafont-mincho fonts-ipafont-gothic; do
+    qt6-translations-l10n fonts-ipafont-mincho fonts-ipafont-gothic; do
     grep -qxF "$p" <<<"$depends" || fail "Depends lacks $p: $(field Depends)"
 done
 grep -q '(>= ' <<<"$(field Depends)" || fail "Depends has no versions: shlibdeps did not run"

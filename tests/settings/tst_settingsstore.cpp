@@ -169,6 +169,7 @@ private slots:
     void failedSaveKeepsWhatWasStored();
 
     void writeByAnotherProcessIsSeen();
+    void batchLooksAtTheFileOnce();
     void processesWritingAtOnceLoseNothing();
 
 private:
@@ -583,6 +584,33 @@ void TestSettingsStore::writeByAnotherProcessIsSeen()
     QVERIFY(other.waitForFinished(30000));
     QVERIFY2(other.exitCode() == 0, other.readAllStandardError().constData());
     QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食B"_s);
+}
+
+void TestSettingsStore::batchLooksAtTheFileOnce()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"Tavrin.ini"_s);
+    Store store = Store::atPath(path);
+    Store other = Store::atPath(path); // another writer of the same file
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食A"_s));
+    const auto title1 = [&store] { return store.read(keys::kStartUp, keys::kTitle1, {}); };
+    {
+        const Store::ReadBatch batch(store);
+        QCOMPARE(title1(), u"昼食A"_s);
+        QVERIFY(other.write(keys::kStartUp, keys::kTitle1, u"昼食B"_s));
+        {
+            const Store::ReadBatch inner(store);
+        }
+        QCOMPARE(title1(), u"昼食A"_s); // the view of the batch's first read, after a nested one too
+
+        // A write looks at the file: it keeps the other's change, and both read back at once.
+        QVERIFY(store.write(keys::kStartUp, keys::kTitle2, u"授業"_s));
+        QCOMPARE(title1(), u"昼食B"_s);
+        QCOMPARE(store.read(keys::kStartUp, keys::kTitle2, {}), u"授業"_s);
+        QVERIFY(other.write(keys::kStartUp, keys::kTitle1, u"昼食C"_s));
+        QCOMPARE(title1(), u"昼食B"_s);
+    }
+    QCOMPARE(title1(), u"昼食C"_s); // the batch over, every read looks again
 }
 
 void TestSettingsStore::processesWritingAtOnceLoseNothing()

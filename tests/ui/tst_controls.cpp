@@ -13,7 +13,10 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -22,6 +25,7 @@
 #include <memory>
 
 using namespace ui;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -79,6 +83,10 @@ private slots:
     void labelLineBreaks();
     void labelAlignsEachLine_data();
     void labelAlignsEachLine();
+    void labelDrawsWhatThePainterDraws_data();
+    void labelDrawsWhatThePainterDraws();
+    void labelRepaintsWhatChanged_data();
+    void labelRepaintsWhatChanged();
     void unchangedValuesCauseNoRepaintOrResize();
     void mousePressReachesWindow_data();
     void mousePressReachesWindow();
@@ -220,6 +228,119 @@ void TestControls::labelLineBreaks()
     QCOMPARE(label.height(), toTwips(int(std::ceil(height))));
     QCOMPARE(label.width(),
              toTwips(int(std::ceil(metrics.horizontalAdvance(QStringLiteral(" 残り 5分です。"))))));
+}
+
+void TestControls::labelDrawsWhatThePainterDraws_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<float>("points");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cutWidth"); // pixels; 0 for the auto-size
+    QTest::newRow("time") << u"IPAMincho"_s << 12.0f << false << u"09:07:03 (PM)"_s << 0;
+    QTest::newRow("date, large") << u"IPAMincho"_s << 15.0f << false << u"1997年02月05日"_s << 0;
+    QTest::newRow("italic Latin") << u"DejaVu Serif"_s << 10.2f << true << u"Wednesday"_s << 0;
+    QTest::newRow("trailing spaces, two lines")
+        << u"IPAPGothic"_s << 9.0f << false << u"昼食 まで  \r ab"_s << 0;
+    QTest::newRow("cut at the right") << u"IPAPGothic"_s << 12.0f << true << u"学校の終わり まで"_s << 40;
+    QTest::newRow("tab") << u"DejaVu Sans"_s << 12.0f << false << u"a\tb"_s << 0;
+}
+
+// The label lays its lines out once per text and font; what it draws must stay what drawText()
+// draws from scratch, after the font changed under an unchanged text too.
+void TestControls::labelDrawsWhatThePainterDraws()
+{
+    QFETCH(QString, face);
+    QFETCH(float, points);
+    QFETCH(bool, italic);
+    QFETCH(QString, text);
+    QFETCH(int, cutWidth);
+    Label label;
+    label.setBackColor(common::colours::kLightYellow);
+    label.setForeColor(common::rgb(0, 0, 255));
+    label.setBorder(true);
+    label.setAutoSize(cutWidth == 0);
+    label.setText(text);
+    label.setFontName(face);
+    label.setFontSize(points);
+    label.setFontItalic(italic);
+    if (cutWidth != 0)
+        label.resize(cutWidth, 30);
+    const QImage drawn = label.grab().toImage();
+
+    QPixmap expected(label.size());
+    {
+        QPainter p(&expected);
+        const QRect all(QPoint(0, 0), label.size());
+        p.fillRect(all, QColor(255, 255, 192));
+        p.setPen(Qt::black);
+        p.drawRect(all.adjusted(0, 0, -1, -1));
+        p.setFont(label.font());
+        p.setPen(QColor(0, 0, 255));
+        const QRect content = all.adjusted(1, 1, -1, -1);
+        p.setClipRect(content);
+        const QFontMetricsF metrics(label.font());
+        qreal y = content.top();
+        for (const QString &line : text.split(u'\r')) {
+            p.drawText(QRectF(content.left(), y, content.width(), metrics.height()),
+                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
+            y += metrics.lineSpacing();
+        }
+    }
+    QCOMPARE(drawn, expected.toImage());
+}
+
+void TestControls::labelRepaintsWhatChanged_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<bool>("autoSize");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("last digit") << u"IPAMincho"_s << false << true << u"09:07:03 (PM)"_s
+                                << u"09:07:04 (PM)"_s;
+    QTest::newRow("shorter") << u"IPAPGothic"_s << false << false << u"03:40:59"_s << u"03:40"_s;
+    QTest::newRow("longer") << u"IPAPGothic"_s << false << false << u"03:40"_s << u"03:40:59"_s;
+    QTest::newRow("kerned pair") << u"DejaVu Sans"_s << false << false << u"TAVAV"_s << u"TAVAW"_s;
+    QTest::newRow("ligature") << u"DejaVu Sans"_s << false << false << u"aff"_s << u"afi"_s;
+    QTest::newRow("italic reach") << u"DejaVu Serif"_s << true << false << u"xxxf"_s << u"xxxj"_s;
+    QTest::newRow("middle, the rest kept")
+        << u"IPAMincho"_s << false << true << u"09:04:09 (AM)"_s << u"09:04:10 (AM)"_s;
+    QTest::newRow("italic middle") << u"DejaVu Sans Mono"_s << true << false << u"x/f/x"_s << u"x/j/x"_s;
+    QTest::newRow("same glyphs") << u"IPAMincho"_s << false << false << u"予定"_s << u"予定"_s;
+}
+
+// A label repaints from the first glyph that changed; what shows must be what a full paint draws.
+void TestControls::labelRepaintsWhatChanged()
+{
+    QFETCH(QString, face);
+    QFETCH(bool, italic);
+    QFETCH(bool, autoSize);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QWidget window;
+    window.resize(220, 60);
+    Label label(&window);
+    label.setBackColor(common::colours::kLightYellow);
+    label.setBorder(true);
+    label.setFontName(face);
+    label.setFontSize(14);
+    label.setFontItalic(italic);
+    label.setGeometry(10, 10, 150, 30);
+    label.setAutoSize(autoSize);
+    label.setText(before);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    label.setText(after);
+    QCoreApplication::processEvents();
+
+    const QImage shown = window.screen()
+                             ->grabWindow(window.winId())
+                             .toImage()
+                             .copy(label.geometry())
+                             .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, label.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 void TestControls::labelAlignsEachLine_data()

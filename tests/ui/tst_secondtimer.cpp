@@ -40,6 +40,7 @@ private slots:
     void lateWakeFiresOnceThenRealigns();
     void stopStopsAndStartResumes_data();
     void stopStopsAndStartResumes();
+    void systemClockFollowsTimeZoneBySecond();
 };
 
 static void backendRows()
@@ -140,6 +141,27 @@ void TestSecondTimer::stopStopsAndStartResumes()
     timer.start();
     QVERIFY(spy.wait(1500));
     QCOMPARE(spy.count(), 2);
+}
+
+// The clock looks at the time zone once a second: a change shows from the next second at the latest.
+void TestSecondTimer::systemClockFollowsTimeZoneBySecond()
+{
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray oldZone = qgetenv("TZ");
+    const ui::SystemClock clock;
+    qputenv("TZ", "UTC0");
+    const ui::LocalTime utc = clock.now();
+    qputenv("TZ", "JST-9");
+    while (realNow().tv_sec == utc.epochSecond)
+        QThread::msleep(5);
+    const ui::LocalTime tokyo = clock.now();
+    if (hadZone)
+        qputenv("TZ", oldZone);
+    else
+        qunsetenv("TZ");
+    tzset();
+    const qint64 elapsed = tokyo.epochSecond - utc.epochSecond;
+    QCOMPARE((tokyo.time - utc.time - elapsed + 2 * 86400) % 86400, 9 * 3600);
 }
 
 QTEST_GUILESS_MAIN(TestSecondTimer)

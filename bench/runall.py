@@ -1,0 +1,335 @@
+#!/usr/bin/env python3
+"""Every benchmark of the clock against its two peers, in one run, printed as one table.
+
+Runs on the X display in $DISPLAY (bench/run-all starts Xvfb and openbox for it):
+  1. start-up: exec to window mapped and drawn, median of --starts runs each (bench/startwatch.cpp)
+  2. tick phase: all three at once under strace, --phase-seconds idle, then as long with every core
+     busy (tickphase.py)
+  3. CPU per hour and memory: all three at once, without strace, over --cpu-seconds
+  4. instructions a second of the three running, under callgrind, over --instr-seconds
+  5. one tick of ours: instructions (callgrind) and time (Google Benchmark), offscreen
+
+  bench/runall.py --build build/bench [--phase-seconds 60] [--cpu-seconds 300] [--starts 20]
+"""
+import argparse
+import datetime
+import json
+import math
+import os
+import platform
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tickphase  # noqa: E402
+
+OURS, XCLOCK, MINIMAL = "somira", "xclock", "minimal Qt"
+NAMES = [OURS, XCLOCK, MINIMAL]
+
+
+def commands(build):
+    return {
+        OURS: [os.path.join(build, "src/app/somira")],
+        XCLOCK: ["xclock", "-digital", "-update", "1"],
+        MINIMAL: [os.path.join(build, "bench/minimalclock/minimalclock")],
+    }
+
+
+def log(message):
+    print(f"[{time.strftime('%H:%M:%S')}] {message}", file=sys.stderr, flush=True)
+
+
+def environment(build, home):
+    """The same environment for all three: a private config folder holding our filled store."""
+    env = dict(os.environ)
+    env.pop("QT_QPA_PLATFORM", None)
+    env["XDG_CONFIG_HOME"] = os.path.join(home, "config")
+    env["XDG_RUNTIME_DIR"] = os.path.join(home, "run")
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+    store = os.path.join(env["XDG_CONFIG_HOME"], "Tavrin", "Tavrin.ini")
+    subprocess.run([os.path.join(build, "bench/tickbench"), "--fill-store", store], check=True)
+    return env
+
+
+# --- 1. start-up -------------------------------------------------------------------------------
+
+def startup(build, cmds, runs, env):
+    watch = os.path.join(build, "bench/startwatch")
+    result = {}
+    for name in NAMES:
+        out = subprocess.run([watch, "--runs", str(runs), "--"] + cmds[name], env=env, check=True,
+                             capture_output=True, text=True).stdout
+        result[name] = float(re.search(r"median ([\d.]+) ms", out).group(1))
+        log(f"start-up {name}: median {result[name]:.1f} ms")
+    return result
+
+
+# --- 3. CPU and memory -------------------------------------------------------------------------
+
+def cpu_times(pid):
+    """(utime + stime from /proc/PID/stat in seconds, the threads' run time from schedstat in s)."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    ticks = os.sysconf("SC_CLK_TCK")
+    stat = (int(fields[11]) + int(fields[12])) / ticks  # fields 14 and 15 of the file
+    run_ns = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                run_ns += int(f.read().split()[0])
+        except OSError:
+            pass  # a thread that just ended
+    return stat, run_ns / 1e9
+
+
+def memory(pid):
+    """(VmRSS, PSS) in KiB."""
+    def field(path, name):
+        with open(path) as f:
+            for line in f:
+                if line.startswith(name + ":"):
+                    return int(line.split()[1])
+        return math.nan
+    return field(f"/proc/{pid}/status", "VmRSS"), field(f"/proc/{pid}/smaps_rollup", "Pss")
+
+
+def cpu_and_memory(cmds, seconds, env, warmup=5.0):
+    procs = {n: subprocess.Popen(cmds[n], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+             for n in NAMES}
+    try:
+        time.sleep(warmup)
+        start, mem_start = {}, {}
+        for n, p in procs.items():
+            if p.poll() is not None:
+                raise RuntimeError(f"{n} ended early")
+            mem_start[n] = memory(p.pid)
+            start[n] = cpu_times(p.pid)
+        t0 = time.monotonic()
+        time.sleep(seconds)
+        elapsed = time.monotonic() - t0
+        result = {}
+        for n, p in procs.items():
+            end = cpu_times(p.pid)
+            per_hour = 3600.0 / elapsed
+            result[n] = {
+                "cpu_stat_s_per_h": (end[0] - start[n][0]) * per_hour,
+                "cpu_run_s_per_h": (end[1] - start[n][1]) * per_hour,
+                "rss_kib": mem_start[n][0], "pss_kib": mem_start[n][1],
+                "rss_end_kib": memory(p.pid)[0], "pss_end_kib": memory(p.pid)[1],
+            }
+            log(f"cpu {n}: {result[n]['cpu_run_s_per_h']:.2f} s/h, PSS {result[n]['pss_kib']} KiB")
+        return result
+    finally:
+        for p in procs.values():
+            p.terminate()
+        for p in procs.values():
+            p.wait()
+
+
+# --- 4. instructions of the running programs --------------------------------------------------
+
+def running_instructions(cmds, seconds, env, warmup=25.0):
+    """User-space instructions per second of each program running on the display, all three at
+    once under callgrind: a count that the machine's other load does not move, unlike CPU time."""
+    out_dir = tempfile.mkdtemp(prefix="callgrind-run-")
+    procs = {}
+    try:
+        for n in NAMES:
+            out = os.path.join(out_dir, n.replace(" ", "_"))
+            procs[n] = (subprocess.Popen(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"] + cmds[n],
+                                         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL), out)
+        time.sleep(warmup)
+        for n, (p, _) in procs.items():
+            if p.poll() is not None:
+                raise RuntimeError(f"{n} ended early under callgrind")
+            subprocess.run(["callgrind_control", "-z", str(p.pid)], check=True, capture_output=True)
+        t0 = time.monotonic()
+        time.sleep(seconds)
+        for p, _ in procs.values():
+            subprocess.run(["callgrind_control", "-d", str(p.pid)], check=True, capture_output=True)
+        elapsed = time.monotonic() - t0
+        result = {}
+        for n, (_, out) in procs.items():
+            with open(out + ".1") as f:
+                total = next(int(line.split()[1]) for line in f if line.startswith("summary:"))
+            result[n] = total / elapsed
+            log(f"instructions {n}: {result[n]:,.0f} a second")
+        return result
+    finally:
+        for p, _ in procs.values():
+            p.terminate()
+        for p, _ in procs.values():
+            p.wait()
+        shutil.rmtree(out_dir, ignore_errors=True)
+
+
+# --- 5. one tick of ours -----------------------------------------------------------------------
+
+def tick_instructions(build, ticks):
+    """Instructions per tick with its repaint, and of the tick handler alone, under callgrind."""
+    bench = os.path.join(build, "bench/tickbench")
+    out_dir = tempfile.mkdtemp(prefix="callgrind-")
+    try:
+        out = os.path.join(out_dir, "callgrind.out")
+        subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no", f"--callgrind-out-file={out}",
+                        bench, "--ticks", str(ticks)], check=True, capture_output=True)
+        dump = [f for f in os.listdir(out_dir) if f != "callgrind.out"]
+        path = os.path.join(out_dir, sorted(dump)[-1]) if dump else out
+        annotated = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", path],
+                                   check=True, capture_output=True, text=True).stdout
+
+        def cost(pattern):
+            m = re.search(r"^\s*([\d,]+) .*" + pattern, annotated, re.M)
+            return int(m.group(1).replace(",", "")) / ticks if m else math.nan
+        return {"tick_and_repaint": cost(r"PROGRAM TOTALS"), "handler": cost(r"frm_Clock::tmr_tokei_Timer\(\)")}
+    finally:
+        shutil.rmtree(out_dir, ignore_errors=True)
+
+
+def tick_time(build, min_time):
+    out = subprocess.run([os.path.join(build, "bench/tickbench"), "--benchmark_format=json",
+                          f"--benchmark_min_time={min_time}"], check=True, capture_output=True, text=True).stdout
+    result = {}
+    for b in json.loads(out)["benchmarks"]:
+        scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}[b["time_unit"]]
+        result[b["name"]] = {"real_us": b["real_time"] * scale, "cpu_us": b["cpu_time"] * scale}
+    return result
+
+
+# --- the table ---------------------------------------------------------------------------------
+
+def machine():
+    model = "?"
+    try:
+        for line in subprocess.run(["lscpu"], capture_output=True, text=True).stdout.splitlines():
+            if line.startswith("Model name:"):
+                model = line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return {"cpu": model, "nproc": tickphase.cores(), "kernel": platform.release(),
+            "date": datetime.datetime.now().astimezone().strftime("%Y-%m-%d %H:%M %Z")}
+
+
+def fmt(v, digits=2):
+    if isinstance(v, str):
+        return v
+    if v is None or (isinstance(v, float) and math.isnan(v)):
+        return "-"
+    return f"{v:.{digits}f}" if isinstance(v, float) else str(v)
+
+
+def verdict(ok):
+    return "met" if ok else "**not met**"
+
+
+def table(r, args):
+    rows = []
+
+    def row(measure, values, target="", met=""):
+        rows.append([measure] + [fmt(values.get(n)) if isinstance(values, dict) else fmt(values) for n in NAMES]
+                    + [target, met])
+
+    ph = r.get("phase", {})
+    for kind in ("idle", "loaded") if ph else ():
+        t = f"{args.phase_seconds} s {kind}"
+        med = {n: ph[n][kind]["median_ms"] for n in NAMES}
+        row(f"tick phase {t}: median ms", med, "≤ xclock's and < 2 ms",
+            verdict(med[OURS] <= med[XCLOCK] and med[OURS] < 2.0))
+        row(f"tick phase {t}: p99 ms", {n: ph[n][kind]["p99_ms"] for n in NAMES})
+        mx = {n: ph[n][kind]["max_ms"] for n in NAMES}
+        if kind == "loaded":
+            row(f"tick phase {t}: max ms", mx, "< 20 ms", verdict(mx[OURS] < 20.0))
+        else:
+            row(f"tick phase {t}: max ms", mx)
+        sk = {n: f"{ph[n][kind]['skipped']} / {ph[n][kind]['doubled']}" for n in NAMES}
+        row(f"tick phase {t}: seconds skipped / doubled", sk, "0 / 0",
+            verdict(ph[OURS][kind]["skipped"] == 0 and ph[OURS][kind]["doubled"] == 0))
+    if "cpu" in r:
+        c = r["cpu"]
+        run = {n: c[n]["cpu_run_s_per_h"] for n in NAMES}
+        row(f"CPU s per hour (threads' run time over {args.cpu_seconds} s)", run, "≤ minimal Qt's",
+            verdict(run[OURS] <= run[MINIMAL]))
+        row("CPU s per hour (/proc/PID/stat, in 10 ms steps)", {n: c[n]["cpu_stat_s_per_h"] for n in NAMES})
+        row("VmRSS MiB after start", {n: c[n]["rss_kib"] / 1024 for n in NAMES})
+        pss = {n: c[n]["pss_kib"] / 1024 for n in NAMES}
+        row("PSS MiB after start", pss, "≤ 1.3 × minimal Qt's", verdict(pss[OURS] <= 1.3 * pss[MINIMAL]))
+        row(f"PSS MiB {args.cpu_seconds} s later", {n: c[n]["pss_end_kib"] / 1024 for n in NAMES})
+    if "running" in r:
+        row(f"user-space instructions a second, running (callgrind, {args.instr_seconds} s)",
+            {n: f"{v:,.0f}" for n, v in r["running"].items()})
+    if "startup" in r:
+        st = r["startup"]
+        row(f"start-up ms, median of {args.starts}", st, "≤ 1.5 × minimal Qt's",
+            verdict(st[OURS] <= 1.5 * st[MINIMAL]))
+    if "instructions" in r:
+        ins = r["instructions"]
+        row("one tick: instructions, handler + repaint (callgrind)", {OURS: f"{ins['tick_and_repaint']:,.0f}"})
+        row("one tick: instructions, handler alone", {OURS: f"{ins['handler']:,.0f}"})
+        for name, label in (("BM_TickAndRepaint", "handler + repaint"), ("BM_TickHandler", "handler alone")):
+            b = r["time"].get(name)
+            if b:
+                row(f"one tick: µs CPU, {label} (Google Benchmark)", {OURS: b["cpu_us"]})
+
+    head = ["measure"] + NAMES + ["target", "ours"]
+    lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    lines += ["| " + " | ".join(x) + " |" for x in rows]
+    m = r["machine"]
+    return "\n".join([f"{m['date']}; {m['cpu']}, nproc {m['nproc']}, kernel {m['kernel']}", ""] + lines)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", default="build/bench")
+    ap.add_argument("--phase-seconds", type=int, default=60)
+    ap.add_argument("--cpu-seconds", type=int, default=300)
+    ap.add_argument("--starts", type=int, default=20)
+    ap.add_argument("--instr-seconds", type=int, default=60,
+                    help="seconds the running programs' instructions are counted")
+    ap.add_argument("--ticks", type=int, default=1000, help="ticks counted under callgrind")
+    ap.add_argument("--benchmark-min-time", type=float, default=2.0)
+    ap.add_argument("--json", help="also write the raw results here")
+    ap.add_argument("--only", default="startup,phase,cpu,run,tick",
+                    help="comma-separated parts to run: startup, phase, cpu, run, tick")
+    args = ap.parse_args()
+    parts = set(args.only.split(","))
+
+    home = tempfile.mkdtemp(prefix="somira-bench-")
+    try:
+        env = environment(args.build, home)
+        cmds = commands(args.build)
+        r = {"machine": machine()}
+        if "startup" in parts:
+            log("start-up")
+            r["startup"] = startup(args.build, cmds, args.starts, env)
+        if "phase" in parts:
+            log(f"tick phase: {args.phase_seconds} s idle, then {args.phase_seconds} s with "
+                f"{tickphase.cores()} busy processes")
+            r["phase"] = tickphase.measure(cmds, args.phase_seconds, env=env)
+            for n in NAMES:
+                for kind in ("idle", "loaded"):
+                    log(tickphase.line(f"{n} {kind}", r["phase"][n][kind]))
+        if "cpu" in parts:
+            log(f"CPU and memory over {args.cpu_seconds} s")
+            r["cpu"] = cpu_and_memory(cmds, args.cpu_seconds, env)
+        if "run" in parts:
+            log(f"instructions of the running programs over {args.instr_seconds} s")
+            r["running"] = running_instructions(cmds, args.instr_seconds, env)
+        if "tick" in parts:
+            log("one tick under callgrind")
+            r["instructions"] = tick_instructions(args.build, args.ticks)
+            log("one tick under Google Benchmark")
+            r["time"] = tick_time(args.build, args.benchmark_min_time)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(r, f, indent=1)
+    print(table(r, args))
+
+
+if __name__ == "__main__":
+    main()
