@@ -68,12 +68,6 @@ void withSingle(QStringView section, QStringView key, QStringView defaultValue, 
         apply(*v);
 }
 
-void designLabel(ui::Label &label, float left, float top, float width, float height, const QString &text)
-{
-    label.setGeometryTwips(left, top, width, height);
-    label.setText(text);
-}
-
 } // namespace
 
 frm_Clock::frm_Clock()
@@ -91,11 +85,11 @@ frm_Clock::frm_Clock()
         l->setBorder(true);
         l->setFont(pGothic12);
     }
-    designLabel(lbl_day, 120, 72, 528, 300, QStringLiteral("日付"));
-    designLabel(lbl_hour, 216, 504, 528, 300, QStringLiteral("時間"));
+    ui::design(lbl_day, 120, 72, 528, 300, QStringLiteral("日付"));
+    ui::design(lbl_hour, 216, 504, 528, 300, QStringLiteral("時間"));
     lbl_youbi.setForeColor(common::colours::kBlack);
     lbl_youbi.setFont(pGothic12);
-    designLabel(lbl_youbi, 144, 1008, 480, 240, QStringLiteral("曜日"));
+    ui::design(lbl_youbi, 144, 1008, 480, 240, QStringLiteral("曜日"));
 
     for (ui::Shape *s : {&shp_long, &shp_short}) {
         s->setBackColor(common::colours::kWhite);
@@ -110,12 +104,12 @@ frm_Clock::frm_Clock()
         l->setBackColor(common::colours::kWhite);
         l->setBorder(true);
     }
-    designLabel(lbl_1, 300, 1680, 480, 180, QStringLiteral("予定１"));
-    designLabel(lbl_2, 900, 1740, 480, 228, QStringLiteral("残り１"));
-    designLabel(lbl_3, 1620, 1680, 456, 180, QStringLiteral("予定2"));
-    designLabel(lbl_4, 2280, 1620, 456, 228, QStringLiteral("残り2"));
-    designLabel(lbl_5, 1380, 2760, 492, 300, QStringLiteral("Label1"));
-    designLabel(lbl_6, 2160, 2220, 492, 180, QStringLiteral("Label2"));
+    ui::design(lbl_1, 300, 1680, 480, 180, QStringLiteral("予定１"));
+    ui::design(lbl_2, 900, 1740, 480, 228, QStringLiteral("残り１"));
+    ui::design(lbl_3, 1620, 1680, 456, 180, QStringLiteral("予定2"));
+    ui::design(lbl_4, 2280, 1620, 456, 228, QStringLiteral("残り2"));
+    ui::design(lbl_5, 1380, 2760, 492, 300, QStringLiteral("Label1"));
+    ui::design(lbl_6, 2160, 2220, 492, 180, QStringLiteral("Label2"));
     lbl_5.hide();
     lbl_6.hide();
     for (ui::Label *l : {&lbl_day, &lbl_hour, &lbl_youbi, &lbl_1, &lbl_2, &lbl_3, &lbl_4})

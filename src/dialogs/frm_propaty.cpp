@@ -30,15 +30,7 @@ QString flag(bool on)
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-template<class Widget>
-void design(Widget &w, float left, float top, float width, float height, const QString &caption)
-{
-    w.setGeometryTwips(left, top, width, height);
-    if constexpr (requires { w.setTitle(caption); })
-        w.setTitle(caption);
-    else
-        w.setText(caption);
-}
+using ui::design;
 
 // A caption that our faces draw wider than its design box ("English") would be cut off: the
 // button is widened to its caption, its place kept.

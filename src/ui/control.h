@@ -127,4 +127,16 @@ public:
     void setForeColor(common::ColourValue colour) { setRoleColour(this, QPalette::WindowText, colour); }
 };
 
+// A control's design place and size in twips, and its caption: a frame's title, any other
+// control's text.
+template<class C>
+void design(C &control, float left, float top, float width, float height, const QString &caption)
+{
+    control.setGeometryTwips(left, top, width, height);
+    if constexpr (requires { control.setTitle(caption); })
+        control.setTitle(caption);
+    else
+        control.setText(caption);
+}
+
 } // namespace ui
