@@ -35,6 +35,8 @@ bool drawnAsLaidOut(const QString &line)
 Label::Label(QWidget *parent) : Control<QWidget>(parent), m_lines{QString()}, m_backColour(windowFaceColour())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The label keeps the mouse to itself: a press on it never reaches the window beneath.
+    setAttribute(Qt::WA_NoMousePropagation);
 }
 
 void Label::setText(const QString &text)
@@ -294,28 +296,6 @@ void Label::changeEvent(QEvent *event)
         update();
     }
     Control<QWidget>::changeEvent(event);
-}
-
-// The label keeps the mouse to itself; QWidget would pass these on to the window.
-void Label::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-void Label::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-void Label::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-void Label::mouseMoveEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-void Label::contextMenuEvent(QContextMenuEvent *event)
-{
-    event->accept();
 }
 
 } // namespace ui

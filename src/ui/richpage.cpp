@@ -40,6 +40,7 @@ RichPage::RichPage(QWidget *parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoMousePropagation); // none of its mouse events reaches the window beneath
     m_document.setUndoRedoEnabled(false);
     m_document.setDocumentMargin(0); // the page starts at the area's very corner
     m_document.setDefaultFont(font());
@@ -125,20 +126,6 @@ void RichPage::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange)
         m_document.setDefaultFont(font());
     Control<QWidget>::changeEvent(event);
-}
-
-// The page takes its own mouse events; none reaches the window beneath.
-void RichPage::mousePressEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-void RichPage::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-void RichPage::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    event->accept();
 }
 
 } // namespace ui
