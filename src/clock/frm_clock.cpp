@@ -2,11 +2,11 @@
 #include "clock/frm_clock.h"
 
 #include "clock/frm_stime.h"
-#include "clock/settingsreader.h"
 #include "common/palette.h"
 #include "common/readings.h"
 #include "common/textforms.h"
 #include "settings/keys.h"
+#include "settings/settingsstore.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/program.h"
@@ -18,7 +18,7 @@
 #include <cstdlib>
 
 using namespace settings::keys;
-using clockwindow::setting;
+using settings::setting;
 
 namespace {
 

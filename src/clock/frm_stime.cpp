@@ -1,16 +1,16 @@
 // frm_stime: design properties, the message composed on activation, and "確認".
 #include "clock/frm_stime.h"
 
-#include "clock/settingsreader.h"
 #include "common/palette.h"
 #include "common/textforms.h"
 #include "settings/keys.h"
+#include "settings/settingsstore.h"
 #include "ui/icons.h"
 #include "ui/program.h"
 #include "ui/units.h"
 
 using namespace settings::keys;
-using clockwindow::setting;
+using settings::setting;
 
 namespace {
 constexpr float kMessageMarginTwips = 120; // right of the message, inside the window

@@ -32,7 +32,7 @@ constexpr common::ColourValue kStdGaugeColour = common::colours::kPureBlue; // 1
 
 QString readPart(QStringView key, QStringView defaultValue)
 {
-    return settings::defaultStore().read(kParts, key, defaultValue.toString());
+    return settings::setting(kParts, key, defaultValue);
 }
 
 // What OK stores for a box: its number read leniently, so text that holds no number stores "0".

@@ -22,7 +22,7 @@ const QString kTitle = QStringLiteral("プロパティ");
 
 QString setting(QStringView key, const QString &defaultValue)
 {
-    return settings::defaultStore().read(kStartUpRead, key, defaultValue);
+    return settings::setting(kStartUpRead, key, defaultValue);
 }
 
 QString flag(bool on)

@@ -68,4 +68,10 @@ private:
 Store &defaultStore();
 void setDefaultStore(std::unique_ptr<Store> store);
 
+// A read of the default store, the way the windows' handlers read: afresh, with their own default.
+inline QString setting(QStringView section, QStringView key, QStringView defaultValue)
+{
+    return defaultStore().read(section, key, defaultValue.toString());
+}
+
 } // namespace settings
