@@ -29,8 +29,7 @@ frm_stime::frm_stime()
 
     lbl_2.setBackStyle(ui::BackStyle::Transparent);
     lbl_2.setForeColor(common::colours::kBlack);
-    lbl_2.setGeometryTwips(60, 60, 672, 180);
-    lbl_2.setText(QStringLiteral("お知らせ"));
+    ui::design(lbl_2, 60, 60, 672, 180, QStringLiteral("お知らせ"));
     lbl_2.setAutoSize(true);
 
     lbl_1.setBackStyle(ui::BackStyle::Transparent);
@@ -39,8 +38,7 @@ frm_stime::frm_stime()
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPointSizeF(16.2);
     lbl_1.setFont(font);
-    lbl_1.setGeometryTwips(1680, 420, 648, 324);
-    lbl_1.setText(QStringLiteral("内容"));
+    ui::design(lbl_1, 1680, 420, 648, 324, QStringLiteral("内容"));
     lbl_1.setAutoSize(true);
 
     Command1.setText(QStringLiteral("確認"));

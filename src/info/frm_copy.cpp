@@ -17,12 +17,10 @@ frm_copy::frm_copy()
     setGeometryTwips(1284, 1764, 5352, 3504); // covers frm_ver at their design places
 
     Command1.setObjectName(QStringLiteral("Command1"));
-    Command1.setGeometryTwips(1620, 3060, 876, 372);
-    Command1.setText(QStringLiteral("OK"));
+    ui::design(Command1, 1620, 3060, 876, 372, QStringLiteral("OK"));
 
     Command2.setObjectName(QStringLiteral("Command2"));
-    Command2.setGeometryTwips(2880, 3060, 876, 372);
-    Command2.setText(QStringLiteral("紹介"));
+    ui::design(Command2, 2880, 3060, 876, 372, QStringLiteral("紹介"));
 
     OLE1.setObjectName(QStringLiteral("OLE1"));
     OLE1.setGeometryTwips(72, 72, 5196, 2892);

@@ -16,8 +16,7 @@ frm_from::frm_from()
     setGeometryTwips(792, 1236, 6156, 5388);
 
     Command1.setObjectName(QStringLiteral("Command1"));
-    Command1.setGeometryTwips(3120, 4920, 876, 372);
-    Command1.setText(QStringLiteral("終了"));
+    ui::design(Command1, 3120, 4920, 876, 372, QStringLiteral("終了"));
 
     OLE1[0].setObjectName(QStringLiteral("OLE1(0)"));
     OLE1[0].setGeometryTwips(120, 120, 5904, 4692);
@@ -25,8 +24,7 @@ frm_from::frm_from()
 
     // The forward button stands left of "終了" and is the window's default button.
     Command2.setObjectName(QStringLiteral("Command2"));
-    Command2.setGeometryTwips(1920, 4920, 852, 372);
-    Command2.setText(QStringLiteral("次へ"));
+    ui::design(Command2, 1920, 4920, 852, 372, QStringLiteral("次へ"));
     ui::setDefaultButton(this, &Command2);
 
     setTabOrder(&Command1, &OLE1[0]);

@@ -22,12 +22,10 @@ frm_infome::frm_infome()
     info::loadPage(OLE1, info::Page::SelfIntroduction);
 
     Command1.setObjectName(QStringLiteral("Command1"));
-    Command1.setGeometryTwips(1680, 4080, 972, 372);
-    Command1.setText(QStringLiteral("戻る"));
+    ui::design(Command1, 1680, 4080, 972, 372, QStringLiteral("戻る"));
 
     Command2.setObjectName(QStringLiteral("Command2"));
-    Command2.setGeometryTwips(2880, 4080, 972, 372);
-    Command2.setText(QStringLiteral("確認"));
+    ui::design(Command2, 2880, 4080, 972, 372, QStringLiteral("確認"));
 
     setTabOrder(&OLE1, &Command1);
     setTabOrder(&Command1, &Command2);

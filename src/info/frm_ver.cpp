@@ -23,12 +23,10 @@ frm_ver::frm_ver()
     info::loadPage(Document1, info::Page::Version);
 
     Command1.setObjectName(QStringLiteral("Command1"));
-    Command1.setGeometryTwips(1080, 2340, 912, 432);
-    Command1.setText(QStringLiteral("OK"));
+    ui::design(Command1, 1080, 2340, 912, 432, QStringLiteral("OK"));
 
     Command2.setObjectName(QStringLiteral("Command2"));
-    Command2.setGeometryTwips(2340, 2340, 912, 432);
-    Command2.setText(QStringLiteral("著作権"));
+    ui::design(Command2, 2340, 2340, 912, 432, QStringLiteral("著作権"));
 
     setTabOrder(&Document1, &Command1);
     setTabOrder(&Command1, &Command2);
