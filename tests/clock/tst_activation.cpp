@@ -5,7 +5,6 @@
 #include "ui/units.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFontInfo>
 #include <QSignalSpy>
 #include <QTest>
@@ -29,12 +28,6 @@ public:
 QRectF twipsRect(const ui::Label &l)
 {
     return {l.left(), l.top(), l.width(), l.height()};
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
 }
 
 void activateByUser(QWidget *w)
@@ -320,7 +313,7 @@ private Q_SLOTS:
         Fixture f;
         QSignalSpy ended(&f.env.program(), &ui::Program::ended);
         f.env.put(kStartUp, kTitle1, QStringLiteral("会議"));
-        const QByteArray before = fileBytes(f.env.storePath());
+        const QByteArray before = f.env.storeBytes();
         showOther();
         activateByUser(f.clock);
         QPointer<frm_Clock> clock = f.clock;
@@ -339,7 +332,7 @@ private Q_SLOTS:
         QCOMPARE(f.env.fakes().beeper().count, beeps);
         fakes::TestEnvironment::processEvents();
         QVERIFY(clock.isNull() && other.isNull());
-        QCOMPARE(fileBytes(f.env.storePath()), before);
+        QCOMPARE(f.env.storeBytes(), before);
     }
 
     void theCloseBoxClosesTheClockAloneAndTheProgramEndsWithTheLastWindow()

@@ -5,7 +5,6 @@
 #include "settings/keys.h"
 #include "ui/units.h"
 
-#include <QFile>
 #include <QTest>
 
 using namespace settings::keys;
@@ -214,10 +213,7 @@ private Q_SLOTS:
         fakes::TestEnvironment env;
         const bool gauge = key == kGaugeColour;
         env.put(gauge ? kParts : kStartUp, key, value);
-        QFile file(env.storePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray before = file.readAll();
-        file.close();
+        const QByteArray before = env.storeBytes();
 
         frm_Clock &c = ui::form<frm_Clock>();
         env.clock().set(kWednesday, 9, 7, 3);
@@ -231,8 +227,7 @@ private Q_SLOTS:
         QCOMPARE(c.lbl_day.foreColor(), colour ? common::colours::kBlack : common::palette(1));
         QVERIFY(c.shp_short.width() > 0);
 
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), before);
+        QCOMPARE(env.storeBytes(), before);
     }
 };
 

@@ -4,7 +4,6 @@
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
 
-#include <QFile>
 #include <QTest>
 
 using namespace settings::keys;
@@ -219,10 +218,7 @@ private Q_SLOTS:
         QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:00:00"));
         f.raised.clear();
         f.put(key, value);
-        QFile file(f.env.storePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray before = file.readAll();
-        file.close();
+        const QByteArray before = f.env.storeBytes();
 
         f.env.clock().fireTimers(); // same second again: only schedule 2 may ring
         f.env.clock().tick();
@@ -230,8 +226,7 @@ private Q_SLOTS:
         QCOMPARE(f.clock.lbl_4.text(), QStringLiteral("00:00:01"));
         QCOMPARE(f.clock.lbl_6.text(), QStringLiteral("12:42:00"));
         QCOMPARE(f.raised, QStringList{QStringLiteral("ｽｹｼﾞｭｰﾙ 2")});
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), before);
+        QCOMPARE(f.env.storeBytes(), before);
     }
 
     void anUnreadableLeadLeavesOnlyTheWarningUndone()

@@ -4,6 +4,7 @@
 #include "ui/fonts.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTest>
 
 namespace fakes {
@@ -28,6 +29,12 @@ TestEnvironment::~TestEnvironment() = default;
 QString TestEnvironment::storePath() const
 {
     return m_dir.filePath(QStringLiteral("Tavrin.ini"));
+}
+
+QByteArray TestEnvironment::storeBytes() const
+{
+    QFile file(storePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
 }
 
 void TestEnvironment::put(QStringView section, QStringView key, const QString &value)

@@ -19,6 +19,8 @@ public:
     FakeClock &clock() { return m_fakes.clock(); }
     settings::Store &store() { return settings::defaultStore(); }
     QString storePath() const;
+    // The settings file's bytes, to show that something wrote nothing.
+    QByteArray storeBytes() const;
     ui::Program &program() { return m_program; }
 
     // Writes one setting, failing the test when it cannot be saved.
