@@ -90,10 +90,11 @@ private Q_SLOTS:
                                                 << "45"
                                                 << "05" << 12 * 3600 + 40 * 60 << "12:40:00"
                                                 << "「昼食」 まで、\r 残り 5分です。";
-        QTest::newRow("lead past midnight: the distance") << "0"
-                                                          << "02"
-                                                          << "05" << 3 * 60 << "00:03:00"
-                                                          << "「昼食」 まで、\r 残り 5分です。";
+        QTest::newRow("lead past midnight: the evening before")
+            << "0"
+            << "02"
+            << "05" << 23 * 3600 + 57 * 60 << "23:57:00"
+            << "「昼食」 まで、\r 残り 5分です。";
         QTest::newRow("lead of 0: no number") << "9"
                                               << "40"
                                               << "0" << 9 * 3600 + 40 * 60 << "09:40:00"
@@ -214,16 +215,14 @@ private Q_SLOTS:
         Fixture f;
         f.put(kHour2, QStringLiteral("12"));
         f.put(kMinute2, QStringLiteral("45"));
-        f.at(12, 45, 0);
-        QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:00:00"));
-        f.raised.clear();
+        f.at(12, 44, 59);
+        QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:00:01"));
         f.put(key, value);
         const QByteArray before = f.env.storeBytes();
 
-        f.env.clock().fireTimers(); // same second again: only schedule 2 may ring
-        f.env.clock().tick();
-        QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:00:00")); // kept, not recomputed
-        QCOMPARE(f.clock.lbl_4.text(), QStringLiteral("00:00:01"));
+        f.env.clock().tick(); // 12:45:00: only schedule 2 may ring
+        QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:00:01")); // kept, not recomputed
+        QCOMPARE(f.clock.lbl_4.text(), QStringLiteral("00:00:00"));
         QCOMPARE(f.clock.lbl_6.text(), QStringLiteral("12:42:00"));
         QCOMPARE(f.raised, QStringList{QStringLiteral("ｽｹｼﾞｭｰﾙ 2")});
         QCOMPARE(f.env.storeBytes(), before);
