@@ -4,7 +4,6 @@
 #include "clock/frm_stime.h"
 #include "common/palette.h"
 #include "common/readings.h"
-#include "common/textforms.h"
 #include "schedule/rows.h"
 #include "schedule/tick.h"
 #include "settings/keys.h"
