@@ -4,9 +4,11 @@
 #include "clock/frm_stime.h"
 #include "common/palette.h"
 #include "common/readings.h"
-#include "common/textforms.h"
+#include "schedule/rows.h"
+#include "schedule/tick.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
+#include "ui/clocksource.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/program.h"
@@ -14,38 +16,36 @@
 
 #include <QCursor>
 
-#include <algorithm>
-#include <cstdlib>
-
 using namespace settings::keys;
 using settings::setting;
 
 namespace {
 
-ui::LocalTime now()
+// The stored texts the tick reads, with its defaults. Schedule 2's title defaults to another text
+// here than in the activation layout.
+schedule::TickTexts readTickTexts()
 {
-    return ui::services().clock->now();
+    return {setting(kParts, kGaugeColour, u"16711680"),
+            setting(kStartUp, kLanguage, u"0"),
+            setting(kStartUp, kHourMode, u"0"),
+            setting(kStartUp, kColour, u"1"),
+            {{{setting(kStartUp, kHour1, u"12"), setting(kStartUp, kMinute1, u"45"),
+               setting(kStartUp, kLead1, u"3"), setting(kStartUp, kUse1, u"1"),
+               setting(kStartUp, kWarn1, u"1"), setting(kStartUp, kTitle1, u"昼食")},
+              {setting(kStartUp, kHour2, u"16"), setting(kStartUp, kMinute2, u"20"),
+               setting(kStartUp, kLead2, u"3"), setting(kStartUp, kUse2, u"1"),
+               setting(kStartUp, kWarn2, u"1"), setting(kStartUp, kTitle2, u"授業の終わり")}}}};
 }
 
-// An alarm whose second no tick handled is still raised up to this late; older ones are missed.
-constexpr qint64 kLateLimitSeconds = 5 * 60;
-
-// A switch is on when its text reads as the number 1; anything else (also unreadable) is off.
-bool isOne(const QString &text)
+schedule::Box boxOf(const ui::Label &label)
 {
-    const auto v = common::readDouble(text);
-    return v && *v == 1.0;
+    return {label.left(), label.top(), label.width(), label.height()};
 }
 
-// Date colour by second: 0-9 blue (1), 10-19 green (2), ... 50-59 dark yellow (6).
-int dateColourIndex(int second)
+void place(ui::Label &label, schedule::Place p)
 {
-    return second / 10 + 1;
-}
-// Time colour by second: 0-10 dark yellow (6), 11-20 magenta (5), ... 51-60 blue (1).
-int timeColourIndex(int second)
-{
-    return second <= 10 ? 6 : 6 - (second - 1) / 10;
+    label.setLeft(p.left);
+    label.setTop(p.top);
 }
 
 frm_Clock::MenuCommands &menuCommands()
@@ -181,25 +181,22 @@ void frm_Clock::Form_Activate()
     // The schedule rows hang from lbl_1, which keeps its design place; each is placed from the
     // auto-sized labels above it.
     applyScheduleFont(lbl_1);
-    lbl_1.setText(setting(kStartUp, kTitle1, u"昼食") + QStringLiteral(" まで"));
-    lbl_2.setTop(lbl_1.top() + lbl_1.height() + 25);
-    lbl_2.setLeft((lbl_1.left() + lbl_1.width()) / 4 * 3);
+    lbl_1.setText(schedule::untilTitle(setting(kStartUp, kTitle1, u"昼食")));
+    place(lbl_2, schedule::firstCountdownPlace(boxOf(lbl_1)));
     applyScheduleFont(lbl_2);
-    lbl_3.setLeft(lbl_1.left() + 10);
-    lbl_3.setTop(lbl_2.top() + lbl_2.height() + 30);
+    place(lbl_3, schedule::secondTitlePlace(boxOf(lbl_1), boxOf(lbl_2)));
     applyScheduleFont(lbl_3);
-    lbl_3.setText(setting(kStartUp, kTitle2, u"学校の終わり") + QStringLiteral(" まで"));
-    lbl_4.setTop(lbl_3.top() + lbl_3.height() + 20);
-    lbl_4.setLeft(lbl_2.left());
+    lbl_3.setText(schedule::untilTitle(setting(kStartUp, kTitle2, u"学校の終わり")));
+    place(lbl_4, schedule::secondCountdownPlace(boxOf(lbl_3), boxOf(lbl_2)));
     applyScheduleFont(lbl_4);
 
-    if (const auto use = common::readDouble(setting(kStartUp, kUse1, u"1"))) {
-        lbl_1.setVisible(*use != 0);
-        lbl_2.setVisible(*use != 0);
+    if (const auto shown = schedule::rowShown(setting(kStartUp, kUse1, u"1"))) {
+        lbl_1.setVisible(*shown);
+        lbl_2.setVisible(*shown);
     }
-    if (const auto use = common::readDouble(setting(kStartUp, kUse2, u"1"))) {
-        lbl_3.setVisible(*use != 0);
-        lbl_4.setVisible(*use != 0);
+    if (const auto shown = schedule::rowShown(setting(kStartUp, kUse2, u"1"))) {
+        lbl_3.setVisible(*shown);
+        lbl_4.setVisible(*shown);
     }
 }
 
@@ -238,99 +235,48 @@ void frm_Clock::menu_end_Click(int /*index*/)
 
 void frm_Clock::tmr_tokei_Timer()
 {
-    const ui::LocalTime tick = now();
-    m_missedSeconds = m_lastTick ? std::max<qint64>(0, tick.epochSecond - *m_lastTick - 1) : 0;
-
-    // Every step reads the clock and the settings it needs at that moment. A setting that does
-    // not read leaves its step undone; the other steps still run. The settings file is looked at
-    // once a tick, not once a setting.
+    // One reading of the clock for the whole tick, so that every text shows the same second.
+    const ui::LocalTime now = ui::services().clock->now();
+    // The settings file is looked at once a tick, not once a setting.
     const settings::Store::ReadBatch batch(settings::defaultStore());
+    const QString shownWeekday = lbl_youbi.text();
+    const schedule::Tick tick = schedule::computeTick({now.date, now.time, now.epochSecond}, m_lastTick,
+                                                      readTickTexts(), {shp_long.width(), shownWeekday});
+    m_lastTick = now.epochSecond;
 
-    // Gauge: 1/60 of the full bar per second, so it never reaches full length.
-    shp_short.setWidth(shp_long.width() / 60.0f * float(now().second()));
-
-    if (const auto colour = common::readInt32(setting(kParts, kGaugeColour, u"16711680"));
-        colour && *colour >= 0 && *colour <= 0xFFFFFF)
-        shp_short.setBackColor(common::ColourValue(*colour));
-
-    // Weekend colour, from the text the previous tick wrote; other days keep their colour.
-    if (lbl_youbi.text() == u"日曜日")
-        lbl_youbi.setForeColor(common::palette(12));
-    else if (lbl_youbi.text() == u"土曜日")
-        lbl_youbi.setForeColor(common::palette(9));
+    // What the tick leaves empty stays as it is: a setting that does not read undoes its step only.
+    shp_short.setWidth(tick.gaugeWidth);
+    if (tick.gaugeColour)
+        shp_short.setBackColor(*tick.gaugeColour);
+    if (tick.weekdayColour)
+        lbl_youbi.setForeColor(common::palette(*tick.weekdayColour));
     lbl_youbi.setFontBold(true);
+    if (tick.date)
+        lbl_day.setText(*tick.date);
+    if (tick.weekday)
+        lbl_youbi.setText(tick.weekday->toString());
+    if (tick.time)
+        lbl_hour.setText(*tick.time);
+    if (tick.dateColour)
+        lbl_day.setForeColor(common::palette(*tick.dateColour));
+    if (tick.timeColour)
+        lbl_hour.setForeColor(common::palette(*tick.timeColour));
 
-    if (const auto language = common::readByte(setting(kStartUp, kLanguage, u"0"))) {
-        const bool japanese = *language == 0;
-        const QDate today = now().date;
-        lbl_day.setText(japanese ? common::japaneseDate(today) : common::englishDate(today));
-        const auto &weekdays = japanese ? common::kJapaneseWeekdays : common::kEnglishWeekdays;
-        lbl_youbi.setText(weekdays[size_t(common::weekdayNumber(now().date) - 1)].toString());
+    const struct {
+        ui::Label &title, &countdown, &warningTime;
+    } rows[2] = {{lbl_1, lbl_2, lbl_6}, {lbl_3, lbl_4, lbl_5}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const schedule::ScheduleFace &face = tick.schedules[i];
+        if (face.countdown)
+            rows[i].countdown.setText(*face.countdown);
+        if (face.title)
+            rows[i].title.setText(*face.title);
+        if (face.warningTime)
+            rows[i].warningTime.setText(*face.warningTime);
     }
 
-    if (const auto hourMode = common::readByte(setting(kStartUp, kHourMode, u"0")))
-        lbl_hour.setText(*hourMode == 0 ? common::time12(now().time) : common::time24(now().time));
-
-    if (const auto cycling = common::readByte(setting(kStartUp, kColour, u"1"))) {
-        const bool on = *cycling == 1;
-        lbl_day.setForeColor(common::palette(on ? dateColourIndex(now().second()) : 0));
-        lbl_hour.setForeColor(common::palette(on ? timeColourIndex(now().second()) : 0));
-    }
-
-    tickSchedules(tick);
-    m_lastTick = tick.epochSecond;
-}
-
-void frm_Clock::tickSchedules(const ui::LocalTime &tick)
-{
-    // A schedule whose hour, minute or lead does not read as a time leaves the steps that need it
-    // undone: its countdown keeps its text and nothing of it is raised.
-    const auto time1 = [] {
-        return common::timeOfDay(setting(kStartUp, kHour1, u"12"), setting(kStartUp, kMinute1, u"45"));
-    };
-    const auto time2 = [] {
-        return common::timeOfDay(setting(kStartUp, kHour2, u"16"), setting(kStartUp, kMinute2, u"20"));
-    };
-
-    // Countdowns: the distance to the schedule time, before and after it.
-    const auto t1 = time1();
-    if (t1)
-        lbl_2.setText(common::timeDifference(*t1, now().time));
-    const auto t2 = time2();
-    if (t2)
-        lbl_4.setText(common::timeDifference(*t2, now().time));
-
-    // Alarms at the schedule times.
-    if (t1 && isOne(setting(kStartUp, kUse1, u"1")) && (lbl_2.text() == u"00:00:00" || missed(*t1, tick)))
-        raiseAlarm(QStringLiteral("ｽｹｼﾞｭｰﾙ 1"));
-    if (t2 && isOne(setting(kStartUp, kUse2, u"1")) && (lbl_4.text() == u"00:00:00" || missed(*t2, tick)))
-        raiseAlarm(QStringLiteral("ｽｹｼﾞｭｰﾙ 2"));
-
-    // From the schedule time until midnight the title says " から".
-    if (const auto t = time1(); t && now().time >= *t)
-        lbl_1.setText(setting(kStartUp, kTitle1, u"昼食") + QStringLiteral(" から"));
-    if (const auto t = time2(); t && now().time >= *t)
-        lbl_3.setText(setting(kStartUp, kTitle2, u"授業の終わり") + QStringLiteral(" から"));
-
-    // Warnings, the lead before the schedule time (the distance of the two, across midnight too).
-    const auto warn = [&](const std::optional<common::TimeOfDay> &t, QStringView leadKey, ui::Label &timeText,
-                          QStringView warnKey, QStringView useKey, const QString &kind) {
-        const auto lead = common::leadAsTimeOfDay(setting(kStartUp, leadKey, u"3"));
-        if (!t || !lead)
-            return;
-        timeText.setText(common::timeDifference(*t, *lead));
-        const bool due = timeText.text() == common::time24(now().time) || missed(std::abs(*t - *lead), tick);
-        if (due && isOne(setting(kStartUp, warnKey, u"1")) && isOne(setting(kStartUp, useKey, u"1")))
-            raiseAlarm(kind);
-    };
-    warn(time1(), kLead1, lbl_6, kWarn1, kUse1, QStringLiteral("警告 1"));
-    warn(time2(), kLead2, lbl_5, kWarn2, kUse2, QStringLiteral("警告 2"));
-}
-
-bool frm_Clock::missed(int t, const ui::LocalTime &tick) const
-{
-    const qint64 late = (tick.time - t + common::kSecondsPerDay) % common::kSecondsPerDay;
-    return late >= 1 && late <= std::min(m_missedSeconds, kLateLimitSeconds);
+    for (const schedule::Alarm alarm : tick.raises())
+        raiseAlarm(schedule::kindText(alarm).toString());
 }
 
 void frm_Clock::raiseAlarm(const QString &kind)

@@ -1,7 +1,6 @@
 // frm_Clock: the main window with the date, weekday, time, seconds gauge and two schedule rows.
 #pragma once
 
-#include "ui/clocksource.h"
 #include "ui/form.h"
 #include "ui/label.h"
 #include "ui/secondtimer.h"
@@ -68,12 +67,8 @@ protected:
 private:
     // The schedule rows' font, read afresh for each label.
     void applyScheduleFont(ui::Label &label);
-    void tickSchedules(const ui::LocalTime &tick);
     // Writes the kind into the alarm window (loading it), beeps once and shows the window.
     void raiseAlarm(const QString &kind);
-    // Whether time of day `t` fell in a second that no tick handled, at most five minutes ago.
-    bool missed(int t, const ui::LocalTime &tick) const;
 
     std::optional<qint64> m_lastTick; // epoch second of the last tick handled
-    qint64 m_missedSeconds = 0;       // seconds skipped just before the current tick
 };

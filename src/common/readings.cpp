@@ -213,6 +213,18 @@ std::optional<bool> readBoolean(QStringView text)
     return *number != 0.0;
 }
 
+std::optional<bool> isOne(QStringView text)
+{
+    const auto number = readDouble(text);
+    return number ? std::optional(*number == 1.0) : std::nullopt;
+}
+
+std::optional<bool> notZero(QStringView text)
+{
+    const auto number = readDouble(text);
+    return number ? std::optional(*number != 0.0) : std::nullopt;
+}
+
 QString booleanText(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");

@@ -37,6 +37,11 @@ double readLenient(QStringView text);
 std::optional<bool> readBoolean(QStringView text);
 QString booleanText(bool value); // "True" / "False"
 
+// Switches stored as number texts, by the strict double reading; a text that is no number gives
+// nothing, so that each reader keeps its own state or default for it.
+std::optional<bool> isOne(QStringView text);   // exactly 1: "1", "1.0", " +1 "; "2" is not
+std::optional<bool> notZero(QStringView text); // anything but 0: "2", "-1", "0.5"; "0.0" is 0
+
 // Number text: the shortest decimal text that reads back as the same number; no exponent,
 // "." as decimal point, no sign for positive values (3072, 10.5, -120, 0.1; -0 gives "0").
 // Infinity and NaN, which no reading gives, are written "inf", "-inf", "nan", which no strict

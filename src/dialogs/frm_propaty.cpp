@@ -69,16 +69,8 @@ void fillLeads(ui::ComboBox &c)
 }
 
 // Readings of the load handler; a text that does not read leaves its control as designed.
-std::optional<bool> notZero(const QString &text)
-{
-    const auto n = common::readDouble(text);
-    return n ? std::optional(*n != 0) : std::nullopt;
-}
-std::optional<bool> isOne(const QString &text)
-{
-    const auto n = common::readDouble(text);
-    return n ? std::optional(*n == 1) : std::nullopt;
-}
+using common::isOne;
+using common::notZero;
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 using namespace settings::keys;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -28,6 +29,50 @@ public:
 QRectF twipsRect(const ui::Label &l)
 {
     return {l.left(), l.top(), l.width(), l.height()};
+}
+
+// One property of the clock window or of one of its controls after the activation, by name
+// ("lbl_day.left", "window.width", "lbl_1.fontName"); places and sizes in whole pixels.
+template<class C> QVariant controlProperty(const C &control, QStringView property)
+{
+    if (property == u"left")
+        return ui::toPixels(control.left());
+    if (property == u"top")
+        return ui::toPixels(control.top());
+    if (property == u"width")
+        return ui::toPixels(control.width());
+    if (property == u"height")
+        return ui::toPixels(control.height());
+    if constexpr (std::is_same_v<C, ui::Label>) {
+        if (property == u"fontName")
+            return control.fontName();
+        if (property == u"fontSize")
+            return control.fontSize();
+        if (property == u"fontBold")
+            return control.fontBold();
+        if (property == u"fontItalic")
+            return control.fontItalic();
+        if (property == u"text")
+            return control.text();
+        if (property == u"shown")
+            return !control.isHidden();
+    }
+    return {};
+}
+QVariant propertyOf(const frm_Clock &c, const QString &target)
+{
+    const QString object = target.section(u'.', 0, 0);
+    const QString property = target.section(u'.', 1);
+    if (object == u"window")
+        return controlProperty(c, property);
+    if (object == u"shp_long" || object == u"shp_short")
+        return controlProperty(object == u"shp_long" ? c.shp_long : c.shp_short, property);
+    const QMap<QString, const ui::Label *> labels{
+        {u"lbl_day"_s, &c.lbl_day}, {u"lbl_hour"_s, &c.lbl_hour}, {u"lbl_youbi"_s, &c.lbl_youbi},
+        {u"lbl_1"_s, &c.lbl_1},     {u"lbl_2"_s, &c.lbl_2},       {u"lbl_3"_s, &c.lbl_3},
+        {u"lbl_4"_s, &c.lbl_4}};
+    const ui::Label *label = labels.value(object);
+    return label ? controlProperty(*label, property) : QVariant();
 }
 
 void activateByUser(QWidget *w)
@@ -97,33 +142,79 @@ private Q_SLOTS:
         QCOMPARE(c.lbl_day.foreColor(), common::colours::kBlack);
     }
 
-    void storedValuesApply()
+    // Each key the layout reads, stored with a value other than its default, reaches its
+    // properties (the gauge's place and height both bars, the schedule font all four labels).
+    void eachStoredKeyReachesItsProperties_data()
     {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("targets");
+        QTest::addColumn<QVariant>("expected");
+        const auto row = [](QStringView section, QStringView key, const QString &value,
+                            const QStringList &targets, const QVariant &expected) {
+            QTest::addRow("%s %s", qPrintable(key.toString()), qPrintable(value))
+                << section.toString() << key.toString() << value << targets << expected;
+        };
+        const auto px = [](float twips) { return QVariant(ui::toPixels(twips)); };
+        const QString gothic = u"ＭＳ Ｐゴシック"_s;
+        const QStringList scheduleLabels{"lbl_1", "lbl_2", "lbl_3", "lbl_4"};
+        const auto each = [&](const QString &property) {
+            QStringList out;
+            for (const QString &l : scheduleLabels)
+                out << l + u'.' + property;
+            return out;
+        };
+        row(kPlace, kWidth, "4500", {"window.width"}, px(4500));
+        row(kPlace, kHeight, "3600", {"window.height"}, px(3600));
+        row(kPlace, kLeft, "1500", {"window.left"}, px(1500));
+        row(kPlace, kTop, "1200", {"window.top"}, px(1200));
+        row(kStartUp, kDateFace, gothic, {"lbl_day.fontName"}, gothic);
+        row(kStartUp, kDateSize, "10.5", {"lbl_day.fontSize"}, 10.5f);
+        row(kStartUp, kDateBold, "True", {"lbl_day.fontBold"}, true);
+        row(kStartUp, kDateItalic, "true", {"lbl_day.fontItalic"}, true);
+        row(kStartUp, kTimeFace, gothic, {"lbl_hour.fontName"}, gothic);
+        row(kStartUp, kTimeSize, "16", {"lbl_hour.fontSize"}, 16.0f);
+        row(kStartUp, kTimeBold, "1", {"lbl_hour.fontBold"}, true);
+        row(kStartUp, kTimeItalic, "TRUE", {"lbl_hour.fontItalic"}, true);
+        row(kParts, kDateLeft, "600", {"lbl_day.left"}, px(600));
+        row(kParts, kDateTop, "150", {"lbl_day.top"}, px(150));
+        row(kParts, kWeekdayLeft, "300", {"lbl_youbi.left"}, px(300));
+        row(kParts, kWeekdayTop, "1200", {"lbl_youbi.top"}, px(1200));
+        row(kParts, kTimeLeft, "450", {"lbl_hour.left"}, px(450));
+        row(kParts, kTimeTop, "705", {"lbl_hour.top"}, px(705));
+        row(kParts, kGaugeLeft, "495", {"shp_long.left", "shp_short.left"}, px(495));
+        row(kParts, kGaugeTop, "1500", {"shp_long.top", "shp_short.top"}, px(1500));
+        row(kParts, kGaugeWidth, "2010", {"shp_long.width"}, px(2010));
+        row(kParts, kGaugeHeight, "240", {"shp_long.height", "shp_short.height"}, px(240));
+        row(kParts, kWeekdaySize, "20", {"lbl_youbi.fontSize"}, 20.0f);
+        row(kStartUp, kScheduleFace, gothic, each("fontName"), gothic);
+        row(kStartUp, kScheduleSize, "9.5", each("fontSize"), 9.5f);
+        row(kStartUp, kScheduleBold, "1", each("fontBold"), true);
+        row(kStartUp, kScheduleItalic, "True", each("fontItalic"), true);
+        row(kStartUp, kTitle1, "会議", {"lbl_1.text"}, u"会議 まで"_s);
+        row(kStartUp, kTitle1, "", {"lbl_1.text"}, u" まで"_s);
+        row(kStartUp, kTitle2, "帰宅", {"lbl_3.text"}, u"帰宅 まで"_s);
+        row(kStartUp, kUse1, "0", {"lbl_1.shown", "lbl_2.shown"}, false);
+        row(kStartUp, kUse1, "2", {"lbl_1.shown", "lbl_2.shown"}, true); // not 0 shows the row
+        row(kStartUp, kUse2, "0", {"lbl_3.shown", "lbl_4.shown"}, false);
+    }
+    void eachStoredKeyReachesItsProperties()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QStringList, targets);
+        QFETCH(QVariant, expected);
         fakes::TestEnvironment env;
-        env.put(kPlace, kWidth, QStringLiteral("4500"));
-        env.put(kPlace, kLeft, QStringLiteral("1500"));
-        env.put(kStartUp, kDateFace, QStringLiteral("ＭＳ Ｐゴシック"));
-        env.put(kStartUp, kDateSize, QStringLiteral("10.5"));
-        env.put(kStartUp, kDateBold, QStringLiteral("True"));
-        env.put(kStartUp, kTimeItalic, QStringLiteral("TRUE"));
-        env.put(kStartUp, kScheduleSize, QStringLiteral("9.5"));
-        env.put(kStartUp, kScheduleBold, QStringLiteral("1"));
-        env.put(kParts, kDateLeft, QStringLiteral("600"));
-        env.put(kParts, kWeekdaySize, QStringLiteral("20"));
-        env.put(kStartUp, kTitle1, QString());
+        env.put(section, key, value);
         ui::show<frm_Clock>();
-        frm_Clock &c = *ui::loaded<frm_Clock>();
-        QCOMPARE_PX(c.width(), 4500);
-        QCOMPARE_PX(c.left(), 1500);
-        QCOMPARE(QFontInfo(c.lbl_day.font()).family(), QStringLiteral("IPAPGothic"));
-        QCOMPARE(c.lbl_day.fontSize(), 10.5f);
-        QVERIFY(c.lbl_day.fontBold());
-        QVERIFY(c.lbl_hour.fontItalic());
-        QCOMPARE_PX(c.lbl_day.left(), 600);
-        QCOMPARE(c.lbl_youbi.fontSize(), 20.0f);
-        QCOMPARE(c.lbl_3.fontSize(), 9.5f);
-        QVERIFY(c.lbl_4.fontBold());
-        QCOMPARE(c.lbl_1.text(), QStringLiteral(" まで")); // an empty title
+        const frm_Clock &c = *ui::loaded<frm_Clock>();
+        for (const QString &target : targets) {
+            const QVariant actual = propertyOf(c, target);
+            QVERIFY2(actual.isValid(), qPrintable(target));
+            QCOMPARE(actual, expected);
+        }
     }
 
     void anUnreadableValueLeavesThatPropertyAsItWas()

@@ -40,110 +40,26 @@ private Q_SLOTS:
         QVERIFY(c.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     }
 
-    void gaugeGrowsWithTheSeconds_data()
+    void aTickShowsDateWeekdayTimeGaugeAndColours()
     {
-        QTest::addColumn<int>("second");
-        QTest::newRow("second 0: empty") << 0;
-        QTest::newRow("second 30: half") << 30;
-        QTest::newRow("second 59: never full") << 59;
-    }
-    void gaugeGrowsWithTheSeconds()
-    {
-        QFETCH(int, second);
         fakes::TestEnvironment env;
         frm_Clock &c = ui::form<frm_Clock>();
-        env.clock().set(kWednesday, 10, 0, second);
+        env.clock().set(kWednesday, 21, 7, 33);
         env.clock().fireTimers();
-        const float expected = c.shp_long.width() / 60.0f * float(second);
-        QCOMPARE(pixelWidth(c.shp_short), ui::toPixels(expected));
-        QVERIFY(pixelWidth(c.shp_short) < pixelWidth(c.shp_long));
-        QCOMPARE(c.shp_short.backColor(), common::colours::kPureBlue); // "GColor" absent
-    }
-
-    void dateWeekdayAndTimeByLanguageAndHourMode_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("hourMode");
-        QTest::addColumn<int>("time");
-        QTest::addColumn<QString>("date");
-        QTest::addColumn<QString>("weekday");
-        QTest::addColumn<QString>("clock");
-        const QString absent;
-        QTest::newRow("defaults: Japanese, 12-hour")
-            << absent << absent << 21 * 3600 + 7 * 60 + 3 << "1997年02月05日"
-            << "水曜日"
-            << "09:07:03 (PM)";
-        QTest::newRow("English") << "1" << absent << 0 << "1997/02/05"
-                                 << "Wednesday"
-                                 << "12:00:00 (AM)";
-        QTest::newRow("midnight is 12 AM") << "0"
-                                           << "0" << 0 << "1997年02月05日"
-                                           << "水曜日"
-                                           << "12:00:00 (AM)";
-        QTest::newRow("noon is 12 PM") << "0"
-                                       << "0" << 12 * 3600 << "1997年02月05日"
-                                       << "水曜日"
-                                       << "12:00:00 (PM)";
-        QTest::newRow("last second, 12-hour") << "0"
-                                              << "0" << 86399 << "1997年02月05日"
-                                              << "水曜日"
-                                              << "11:59:59 (PM)";
-        QTest::newRow("last second, 24-hour") << "0"
-                                              << "1" << 86399 << "1997年02月05日"
-                                              << "水曜日"
-                                              << "23:59:59";
-    }
-    void dateWeekdayAndTimeByLanguageAndHourMode()
-    {
-        QFETCH(QString, language);
-        QFETCH(QString, hourMode);
-        QFETCH(int, time);
-        fakes::TestEnvironment env;
-        if (!language.isNull())
-            env.put(kStartUp, kLanguage, language);
-        if (!hourMode.isNull())
-            env.put(kStartUp, kHourMode, hourMode);
-        frm_Clock &c = ui::form<frm_Clock>();
-        env.clock().set(kWednesday, time);
-        env.clock().fireTimers();
-        QTEST(c.lbl_day.text(), "date");
-        QTEST(c.lbl_youbi.text(), "weekday");
-        QTEST(c.lbl_hour.text(), "clock");
+        QCOMPARE(c.lbl_day.text(), QStringLiteral("1997年02月05日"));
+        QCOMPARE(c.lbl_youbi.text(), QStringLiteral("水曜日"));
         QVERIFY(c.lbl_youbi.fontBold());
-    }
-
-    void colourBandsOfDateAndTime_data()
-    {
-        QTest::addColumn<QString>("cycling");
-        QTest::addColumn<int>("second");
-        QTest::addColumn<int>("dateIndex");
-        QTest::addColumn<int>("timeIndex");
-        const QString absent;
-        QTest::newRow("absent means on, 0") << absent << 0 << 1 << 6;
-        QTest::newRow("9") << "1" << 9 << 1 << 6;
-        QTest::newRow("10: green date, dark yellow time") << "1" << 10 << 2 << 6;
-        QTest::newRow("11") << "1" << 11 << 2 << 5;
-        QTest::newRow("20") << "1" << 20 << 3 << 5;
-        QTest::newRow("50") << "1" << 50 << 6 << 2;
-        QTest::newRow("51") << "1" << 51 << 6 << 1;
-        QTest::newRow("59") << "1" << 59 << 6 << 1;
-        QTest::newRow("off: both black") << "0" << 10 << 0 << 0;
-        QTest::newRow("2 is not on") << "2" << 10 << 0 << 0;
-    }
-    void colourBandsOfDateAndTime()
-    {
-        QFETCH(QString, cycling);
-        QFETCH(int, second);
-        QFETCH(int, dateIndex);
-        QFETCH(int, timeIndex);
-        fakes::TestEnvironment env;
-        if (!cycling.isNull())
-            env.put(kStartUp, kColour, cycling);
-        frm_Clock &c = ui::form<frm_Clock>();
-        env.clock().set(kWednesday, 8, 30, second);
-        env.clock().fireTimers();
-        QCOMPARE(c.lbl_day.foreColor(), common::palette(dateIndex));
-        QCOMPARE(c.lbl_hour.foreColor(), common::palette(timeIndex));
+        QCOMPARE(c.lbl_hour.text(), QStringLiteral("09:07:33 (PM)"));
+        QCOMPARE(c.lbl_day.foreColor(), common::palette(4));
+        QCOMPARE(c.lbl_hour.foreColor(), common::palette(3));
+        QCOMPARE(pixelWidth(c.shp_short), ui::toPixels(c.shp_long.width() / 60.0f * 33.0f));
+        QCOMPARE(c.shp_short.backColor(), common::colours::kPureBlue); // "GColor" absent
+        QCOMPARE(c.lbl_2.text(), QStringLiteral("08:22:33"));
+        QCOMPARE(c.lbl_1.text(), QStringLiteral("昼食 から"));
+        QCOMPARE(c.lbl_6.text(), QStringLiteral("12:42:00"));
+        QCOMPARE(c.lbl_4.text(), QStringLiteral("04:47:33"));
+        QCOMPARE(c.lbl_3.text(), QStringLiteral("授業の終わり から"));
+        QCOMPARE(c.lbl_5.text(), QStringLiteral("16:17:00"));
     }
 
     // The weekend colour follows the text the previous tick wrote, so it comes one tick late
@@ -194,39 +110,32 @@ private Q_SLOTS:
         QCOMPARE(c.shp_short.backColor(), common::rgb(255, 0, 0));
     }
 
-    // A stored text that does not read leaves its own step undone; everything else still runs
-    // and nothing is written.
-    void anUnreadableSettingLeavesOnlyItsStepUndone_data()
+    // A stored text that does not read leaves what its step would write as it is; the tick
+    // writes nothing to the store.
+    void anUnreadableSettingLeavesItsLabelAndWritesNothing_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("gauge colour abc") << QString(kGaugeColour.toString()) << "abc";
-        QTest::newRow("gauge colour too large") << QString(kGaugeColour.toString()) << "16777216";
         QTest::newRow("language 300") << QString(kLanguage.toString()) << "300";
-        QTest::newRow("hour mode empty") << QString(kHourMode.toString()) << "";
-        QTest::newRow("colour cycling 1e3") << QString(kColour.toString()) << "1e3";
+        QTest::newRow("schedule hour 25") << QString(kHour1.toString()) << "25";
     }
-    void anUnreadableSettingLeavesOnlyItsStepUndone()
+    void anUnreadableSettingLeavesItsLabelAndWritesNothing()
     {
         QFETCH(QString, key);
         QFETCH(QString, value);
         fakes::TestEnvironment env;
-        const bool gauge = key == kGaugeColour;
-        env.put(gauge ? kParts : kStartUp, key, value);
+        env.put(kStartUp, key, value);
         const QByteArray before = env.storeBytes();
 
         frm_Clock &c = ui::form<frm_Clock>();
         env.clock().set(kWednesday, 9, 7, 3);
         env.clock().fireTimers();
 
-        const bool language = key == kLanguage, hour = key == kHourMode, colour = key == kColour;
-        QCOMPARE(c.shp_short.backColor(), gauge ? common::colours::kWhite : common::colours::kPureBlue);
+        const bool language = key == kLanguage;
         QCOMPARE(c.lbl_day.text(), language ? QStringLiteral("日付") : QStringLiteral("1997年02月05日"));
         QCOMPARE(c.lbl_youbi.text(), language ? QStringLiteral("曜日") : QStringLiteral("水曜日"));
-        QCOMPARE(c.lbl_hour.text(), hour ? QStringLiteral("時間") : QStringLiteral("09:07:03 (AM)"));
-        QCOMPARE(c.lbl_day.foreColor(), colour ? common::colours::kBlack : common::palette(1));
-        QVERIFY(c.shp_short.width() > 0);
-
+        QCOMPARE(c.lbl_2.text(), language ? QStringLiteral("03:37:57") : QStringLiteral("残り１"));
+        QCOMPARE(c.lbl_hour.text(), QStringLiteral("09:07:03 (AM)"));
         QCOMPARE(env.storeBytes(), before);
     }
 };

@@ -1,4 +1,4 @@
-// Schedules: countdowns, titles after the schedule time, alarms, warnings, late ticks, bad settings.
+// The clock applies the schedules: countdowns, titles, warning times, and the alarm window with its beep.
 #include "clock/frm_clock.h"
 #include "clock/frm_stime.h"
 #include "fakes/testenvironment.h"
@@ -90,10 +90,10 @@ private Q_SLOTS:
                                                 << "45"
                                                 << "05" << 12 * 3600 + 40 * 60 << "12:40:00"
                                                 << "「昼食」 まで、\r 残り 5分です。";
-        QTest::newRow("lead past midnight: the distance") << "0"
-                                                          << "02"
-                                                          << "05" << 3 * 60 << "00:03:00"
-                                                          << "「昼食」 まで、\r 残り 5分です。";
+        QTest::newRow("lead past midnight: the evening before") << "0"
+                                                                << "02"
+                                                                << "05" << 23 * 3600 + 57 * 60 << "23:57:00"
+                                                                << "「昼食」 まで、\r 残り 5分です。";
         QTest::newRow("lead of 0: no number") << "9"
                                               << "40"
                                               << "0" << 9 * 3600 + 40 * 60 << "09:40:00"
@@ -119,29 +119,6 @@ private Q_SLOTS:
         QTEST(f.message(), "message");
     }
 
-    void theUseSwitchSilencesAlarmAndWarningButNotTheCountdown()
-    {
-        Fixture f;
-        f.put(kUse1, QStringLiteral("0"));
-        f.at(12, 41, 59); // default lead for the warning: 3 minutes
-        f.env.clock().tick();
-        QCOMPARE(f.clock.lbl_6.text(), QStringLiteral("12:42:00"));
-        f.at(12, 45, 0);
-        QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:00:00"));
-        QCOMPARE(f.clock.lbl_1.text(), QStringLiteral("昼食 から"));
-        QVERIFY(f.raised.isEmpty());
-        QCOMPARE(f.env.fakes().beeper().count, 0);
-    }
-
-    void theWarningSwitchSilencesOnlyTheWarning()
-    {
-        Fixture f;
-        f.put(kWarn1, QStringLiteral("0"));
-        f.at(12, 42, 0);
-        f.at(12, 45, 0);
-        QCOMPARE(f.raised, QStringList{QStringLiteral("ｽｹｼﾞｭｰﾙ 1")});
-    }
-
     void severalRaisesInOneTickComeInStepOrderAndTheLastKindStays()
     {
         Fixture f;
@@ -154,89 +131,19 @@ private Q_SLOTS:
                  QStringLiteral("「授業の終わり」 まで、\r 残り 5分です。")); // its own default lead
     }
 
-    // A late tick raises what fell in the seconds it skipped, up to five minutes late.
-    void aLateTickRaisesWhatItSkippedUpToFiveMinutes_data()
-    {
-        QTest::addColumn<int>("lateBy");
-        QTest::addColumn<QStringList>("expected");
-        QTest::newRow("30 s late") << 30 << QStringList{QStringLiteral("ｽｹｼﾞｭｰﾙ 1")};
-        QTest::newRow("5 min late") << 300 << QStringList{QStringLiteral("ｽｹｼﾞｭｰﾙ 1")};
-        QTest::newRow("6 min late: missed") << 360 << QStringList{};
-    }
-    void aLateTickRaisesWhatItSkippedUpToFiveMinutes()
-    {
-        QFETCH(int, lateBy);
-        QFETCH(QStringList, expected);
-        Fixture f;
-        f.put(kWarn1, QStringLiteral("0"));
-        f.at(12, 44, 50);
-        f.env.clock().set(kDay, 12 * 3600 + 45 * 60 + lateBy);
-        f.env.clock().fireTimers();
-        QCOMPARE(f.raised, expected);
-        QCOMPARE(f.clock.lbl_2.text(), QTime(0, 0).addSecs(lateBy).toString(QStringLiteral("hh:mm:ss")));
-    }
-
-    void aLateTickAcrossMidnightRaisesTheWarningItSkipped()
+    // The clock hands the core the second it handled last: a tick that skipped a warning and its
+    // schedule's time rings the schedule alone.
+    void aLateTickRingsWhatItSkippedOnce()
     {
         Fixture f;
-        f.put(kHour1, QStringLiteral("0"));
-        f.put(kMinute1, QStringLiteral("02"));
-        f.put(kLead1, QStringLiteral("01")); // warning at 00:01:00
-        f.env.clock().set(kDay.addDays(-1), 23, 59, 58);
-        f.env.clock().fireTimers();
-        f.env.clock().set(kDay, 0, 1, 30);
-        f.env.clock().fireTimers();
-        QCOMPARE(f.raised, QStringList{QStringLiteral("警告 1")});
-    }
-
-    void theClockSetBackRaisesNothingStale()
-    {
-        Fixture f;
-        f.at(13, 0, 0);
-        f.at(12, 50, 0);
-        QVERIFY(f.raised.isEmpty());
-    }
-
-    // A schedule whose stored time does not read does nothing; the other one goes on.
-    void anUnreadableScheduleDoesNothingAndWritesNothing_data()
-    {
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("value");
-        QTest::newRow("hour 25") << QString(kHour1.toString()) << "25";
-        QTest::newRow("minute ab") << QString(kMinute1.toString()) << "ab";
-        QTest::newRow("empty hour") << QString(kHour1.toString()) << "";
-        QTest::newRow("hour 7.5") << QString(kHour1.toString()) << "7.5";
-    }
-    void anUnreadableScheduleDoesNothingAndWritesNothing()
-    {
-        QFETCH(QString, key);
-        QFETCH(QString, value);
-        Fixture f;
-        f.put(kHour2, QStringLiteral("12"));
-        f.put(kMinute2, QStringLiteral("45"));
-        f.at(12, 45, 0);
-        QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:00:00"));
-        f.raised.clear();
-        f.put(key, value);
-        const QByteArray before = f.env.storeBytes();
-
-        f.env.clock().fireTimers(); // same second again: only schedule 2 may ring
-        f.env.clock().tick();
-        QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:00:00")); // kept, not recomputed
-        QCOMPARE(f.clock.lbl_4.text(), QStringLiteral("00:00:01"));
-        QCOMPARE(f.clock.lbl_6.text(), QStringLiteral("12:42:00"));
-        QCOMPARE(f.raised, QStringList{QStringLiteral("ｽｹｼﾞｭｰﾙ 2")});
-        QCOMPARE(f.env.storeBytes(), before);
-    }
-
-    void anUnreadableLeadLeavesOnlyTheWarningUndone()
-    {
-        Fixture f;
-        f.put(kLead1, QStringLiteral("60"));
-        f.at(12, 44, 0);
-        QCOMPARE(f.clock.lbl_6.text(), QStringLiteral("Label2"));
-        f.at(12, 45, 0);
+        f.at(12, 41, 52);
+        f.at(12, 45, 50);
         QCOMPARE(f.raised, QStringList{QStringLiteral("ｽｹｼﾞｭｰﾙ 1")});
+        QCOMPARE(f.message(), QStringLiteral("「昼食」 の時間です。"));
+        QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:00:50"));
+        f.env.clock().fireTimers(); // the same second again
+        f.env.clock().tick();
+        QCOMPARE(f.raised.size(), 1);
     }
 };
 

@@ -28,6 +28,8 @@ private slots:
     void booleanReading_data();
     void booleanReading();
     void booleanTextIsCapitalised();
+    void switchReadings_data();
+    void switchReadings();
     void numberTextOfSingle_data();
     void numberTextOfSingle();
     void numberTextOfDouble_data();
@@ -261,6 +263,41 @@ void TestReadings::booleanTextIsCapitalised()
 {
     QCOMPARE(booleanText(true), u"True"_s);
     QCOMPARE(booleanText(false), u"False"_s);
+}
+
+// The two rules for switches stored as numbers: "is 1" (alarms, check boxes) and "not 0" (rows shown).
+void TestReadings::switchReadings_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<bool>("one");
+    QTest::addColumn<bool>("nonZero");
+
+    QTest::newRow("1") << u"1"_s << true << true << true;
+    QTest::newRow("0") << u"0"_s << true << false << false;
+    QTest::newRow("2: not 0, not 1") << u"2"_s << true << false << true;
+    QTest::newRow("-1") << u"-1"_s << true << false << true;
+    QTest::newRow("0.5") << u"0.5"_s << true << false << true;
+    QTest::newRow("1.0 is 1") << u"1.0"_s << true << true << true;
+    QTest::newRow("spaces and sign") << u" +1 "_s << true << true << true;
+    QTest::newRow("-0.0 is 0") << u"-0.0"_s << true << false << false;
+    QTest::newRow("True is a word, not a number") << u"True"_s << false << false << false;
+    QTest::newRow("empty") << QString() << false << false << false;
+    QTest::newRow("full-width 1") << u"１"_s << false << false << false;
+}
+
+void TestReadings::switchReadings()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, readable);
+    const auto one = isOne(text);
+    const auto nonZero = notZero(text);
+    QCOMPARE(one.has_value(), readable);
+    QCOMPARE(nonZero.has_value(), readable);
+    if (readable) {
+        QTEST(*one, "one");
+        QTEST(*nonZero, "nonZero");
+    }
 }
 
 void TestReadings::numberTextOfSingle_data()
