@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# `cpack -G DEB` from the build: the package holds the binary, the desktop entry, the icons and the
-# metainfo under /usr, and depends on the libraries the binary links plus what it loads at run
-# time. Nothing is installed on this machine.
+# `cpack -G DEB` from the build: the package holds the hardened, stripped binary, the desktop
+# entry, the icons and the metainfo under /usr, and depends on the libraries the binary links plus
+# what it loads at run time. Nothing is installed on this machine.
 set -euo pipefail
 cpack=$1 build=$2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/elf.sh"
 
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
     { cat "$out/cpack.log" >&2; fail "cpack failed"; }
@@ -35,4 +36,9 @@ for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 l
     grep -qxF "$p" <<<"$depends" || fail "Depends lacks $p: $(field Depends)"
 done
 grep -q '(>= ' <<<"$(field Depends)" || fail "Depends has no versions: shlibdeps did not run"
+
+tree=$out/tree
+dpkg-deb -x "$deb" "$tree"
+check_installed_binary "$tree/usr/bin/somira"
+
 echo "$info" | sed -n 's/^ \(Package\|Version\|Depends\|Recommends\|Installed-Size\):/\1:/p'

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# `cmake --install` into a temporary prefix: the binary, the desktop entry, the icon in every size
-# and the metainfo land where desktops look for them, and the validators accept them.
+# `cmake --install --strip` into a temporary prefix, as the README says: the hardened, stripped
+# binary, the desktop entry, the icon in every size and the metainfo land where desktops look for
+# them, and the validators accept them.
 set -euo pipefail
 cmake=$1 build=$2
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/elf.sh"
 
-"$cmake" --install "$build" --prefix "$root/usr" >/dev/null
+"$cmake" --install "$build" --prefix "$root/usr" --strip >/dev/null
 share=$root/usr/share
 [ -x "$root/usr/bin/somira" ] || fail "no executable usr/bin/somira"
 file -b "$root/usr/bin/somira" | grep -q '^ELF' || fail "usr/bin/somira is not an ELF binary"
+check_installed_binary "$root/usr/bin/somira"
 
 desktop=$share/applications/somira.desktop
 [ -f "$desktop" ] || fail "no desktop entry"
@@ -34,4 +37,5 @@ grep -q '<launchable type="desktop-id">somira.desktop</launchable>' "$metainfo" 
 grep -q '<screenshot type="default">' "$metainfo" || fail "the metainfo has no screenshot"
 appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli rejects the metainfo"
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli rejects the installed tree"
+
 echo "installed and valid: $(cd "$root" && find . -type f | wc -l) files"
