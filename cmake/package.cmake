@@ -17,11 +17,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://example.jp/somira/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the program loads without linking it: libcanberra for the bell (at the first beep), Qt's
-# Japanese texts for the standard buttons of the pickers and the message box, and the IPA faces
-# that stand in for the faces the windows name.
+# Wayland plug-in for a session without X (X's comes with libqt6gui6), Qt's Japanese texts for the
+# standard buttons of the pickers and the message box, and the IPA faces that stand in for the
+# faces the windows name.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libcanberra0, qt6-translations-l10n, fonts-ipafont-mincho, fonts-ipafont-gothic")
+    "libcanberra0, qt6-wayland, qt6-translations-l10n, fonts-ipafont-mincho, fonts-ipafont-gothic")
 # The bell through the sound server rather than ALSA alone; Noto is the second choice of faces.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-noto-cjk")
+# What `cmake --install` puts in a prefix, and the part that belongs in a Debian package alone.
+set(CPACK_INSTALL_CMAKE_PROJECTS
+    ${PROJECT_BINARY_DIR} ${PROJECT_NAME} Unspecified /
+    ${PROJECT_BINARY_DIR} ${PROJECT_NAME} debian /)
 include(CPack)

@@ -4,29 +4,17 @@
 #include "info/frm_from.h"
 #include "info/frm_ver.h"
 #include "ui/fonts.h"
+#include "ui/platform.h"
 #include "ui/program.h"
 #include "ui/services.h"
 #include "ui/singleinstance.h"
 
 #include <QApplication>
 
-namespace {
-
-// The program places its own windows, which Wayland does not allow: on a Wayland session it runs
-// through XWayland when there is one. A platform the user chose wins.
-void preferXcbOnWayland()
-{
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        return;
-    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && qEnvironmentVariableIsSet("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
-    preferXcbOnWayland();
+    // X first, where the windows' places are applied, else Wayland; a platform the user chose wins.
+    ui::choosePlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("somira"));
     QApplication::setDesktopFileName(QStringLiteral("somira"));
@@ -41,6 +29,9 @@ int main(int argc, char *argv[])
     case ui::SingleInstance::Start::NoAnswer:
         return 1;
     }
+    // Said once, so that nobody takes windows opening elsewhere than they were put for a fault.
+    if (!ui::placesWindows(QGuiApplication::platformName()))
+        qInfo("ソミラ: on Wayland the compositor places the windows; their stored places are not applied");
     QApplication::setQuitOnLastWindowClosed(false);
     ui::installDesignFonts();
     ui::installJapaneseTranslations(app);

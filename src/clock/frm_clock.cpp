@@ -14,6 +14,7 @@
 #include "ui/program.h"
 #include "ui/services.h"
 
+#include <QApplication>
 #include <QCursor>
 
 using namespace settings::keys;
@@ -287,6 +288,9 @@ void frm_Clock::raiseAlarm(const QString &kind)
     // An alarm window that is already the active one is not activated again; it still tells the new kind.
     const bool wasActive = ui::Program::current().activeForm() == &alarm;
     ui::show<frm_stime>();
+    // Staying on top is not enough when the window manager keeps the focus in another program:
+    // the task bar flags the alarm until the user comes to it.
+    QApplication::alert(&alarm);
     if (wasActive)
         alarm.composeMessage();
 }

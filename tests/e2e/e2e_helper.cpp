@@ -1,9 +1,12 @@
-// What the end-to-end scripts cannot do from the shell: hold a local socket open, and ask an X
-// window to close as its close box would.
+// What the end-to-end scripts cannot do from the shell: hold a local socket open, ask an X
+// window to close as its close box would, and see what windows ask of the window manager.
 //   e2e_helper hold SOCKET SECONDS [TEXT]  connects, sends TEXT (nothing when absent), prints "held",
 //                                          then waits up to SECONDS and prints "closed MS" when the
 //                                          other end hung up after MS milliseconds, else "open"
 //   e2e_helper close WINDOW               sends WM_DELETE_WINDOW to the X window WINDOW (decimal)
+//   e2e_helper states SECONDS             prints "watching", then for SECONDS one line
+//                                          "WINDOW add|remove|toggle ATOM..." (WINDOW decimal) for each
+//                                          _NET_WM_STATE request a window sends to the root window
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -85,6 +88,63 @@ int closeWindow(const char *window)
     return 0;
 }
 
+std::string atomName(xcb_connection_t *c, xcb_atom_t a)
+{
+    xcb_get_atom_name_reply_t *reply = xcb_get_atom_name_reply(c, xcb_get_atom_name(c, a), nullptr);
+    std::string name =
+        reply ? std::string(xcb_get_atom_name_name(reply), size_t(xcb_get_atom_name_name_length(reply)))
+              : std::to_string(a);
+    std::free(reply);
+    return name;
+}
+
+// Listens on the root window as a window manager would, without managing anything.
+int watchStates(int seconds)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // Requests go to the root with the structure or substructure mask (the manager's redirect is
+    // taken by one client only); either one brings them here.
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+    std::printf("watching\n");
+    std::fflush(stdout);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) < 0)
+            break;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                const auto *m = reinterpret_cast<xcb_client_message_event_t *>(event);
+                if (m->type == state && m->format == 32) {
+                    static const char *const actions[] = {"remove", "add", "toggle"};
+                    const uint32_t action = m->data.data32[0];
+                    std::string line = std::to_string(m->window) + ' ' + (action < 3 ? actions[action] : "?");
+                    for (int i = 1; i <= 2; ++i) {
+                        if (m->data.data32[i] != XCB_ATOM_NONE)
+                            line += ' ' + atomName(c, m->data.data32[i]);
+                    }
+                    std::printf("%s\n", line.c_str());
+                    std::fflush(stdout);
+                }
+            }
+            std::free(event);
+        }
+        if (xcb_connection_has_error(c))
+            break;
+    }
+    xcb_disconnect(c);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,6 +154,8 @@ int main(int argc, char **argv)
         return hold(argv[2], std::atoi(argv[3]), argc == 5 ? argv[4] : "");
     if (command == "close" && argc == 3)
         return closeWindow(argv[2]);
-    std::fprintf(stderr, "usage: e2e_helper hold SOCKET SECONDS [TEXT] | close WINDOW\n");
+    if (command == "states" && argc == 3)
+        return watchStates(std::atoi(argv[2]));
+    std::fprintf(stderr, "usage: e2e_helper hold SOCKET SECONDS [TEXT] | close WINDOW | states SECONDS\n");
     return 2;
 }

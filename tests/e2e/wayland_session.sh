@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# A session with Wayland alone (a headless compositor, no X): the clock runs there, says once on
+# standard error that window places are not applied, prints nothing of a failed X, and a later
+# start still hands over to it.
+. "$(dirname "$0")/lib.sh"
+bin=$1
+command -v weston >/dev/null || fail "weston is not installed"
+unset DISPLAY
+# Qt's Wayland plug-in leaves a few of libwayland-client's objects to the end of the process, as a
+# bare QApplication does; the sanitizer build must not take them for ours.
+printf 'leak:libwayland-client.so\n' >"$E2E_TMP/lsan.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_TMP/lsan.supp:print_suppressions=0"
+socket=wayland-somira-$$
+weston --backend=headless-backend.so --socket="$socket" --width=1024 --height=768 --idle-time=0 \
+    >"$E2E_TMP/weston.log" 2>&1 & e2e_pids+=($!)
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
+[ -S "$XDG_RUNTIME_DIR/$socket" ] || { cat "$E2E_TMP/weston.log" >&2; fail "the compositor did not start"; }
+export WAYLAND_DISPLAY=$socket
+
+"$bin" 2>"$E2E_TMP/stderr" & clock=$!; e2e_pids+=($clock)
+sleep 3
+kill -0 "$clock" 2>/dev/null || { cat "$E2E_TMP/stderr" >&2; fail "the clock did not keep running on Wayland"; }
+rc=0; timeout 5 "$bin" 2>"$E2E_TMP/second" || rc=$?
+[ "$rc" -eq 0 ] || fail "a second start ended with status $rc"
+[ ! -s "$E2E_TMP/second" ] || { cat "$E2E_TMP/second" >&2; fail "a second start that hands over printed something"; }
+kill -0 "$clock" 2>/dev/null || fail "the clock ended when a second start handed over"
+echo "standard error of the clock:"; cat "$E2E_TMP/stderr"
+[ "$(grep -c 'places are not applied' "$E2E_TMP/stderr")" -eq 1 ] || fail "the note on window places is not there once"
+! grep -qi 'xcb\|could not' "$E2E_TMP/stderr" || fail "an X that is not there was tried first"

@@ -1,0 +1,109 @@
+// Tests of the window system asked of Qt: X first, Wayland alone when X is missing, the user's choice kept.
+#include "ui/platform.h"
+
+#include <QTest>
+
+using ui::Session;
+
+class TestPlatform : public QObject {
+    Q_OBJECT
+private slots:
+    void platformListFollowsTheSession_data();
+    void platformListFollowsTheSession();
+    void choosingSetsTheEnvironmentForQt();
+    void onlyWaylandKeepsTheProgramFromPlacingWindows_data();
+    void onlyWaylandKeepsTheProgramFromPlacingWindows();
+};
+
+void TestPlatform::platformListFollowsTheSession_data()
+{
+    QTest::addColumn<QByteArray>("qtPlatform");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("waylandDisplay");
+    QTest::addColumn<QByteArray>("expected"); // empty: the user's choice stays
+
+    QTest::newRow("X session") << QByteArray() << QByteArray(":0") << QByteArray()
+                               << QByteArray("xcb;wayland");
+    QTest::newRow("Wayland with XWayland: X, where places apply")
+        << QByteArray() << QByteArray(":0") << QByteArray("wayland-0") << QByteArray("xcb;wayland");
+    QTest::newRow("Wayland without X")
+        << QByteArray() << QByteArray() << QByteArray("wayland-0") << QByteArray("wayland;xcb");
+    QTest::newRow("neither: Qt's defaults are tried in order")
+        << QByteArray() << QByteArray() << QByteArray() << QByteArray("xcb;wayland");
+    QTest::newRow("the user's choice on X")
+        << QByteArray("wayland") << QByteArray(":0") << QByteArray("wayland-0") << QByteArray();
+    QTest::newRow("the user's choice without any display")
+        << QByteArray("offscreen") << QByteArray() << QByteArray() << QByteArray();
+}
+
+void TestPlatform::platformListFollowsTheSession()
+{
+    QFETCH(QByteArray, qtPlatform);
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, waylandDisplay);
+    QFETCH(QByteArray, expected);
+    const std::optional<QByteArray> list = ui::platformList(Session{qtPlatform, display, waylandDisplay});
+    QCOMPARE(list.value_or(QByteArray()), expected);
+}
+
+// Restores one environment variable (set or not) when it goes out of scope.
+class SavedVariable {
+public:
+    explicit SavedVariable(const char *name)
+        : m_name(name), m_set(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name))
+    {}
+    ~SavedVariable()
+    {
+        if (m_set)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+    SavedVariable(const SavedVariable &) = delete;
+    SavedVariable &operator=(const SavedVariable &) = delete;
+
+private:
+    const char *m_name;
+    bool m_set;
+    QByteArray m_value;
+};
+
+void TestPlatform::choosingSetsTheEnvironmentForQt()
+{
+    const SavedVariable platform("QT_QPA_PLATFORM"), display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+    qunsetenv("QT_QPA_PLATFORM");
+    qunsetenv("DISPLAY");
+    qputenv("WAYLAND_DISPLAY", "wayland-1");
+    ui::choosePlatform();
+    QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("wayland;xcb"));
+
+    // An empty QT_QPA_PLATFORM is no choice (Qt ignores it too).
+    qputenv("QT_QPA_PLATFORM", "");
+    qputenv("DISPLAY", ":3");
+    ui::choosePlatform();
+    QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("xcb;wayland"));
+
+    qputenv("QT_QPA_PLATFORM", "minimal");
+    ui::choosePlatform();
+    QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("minimal"));
+}
+
+void TestPlatform::onlyWaylandKeepsTheProgramFromPlacingWindows_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("places");
+    QTest::newRow("X") << QStringLiteral("xcb") << true;
+    QTest::newRow("Wayland") << QStringLiteral("wayland") << false;
+    QTest::newRow("Wayland through EGL") << QStringLiteral("wayland-egl") << false;
+    QTest::newRow("offscreen, for the tests") << QStringLiteral("offscreen") << true;
+}
+
+void TestPlatform::onlyWaylandKeepsTheProgramFromPlacingWindows()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, places);
+    QCOMPARE(ui::placesWindows(platform), places);
+}
+
+QTEST_GUILESS_MAIN(TestPlatform)
+#include "tst_platform.moc"
