@@ -171,9 +171,10 @@ public:
     QRect characterRect(int offset) const override
     {
         const QTextBlock block = document().findBlock(offset);
-        const QTextLayout *layout = block.isValid() ? block.layout() : nullptr;
-        if (!layout || offset >= characterCount())
+        if (!block.isValid() || offset >= characterCount())
             return QRect();
+        document().documentLayout()->blockBoundingRect(block); // lays the block out if not yet drawn
+        const QTextLayout *layout = block.layout();
         const int inBlock = offset - block.position();
         const QTextLine line = layout->lineForTextPosition(inBlock);
         if (!line.isValid())
