@@ -3,7 +3,7 @@
 window's alert and message at 12:45:00, then the version page. Every step waits on a condition,
 with a deadline, never for a fixed time.
 
-Usage: screen_reader.py DATE (the program's day, YYYY-MM-DD)"""
+Usage: screen_reader.py DATE PID (the program's day, YYYY-MM-DD, and its process)"""
 import datetime
 import re
 import subprocess
@@ -23,10 +23,26 @@ def fail(message):
     sys.exit(1)
 
 
+PROGRAM_PID = int(sys.argv[2])
+
+
+def running():
+    """Whether the program still runs: a process that ended stays a zombie until the script that
+    started it waits, after this reader."""
+    try:
+        with open("/proc/%d/stat" % PROGRAM_PID) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
 def wait_for(what, probe, seconds):
-    """Calls probe until it gives something other than None; fails after `seconds`."""
+    """Calls probe until it gives something other than None; fails after `seconds`, or at once
+    when the program has ended."""
     deadline = time.monotonic() + seconds
     while True:
+        if not running():
+            fail("the program ended while waiting for %s" % what)
         try:
             found = probe()
         except GLib.Error:  # an object that went away while it was read

@@ -14,6 +14,9 @@ dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus
     fail "no accessibility bus"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 day=$(TZ=Asia/Tokyo date +%F)
-TZ=Asia/Tokyo faketime -f "@$day 12:44:50" "$bin" & e2e_pids+=($!)
+# libfaketime itself, not its wrapper: the wrapper's semaphore, left behind by a wrapper that was
+# killed, fails a later start whose process id is the same; and the program's own id is then $!.
+libfaketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)
+TZ=Asia/Tokyo LD_PRELOAD=$libfaketime FAKETIME="@$day 12:44:50" "$bin" & e2e_pids+=($!)
 # The system's Python: the one with the AT-SPI bindings.
-/usr/bin/python3 "$here/screen_reader.py" "$day"
+/usr/bin/python3 "$here/screen_reader.py" "$day" "$!"
