@@ -5,6 +5,7 @@
 #include "common/textforms.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
+#include "ui/accessible.h"
 #include "ui/icons.h"
 #include "ui/program.h"
 #include "ui/units.h"
@@ -19,6 +20,7 @@ constexpr float kMessageMarginTwips = 120; // right of the message, inside the w
 frm_stime::frm_stime()
 {
     setCaption(QStringLiteral("アラーム"));
+    setAccessibleRole(QAccessible::AlertMessage); // a reader speaks an alert when it appears
     setWindowIcon(ui::windowIcon(QStringLiteral("alarm")));
     setBorderStyle(Border::Sizable);
     setTitleButtons(/*minimise=*/false, /*maximise=*/false);
@@ -69,6 +71,15 @@ void frm_stime::composeMessage()
     const int needed = lbl_1.geometry().right() + 1 + ui::toPixels(kMessageMarginTwips);
     if (needed > QWidget::width())
         resize(needed, QWidget::height());
+    announce();
+}
+
+void frm_stime::announce()
+{
+    // An alarm that cannot be read is an alarm missed: the alert carries its words, as a message
+    // box's does, and a reader need not hunt for them in the window.
+    setAccessibleDescription(lbl_2.text() + QLatin1Char('\n') + ui::spokenLines(lbl_1.text()));
+    ui::notifyAccessible(this, QAccessible::Alert);
 }
 
 void frm_stime::Command1_Click()

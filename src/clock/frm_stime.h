@@ -14,8 +14,10 @@ public:
     ui::Label lbl_1{this};     // the message
     ui::Button Command1{this}; // "確認"
 
-    // The message for the kind in lbl_2, from the settings as they are now.
+    // The message for the kind in lbl_2, from the settings as they are now; then announced.
     void composeMessage();
+    // Tells a screen reader that the alarm has come, with the kind and the whole message.
+    void announce();
 
     void Command1_Click();
 

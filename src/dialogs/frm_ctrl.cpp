@@ -4,6 +4,7 @@
 #include "common/readings.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
+#include "ui/accessible.h"
 #include "ui/program.h"
 #include "ui/services.h"
 
@@ -60,6 +61,7 @@ void designBox(ui::TextBox &box, float left, float top, float width, float heigh
 frm_ctrl::frm_ctrl()
 {
     setCaption(kCaption);
+    setAccessibleRole(QAccessible::Dialog);
     setBorderStyle(Border::FixedSingle);
     setTitleButtons(/*minimise=*/false, /*maximise=*/false);
     setGeometryTwips(1056, 1656, 3648, 4488);
@@ -110,6 +112,22 @@ frm_ctrl::frm_ctrl()
     ui::design(Command2, 1440, 4080, 852, 360, QStringLiteral("Cancel"));
     ui::design(Command4, 2700, 4080, 852, 372, QStringLiteral("標準"));
     ui::setDefaultButton(this, &Command1);
+
+    // A reader names each field by the frame and the label it stands with, as it is seen.
+    using ui::nameByCaptions;
+    nameByCaptions(Text3, {Frame2.title(), Label1[2].text()});
+    nameByCaptions(Text4, {Frame2.title(), Label1[3].text()});
+    nameByCaptions(Text1, {Frame1.title(), Label1[0].text()});
+    nameByCaptions(Text2, {Frame1.title(), Label1[1].text()});
+    nameByCaptions(Text5, {Frame3.title(), Label1[5].text()});
+    nameByCaptions(Text6, {Frame3.title(), Label1[4].text()});
+    nameByCaptions(Text7, {Frame3.title(), Label2.text()});
+    nameByCaptions(HScroll1, {Frame3.title(), Label2.text()});
+    nameByCaptions(Text8, {Frame4.title(), Label3.text()});
+    nameByCaptions(Text9, {Frame4.title(), Label4.text()});
+    nameByCaptions(Text10, {Frame4.title(), Label1[6].text()});
+    nameByCaptions(Text11, {Frame4.title(), Label1[7].text()});
+    nameByCaptions(Text12, {Frame4.title(), Label5.text()});
 
     // Connected after the design values, so that setting them runs no handler.
     connect(&Command1, &QPushButton::clicked, this, handler([this] { Command1_Click(); }));

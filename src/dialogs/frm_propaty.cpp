@@ -7,6 +7,7 @@
 #include "dialogs/frm_ctrl.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
+#include "ui/accessible.h"
 #include "ui/icons.h"
 #include "ui/program.h"
 
@@ -77,6 +78,7 @@ using common::notZero;
 frm_propaty::frm_propaty()
 {
     setCaption(kTitle);
+    setAccessibleRole(QAccessible::Dialog);
     setWindowIcon(ui::windowIcon(QStringLiteral("properties")));
     setTitleButtons(/*minimise=*/false, /*maximise=*/false);
     setBorderStyle(Border::FixedSingle);
@@ -166,6 +168,24 @@ frm_propaty::frm_propaty()
     design(Command2, 1296, 4080, 804, 372, QStringLiteral("Cancel"));
     design(Command3, 3180, 4080, 948, 372, QStringLiteral("詳細"));
     design(Command5, 4260, 4080, 1092, 372, QStringLiteral("位置の保存"));
+
+    // A reader names each field by what labels it on screen: the font button below a face, the
+    // "P" beside a size, the frame and the label of a schedule's title, hour, minute and lead.
+    using ui::nameByCaptions;
+    nameByCaptions(Text1, {cmd_font.text()});
+    nameByCaptions(Text3, {cmd_font.text(), Label5[0].text()});
+    nameByCaptions(Text2, {Command4.text()});
+    nameByCaptions(Text4, {Command4.text(), Label5[1].text()});
+    auto nameSchedule = [](int i, const ui::Frame &frame, ui::TextBox &title, ui::ComboBox &hour,
+                           ui::ComboBox &minute, const ui::CheckBox &warn, ui::ComboBox &lead,
+                           const frm_propaty &dialog) {
+        nameByCaptions(title, {frame.title(), dialog.Label1[i].text()});
+        nameByCaptions(hour, {frame.title(), dialog.Label2[i].text()});
+        nameByCaptions(minute, {frame.title(), dialog.Label3[i].text()});
+        nameByCaptions(lead, {frame.title(), warn.text(), dialog.Label4[i].text()});
+    };
+    nameSchedule(0, fra_sc1, chk_sc1txt, cbo_sc1h, cbo_sc1m, chk_sc1v, cbo_sc1b, *this);
+    nameSchedule(1, fra_sc2, chk_sc2txt, cbo_sc2h, cbo_sc2m, chk_sc2v, cbo_sc2b, *this);
 
     // No default button: Enter in a title box starts a new line.
     connect(&Command1, &QPushButton::clicked, this, handler([this] { Command1_Click(); }));

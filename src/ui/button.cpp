@@ -42,6 +42,20 @@ DefaultButtonHook *hookOf(const QWidget *window)
     return window ? window->findChild<DefaultButtonHook *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+// The default look goes to the button that Enter presses now, so that the window never shows
+// one button as the default while Enter presses another.
+void showWhatEnterPresses(QWidget *window)
+{
+    DefaultButtonHook *hook = hookOf(window);
+    if (!hook)
+        return;
+    Button *presses = qobject_cast<Button *>(window->focusWidget());
+    if (!presses)
+        presses = hook->button;
+    for (Button *button : window->findChildren<Button *>())
+        button->setDefault(button == presses);
+}
+
 } // namespace
 
 Button::Button(QWidget *parent) : Control<QPushButton>(parent)
@@ -64,6 +78,18 @@ void Button::keyPressEvent(QKeyEvent *event)
     Control<QPushButton>::keyPressEvent(event);
 }
 
+void Button::focusInEvent(QFocusEvent *event)
+{
+    Control<QPushButton>::focusInEvent(event);
+    showWhatEnterPresses(window());
+}
+
+void Button::focusOutEvent(QFocusEvent *event)
+{
+    Control<QPushButton>::focusOutEvent(event);
+    showWhatEnterPresses(window());
+}
+
 bool isEnterKey(const QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
@@ -84,7 +110,7 @@ void setDefaultButton(QWidget *window, Button *button)
     if (!hook)
         hook = new DefaultButtonHook(window);
     hook->button = button;
-    button->setDefault(true); // the style draws it as the default
+    showWhatEnterPresses(window); // the style draws it as the default unless a button has the focus
 }
 
 Button *defaultButton(const QWidget *window)

@@ -21,11 +21,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 };
 
 // The one default button of a top-level window: Enter anywhere in the window presses it
 // (also in a multi-line text box), except on a focused button, which presses itself.
 // nullptr takes the default away; a window without one gives Enter no such meaning.
+// In a window with a default button, the button drawn as the default (isDefault()) is the one
+// Enter presses: the focused button, else the default button.
 void setDefaultButton(QWidget *window, Button *button);
 Button *defaultButton(const QWidget *window);
 // Presses the window's default button when it has one that is visible and enabled.

@@ -1,6 +1,7 @@
 // Base of every window: handlers, design properties and twips geometry.
 #include "ui/form.h"
 
+#include "ui/accessible.h"
 #include "ui/program.h"
 #include "ui/units.h"
 
@@ -45,6 +46,7 @@ int shiftCode(Qt::KeyboardModifiers m)
 
 Form::Form() : QWidget(nullptr)
 {
+    installAccessibility(); // before a reader can ask for this window or its controls
     setAttribute(Qt::WA_DeleteOnClose, false);
     setTitleButtons(true, true);
 }

@@ -3,6 +3,7 @@
 
 #include "common/palette.h"
 
+#include <QAccessible>
 #include <QWidget>
 
 #include <functional>
@@ -39,6 +40,9 @@ public:
     void setBorderStyle(Border border);
     void setTitleButtons(bool minimise, bool maximise);
     void setBackColor(common::ColourValue colour);
+    // What a screen reader takes the window for: a frame (the default), a dialog or an alert.
+    QAccessible::Role accessibleRole() const { return m_accessibleRole; }
+    void setAccessibleRole(QAccessible::Role role) { m_accessibleRole = role; }
 
     bool isMinimised() const { return windowState().testFlag(Qt::WindowMinimized); }
 
@@ -78,6 +82,7 @@ private:
     std::optional<QSize> m_outerWanted;
     QSize m_extraUsed;
     QSize m_clientSet;
+    QAccessible::Role m_accessibleRole = QAccessible::Window;
 };
 
 } // namespace ui

@@ -1,6 +1,8 @@
 // Label: text drawn by hand, with auto-size, single border, alignment and back style.
 #include "ui/label.h"
 
+#include "ui/accessible.h"
+
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -47,6 +49,10 @@ void Label::setText(const QString &text)
     std::optional<std::vector<std::unique_ptr<QTextLayout>>> laidBefore = std::move(m_laid);
     m_text = text;
     m_lines = splitLines(text);
+    // As a QLabel: a reader learns of the new name and reads it when asked; it does not speak
+    // every change, so the clock does not talk every second.
+    if (accessibleName().isEmpty())
+        notifyAccessible(this, QAccessible::NameChanged);
     forgetLaidLines();
     const QSize oldSize = size();
     fit();

@@ -4,6 +4,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFile>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -119,6 +120,36 @@ void RichPage::paintEvent(QPaintEvent *event)
     context.clip = clip;
     context.palette = palette(); // text without a colour of its own takes the widget's text colour
     m_document.documentLayout()->draw(&painter, context);
+    if (hasFocus())
+        paintFocusFrame(painter);
+}
+
+void RichPage::paintFocusFrame(QPainter &painter)
+{
+    // The page may reach beyond its window: the frame goes round what is seen of it, dotted in
+    // white or black, whichever stands out from the colour behind the page.
+    const QRect seen = visibleRegion().boundingRect();
+    if (seen.width() < 2 || seen.height() < 2)
+        return;
+    const QColor behind = m_backStyle == BackStyle::Opaque
+                              ? toQColor(m_backColour)
+                              : parentWidget()->palette().color(QPalette::Window);
+    painter.setClipping(false);
+    painter.setPen(QPen(behind.lightness() < 128 ? Qt::white : Qt::black, 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(seen.adjusted(0, 0, -1, -1));
+}
+
+void RichPage::focusInEvent(QFocusEvent *event)
+{
+    Control<QWidget>::focusInEvent(event);
+    update();
+}
+
+void RichPage::focusOutEvent(QFocusEvent *event)
+{
+    Control<QWidget>::focusOutEvent(event);
+    update();
 }
 
 void RichPage::changeEvent(QEvent *event)

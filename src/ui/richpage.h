@@ -12,7 +12,8 @@ namespace ui {
 // sizes in points, styles and colours; lines break only at its own paragraph ends, and each line
 // is one em of its largest font high; tab stops lie every 720 twips. No frame and no scroll bars:
 // the page is not scrolled and what lies beyond the area's edges is not seen. The page takes the
-// focus by click and Tab, but no keys: Enter goes on to the window (and its default button).
+// focus by click and Tab, but no keys: Enter goes on to the window (and its default button). A
+// focused page shows a dotted frame round the part of it that is seen.
 class RichPage final : public Control<QWidget> {
     Q_OBJECT
 public:
@@ -36,10 +37,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void applyTextOptions();
     void fixLinePitch();
+    void paintFocusFrame(QPainter &painter);
 
     QTextDocument m_document;
     BackStyle m_backStyle = BackStyle::Opaque;

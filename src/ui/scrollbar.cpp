@@ -1,6 +1,9 @@
 // ScrollBar: a horizontal scroll bar that reports every change of its value.
 #include "ui/scrollbar.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QProxyStyle>
 
 namespace ui {
@@ -31,7 +34,78 @@ ScrollBar::ScrollBar(QWidget *parent) : Control<QScrollBar>(Qt::Horizontal, pare
     setStyle(style);
     setSingleStep(1);
     setPageStep(1);
+    // A scroll bar of its own in a dialog, not one of a scrolled view: it is a control the
+    // keyboard must reach, which Qt's scroll bars are not.
+    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QScrollBar::valueChanged, this, &ScrollBar::changed);
+}
+
+void ScrollBar::keyPressEvent(QKeyEvent *event)
+{
+    // The keys of a horizontal scroll bar, each moving it as the mouse would, through the same
+    // action (Qt's scroll bar leaves the arrow keys to the view it belongs to).
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    SliderAction action = SliderNoAction;
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        switch (event->key()) {
+        case Qt::Key_Left:
+            action = mirrored ? SliderSingleStepAdd : SliderSingleStepSub;
+            break;
+        case Qt::Key_Right:
+            action = mirrored ? SliderSingleStepSub : SliderSingleStepAdd;
+            break;
+        case Qt::Key_Up:
+            action = SliderSingleStepSub;
+            break;
+        case Qt::Key_Down:
+            action = SliderSingleStepAdd;
+            break;
+        case Qt::Key_PageUp:
+            action = SliderPageStepSub;
+            break;
+        case Qt::Key_PageDown:
+            action = SliderPageStepAdd;
+            break;
+        case Qt::Key_Home:
+            action = SliderToMinimum;
+            break;
+        case Qt::Key_End:
+            action = SliderToMaximum;
+            break;
+        default:
+            break;
+        }
+    }
+    if (action == SliderNoAction) {
+        Control<QScrollBar>::keyPressEvent(event);
+        return;
+    }
+    triggerAction(action);
+    event->accept();
+}
+
+void ScrollBar::paintEvent(QPaintEvent *event)
+{
+    Control<QScrollBar>::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // The style draws no focus on a scroll bar: a dotted frame inside its edge shows where the
+    // arrow keys go.
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void ScrollBar::focusInEvent(QFocusEvent *event)
+{
+    Control<QScrollBar>::focusInEvent(event);
+    update();
+}
+
+void ScrollBar::focusOutEvent(QFocusEvent *event)
+{
+    Control<QScrollBar>::focusOutEvent(event);
+    update();
 }
 
 } // namespace ui

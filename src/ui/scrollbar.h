@@ -8,6 +8,7 @@
 namespace ui {
 
 // minimum()/maximum()/value() and their setters are QScrollBar's; steps are 1 (arrow and page).
+// It takes the focus by Tab and click; arrow keys, Page Up/Down, Home and End move it.
 class ScrollBar final : public Control<QScrollBar> {
     Q_OBJECT
 public:
@@ -16,6 +17,12 @@ public:
 signals:
     // The value changed, by the user or by code.
     void changed(int value);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 };
 
 } // namespace ui

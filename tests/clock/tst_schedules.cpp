@@ -1,9 +1,11 @@
 // The clock applies the schedules: countdowns, titles, warning times, and the alarm window with its beep.
 #include "clock/frm_clock.h"
 #include "clock/frm_stime.h"
+#include "fakes/accessibleevents.h"
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
 
+#include <QAccessible>
 #include <QTest>
 
 using namespace settings::keys;
@@ -195,6 +197,39 @@ private Q_SLOTS:
         QVERIFY(alarm.lbl_1.height() > oneLine * 1.5f);
         QCOMPARE(alarm.lbl_1.left(), left);
         QCOMPARE(alarm.lbl_1.top(), top);
+    }
+
+    // The alarm is an alert: raised by the tick it tells a reader its kind and whole message, and
+    // again with the new words when another alarm comes while it is the active window.
+    void aReaderIsToldTheAlarmWithItsWords()
+    {
+        Fixture f;
+        fakes::AccessibleEvents recorder;
+        f.at(12, 44, 59);
+        f.env.clock().tick();
+        frm_stime *alarm = ui::loaded<frm_stime>();
+        QVERIFY(alarm);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(alarm);
+        QCOMPARE(iface->role(), QAccessible::AlertMessage);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("アラーム"));
+        const auto alerts = [&] {
+            QStringList words;
+            for (const auto &e : recorder.ofType(QAccessible::Alert))
+                if (e.object == alarm)
+                    words << e.description;
+            return words;
+        };
+        QCOMPARE(alerts(), QStringList{QStringLiteral("ｽｹｼﾞｭｰﾙ 1\n「昼食」 の時間です。")});
+
+        fakes::TestEnvironment::processEvents();
+        QCOMPARE(f.env.program().activeForm(), alarm);
+        f.put(kHour2, QStringLiteral("12"));
+        f.put(kMinute2, QStringLiteral("49")); // its warning, 3 minutes before, is at 12:46:00
+        f.at(12, 45, 59);
+        f.env.clock().tick();
+        QCOMPARE(alerts(), (QStringList{QStringLiteral("ｽｹｼﾞｭｰﾙ 1\n「昼食」 の時間です。"),
+                                        QStringLiteral("警告 2\n「授業の終わり」 まで、\n 残り 5分です。")}));
+        QCOMPARE(iface->text(QAccessible::Description), alerts().last());
     }
 
     void theCloseBoxUnloadsIt()

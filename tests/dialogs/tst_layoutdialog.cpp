@@ -4,6 +4,8 @@
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QTest>
 
@@ -235,6 +237,49 @@ private Q_SLOTS:
         env.processEvents();
         QVERIFY(!ui::loaded<frm_ctrl>());
         QCOMPARE(stored(env), before);
+    }
+
+    // Tab reaches the size bar after Text7, and the keys move it as the mouse does: each move
+    // writes the size text of the new value.
+    void sizeBarIsReachedAndMovedByTheKeyboard()
+    {
+        fakes::TestEnvironment env;
+        ui::show<frm_ctrl>();
+        frm_ctrl &f = *ui::loaded<frm_ctrl>();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.Text7.setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), &f.HScroll1);
+        const std::pair<Qt::Key, int> steps[] = {
+            {Qt::Key_Right, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_End, 50}, {Qt::Key_Right, 50},
+            {Qt::Key_Left, 49}, {Qt::Key_PageUp, 48},  {Qt::Key_Home, 1}, {Qt::Key_Left, 1}};
+        for (const auto &[key, value] : steps) {
+            QTest::keyClick(&f.HScroll1, key);
+            QCOMPARE(f.HScroll1.value(), value);
+            QCOMPARE(f.Text7.text(), sizeText(QString::number(value)));
+        }
+        QTest::keyClick(&f.HScroll1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.Text8.editor());
+    }
+
+    // A reader takes the dialog for a dialog and names each field by its frame and the label
+    // beside it (above it, for the size); the weekday frame's captions stand in another order.
+    void fieldsAreNamedByTheirCaptions()
+    {
+        fakes::TestEnvironment env;
+        frm_ctrl &f = ui::form<frm_ctrl>();
+        QCOMPARE(QAccessible::queryAccessibleInterface(&f)->role(), QAccessible::Dialog);
+        const std::pair<QWidget *, const char *> fields[] = {
+            {f.Text3.editor(), "日付 左端"},      {f.Text4.editor(), "日付 上端"},
+            {f.Text1.editor(), "時間 左端"},      {f.Text2.editor(), "時間 上端"},
+            {f.Text5.editor(), "曜日 左端"},      {f.Text6.editor(), "曜日 上端"},
+            {f.Text7.editor(), "曜日 Font Size"}, {&f.HScroll1, "曜日 Font Size"},
+            {f.Text8.editor(), "ゲージ 横幅"},    {f.Text9.editor(), "ゲージ 高さ"},
+            {f.Text10.editor(), "ゲージ 左端"},   {f.Text11.editor(), "ゲージ 上端"},
+            {f.Text12.editor(), "ゲージ 色"}};
+        for (const auto &[field, name] : fields)
+            QCOMPARE(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name),
+                     QString::fromUtf8(name));
     }
 
     // The bar starts at 1 on every loading, whatever size is stored, and only it writes into Text7.

@@ -9,6 +9,7 @@
 #include "settings/keys.h"
 #include "ui/button.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -98,6 +99,33 @@ private Q_SLOTS:
         for (int i = 0; i < 6; ++i)
             QCOMPARE(timeField(d, i).text(), times[i]);
         QCOMPARE(d.Label5[0].fontSize(), 10.2f);
+    }
+
+    // A reader takes the dialog for a dialog and names each box by what labels it: the font
+    // button below a face, with the "P" beside a size; a schedule's frame and the label beside.
+    void fieldsAreNamedByTheirCaptions()
+    {
+        fakes::TestEnvironment env;
+        frm_propaty &d = ui::form<frm_propaty>();
+        QCOMPARE(QAccessible::queryAccessibleInterface(&d)->role(), QAccessible::Dialog);
+        const std::pair<QWidget *, const char *> fields[] = {{d.Text1.editor(), "日付 Font"},
+                                                             {d.Text3.editor(), "日付 Font P"},
+                                                             {d.Text2.editor(), "時間 Font"},
+                                                             {d.Text4.editor(), "時間 Font P"},
+                                                             {d.chk_sc1txt.editor(), "スケジュール 1 ﾀｲﾄﾙ 1"},
+                                                             {&d.cbo_sc1h, "スケジュール 1 時"},
+                                                             {&d.cbo_sc1m, "スケジュール 1 分"},
+                                                             {&d.cbo_sc1b, "スケジュール 1 警告 分前"},
+                                                             {d.chk_sc2txt.editor(), "スケジュール 2 ﾀｲﾄﾙ 2"},
+                                                             {&d.cbo_sc2h, "スケジュール 2 時"},
+                                                             {&d.cbo_sc2m, "スケジュール 2 分"},
+                                                             {&d.cbo_sc2b, "スケジュール 2 警告 分前"}};
+        for (const auto &[field, name] : fields)
+            QCOMPARE(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name),
+                     QString::fromUtf8(name));
+        // A box's value stays what it holds.
+        QCOMPARE(QAccessible::queryAccessibleInterface(&d.cbo_sc1h)->text(QAccessible::Value),
+                 d.cbo_sc1h.text());
     }
 
     void comboListsAsDesigned()

@@ -205,9 +205,12 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
                      tabOrder.first());
 
+        // The window's default button; drawn as the default is the button Enter presses now, the
+        // focused one.
+        QCOMPARE(ui::defaultButton(form) ? ui::defaultButton(form)->objectName() : QString(), defaultButton);
         const auto buttons = form->findChildren<QPushButton *>();
         for (QPushButton *button : buttons)
-            QCOMPARE(button->isDefault(), button->objectName() == defaultButton);
+            QCOMPARE(button->isDefault(), !defaultButton.isEmpty() && button == QApplication::focusWidget());
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         settleEvents();
@@ -263,19 +266,25 @@ private slots:
     }
 
     // Enter presses the focused button ("終了" when the window opens); with no button focused it
-    // presses the default button "次へ".
+    // presses the default button "次へ". The button drawn as the default is the one Enter presses.
     void enterInTheAuthorsWindow_data()
     {
         QTest::addColumn<QString>("focus"); // empty: no control has the focus
+        QTest::addColumn<QString>("drawnDefault");
         QTest::addColumn<QStringList>("open");
-        QTest::newRow("as opened: 終了") << QStringLiteral("Command1") << QStringList();
-        QTest::newRow("次へ focused") << QStringLiteral("Command2") << QStringList{QStringLiteral("infome")};
-        QTest::newRow("page focused") << QStringLiteral("OLE1(0)") << QStringList{QStringLiteral("infome")};
-        QTest::newRow("nothing focused") << QString() << QStringList{QStringLiteral("infome")};
+        const QString next = QStringLiteral("次へ");
+        QTest::newRow("as opened: 終了")
+            << QStringLiteral("Command1") << QStringLiteral("終了") << QStringList();
+        QTest::newRow("次へ focused")
+            << QStringLiteral("Command2") << next << QStringList{QStringLiteral("infome")};
+        QTest::newRow("page focused")
+            << QStringLiteral("OLE1(0)") << next << QStringList{QStringLiteral("infome")};
+        QTest::newRow("nothing focused") << QString() << next << QStringList{QStringLiteral("infome")};
     }
     void enterInTheAuthorsWindow()
     {
         QFETCH(QString, focus);
+        QFETCH(QString, drawnDefault);
         QFETCH(QStringList, open);
         ui::Program program;
         ui::show<frm_from>();
@@ -294,6 +303,11 @@ private slots:
             target = &from.Command1;
         }
         QTRY_COMPARE(QApplication::focusWidget(), focus.isEmpty() ? nullptr : target);
+        QStringList drawn;
+        for (const QPushButton *button : from.findChildren<QPushButton *>())
+            if (button->isDefault())
+                drawn << button->text();
+        QCOMPARE(drawn, QStringList{drawnDefault});
         QTest::keyClick(target, Qt::Key_Return);
         settleEvents();
         QCOMPARE(openWindows(), open);

@@ -594,7 +594,9 @@ void TestControls::enterKey()
     QCOMPARE(okSpy.count(), okClicks);
     QCOMPARE(otherSpy.count(), otherClicks);
     QCOMPARE(multi.text(), multiText);
-    QCOMPARE(ok.isDefault(), defaults == QLatin1String("ok"));
+    // The button drawn as the default is the one Enter pressed; none in a window without a default.
+    QCOMPARE(ok.isDefault(), okClicks == 1);
+    QCOMPARE(other.isDefault(), otherClicks == 1 && !defaults.isEmpty());
 }
 
 void TestControls::scrollBarReportsEveryChange()

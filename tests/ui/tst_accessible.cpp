@@ -1,0 +1,308 @@
+// What a screen reader gets from our controls and windows: roles, names, texts, states, events.
+#include "fakes/accessibleevents.h"
+#include "ui/accessible.h"
+#include "ui/combobox.h"
+#include "ui/form.h"
+#include "ui/frame.h"
+#include "ui/label.h"
+#include "ui/richpage.h"
+#include "ui/textbox.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace ui;
+
+namespace {
+
+QAccessibleInterface *accessible(QObject *object)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
+    Q_ASSERT(iface && iface->isValid());
+    return iface;
+}
+
+QString allText(QAccessibleInterface *iface)
+{
+    QAccessibleTextInterface *text = iface->textInterface();
+    return text ? text->text(0, text->characterCount()) : QStringLiteral("<no text interface>");
+}
+
+// Every character that is drawn has a place inside the control, and the place leads back to it.
+void verifyCharacterPlaces(QAccessibleInterface *iface)
+{
+    QAccessibleTextInterface *text = iface->textInterface();
+    const QString all = allText(iface);
+    const QRect control = iface->rect();
+    for (int i = 0; i < all.size(); ++i) {
+        if (all[i] == u'\n' || all[i] == u'\t')
+            continue;
+        const QRect place = text->characterRect(i);
+        QVERIFY2(!place.isEmpty() && control.contains(place.center()),
+                 qPrintable(QStringLiteral("character %1 at %2,%3").arg(i).arg(place.x()).arg(place.y())));
+        QCOMPARE(text->offsetAtPoint(place.center()), i);
+    }
+    QVERIFY(text->characterRect(int(all.size())).isNull());
+}
+
+} // namespace
+
+class TestAccessible final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { installAccessibility(); }
+
+    // A label is static text named by what it shows, one line of the name per line.
+    void labelReadsLineByLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("secondLine");
+        QTest::newRow("time") << "12:45:03 (PM)" << int(Alignment::Left) << "12:45:03 (PM)"
+                              << "";
+        QTest::newRow("message, CR, centred") << "「昼食」 まで、\r 残り 5分です。" << int(Alignment::Centre)
+                                              << "「昼食」 まで、\n 残り 5分です。"
+                                              << " 残り 5分です。";
+        QTest::newRow("CR LF, right-aligned") << "a\r\nb" << int(Alignment::Right) << "a\nb"
+                                              << "b";
+        QTest::newRow("empty") << "" << int(Alignment::Left) << ""
+                               << "";
+    }
+    void labelReadsLineByLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, alignment);
+        QFETCH(QString, name);
+        QFETCH(QString, secondLine);
+        QWidget window;
+        window.resize(400, 200);
+        Label label(&window);
+        label.setGeometry(10, 20, 300, 120);
+        label.setBorder(true);
+        label.setAlignment(Alignment(alignment));
+        label.setText(text);
+        window.show();
+
+        QAccessibleInterface *iface = accessible(&label);
+        QCOMPARE(iface->role(), QAccessible::StaticText);
+        QCOMPARE(iface->text(QAccessible::Name), name);
+        QCOMPARE(allText(iface), name);
+        QCOMPARE(iface->rect(), QRect(label.mapToGlobal(QPoint(0, 0)), label.size()));
+        QVERIFY(!iface->state().invisible && !iface->state().focusable);
+        int start = 0, end = 0;
+        const int second = int(name.indexOf(u'\n')) + 1;
+        if (second > 0)
+            QCOMPARE(iface->textInterface()->textAtOffset(second, QAccessible::LineBoundary, &start, &end),
+                     secondLine);
+        verifyCharacterPlaces(iface);
+        if (name.isEmpty())
+            return;
+        // The first line stands where the alignment puts it, inside the one-pixel border.
+        const int last = second > 0 ? second - 2 : int(name.size()) - 1;
+        const QRect control = iface->rect().adjusted(1, 1, -1, -1);
+        const int leftGap = iface->textInterface()->characterRect(0).left() - control.left();
+        const int rightGap = control.right() - iface->textInterface()->characterRect(last).right();
+        switch (Alignment(alignment)) {
+        case Alignment::Left:
+            QCOMPARE(leftGap, 0);
+            break;
+        case Alignment::Centre:
+            QVERIFY2(std::abs(leftGap - rightGap) <= 2,
+                     qPrintable(QStringLiteral("%1 %2").arg(leftGap).arg(rightGap)));
+            break;
+        case Alignment::Right:
+            QVERIFY2(rightGap >= 0 && rightGap <= 2, qPrintable(QString::number(rightGap)));
+            break;
+        }
+    }
+
+    // As a QLabel: a new text is a name change, nothing a reader would speak unasked, and an
+    // unchanged text or a name given by hand sends nothing at all.
+    void labelTellsANameChangeOnly()
+    {
+        Label label;
+        label.setText(QStringLiteral("12:45:00"));
+        accessible(&label);
+        fakes::AccessibleEvents recorder;
+        label.setText(QStringLiteral("12:45:01"));
+        label.setText(QStringLiteral("12:45:01"));
+        QCOMPARE(recorder.events.size(), 1);
+        QCOMPARE(recorder.events[0].type, QAccessible::NameChanged);
+        QCOMPARE(recorder.events[0].object, &label);
+        QCOMPARE(recorder.events[0].name, QStringLiteral("12:45:01"));
+
+        label.setAccessibleName(QStringLiteral("時刻"));
+        recorder.events.clear();
+        label.setText(QStringLiteral("12:45:02"));
+        QVERIFY(recorder.events.isEmpty());
+        QCOMPARE(accessible(&label)->text(QAccessible::Name), QStringLiteral("時刻"));
+        QCOMPARE(allText(accessible(&label)), QStringLiteral("12:45:02"));
+
+        label.hide();
+        QVERIFY(accessible(&label)->state().invisible);
+    }
+
+    // A page is a read-only document whose text is the page's lines in order, tab stops as tabs.
+    void pageReadsAsADocument()
+    {
+        QWidget window;
+        window.resize(400, 200);
+        RichPage page(&window);
+        page.setGeometry(5, 5, 380, 150);
+        page.setHtml(QStringLiteral("<style>p { margin: 0; white-space: pre; }</style>"
+                                    "<p style='font-size: 22pt'>ソミラ</p><p>\tfor Win95,NT</p>"
+                                    "<p style='-qt-paragraph-type: empty'><br/></p>"
+                                    "<p>\t\t<b>somira</b>@example.jp</p>"));
+        window.show();
+
+        QAccessibleInterface *iface = accessible(&page);
+        QCOMPARE(iface->role(), QAccessible::Document);
+        QCOMPARE(allText(iface), QStringLiteral("ソミラ\n\tfor Win95,NT\n\n\t\tsomira@example.jp"));
+        const QAccessible::State state = iface->state();
+        QVERIFY(state.readOnly && state.focusable && state.multiLine && !state.editable);
+        verifyCharacterPlaces(iface);
+        int start = 0, end = 0;
+        QCOMPARE(iface->textInterface()->textAtOffset(5, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("\tfor Win95,NT\n"));
+    }
+
+    // A focused page shows a dotted frame round the part of it that is seen, also where the page
+    // reaches beyond its window; unfocused it shows none.
+    void aFocusedPageShowsItsFrame_data()
+    {
+        QTest::addColumn<int>("back"); // the page's back colour
+        QTest::newRow("white page") << int(common::rgb(255, 255, 255));
+        QTest::newRow("black page") << int(common::rgb(0, 0, 0));
+    }
+    void aFocusedPageShowsItsFrame()
+    {
+        QFETCH(int, back);
+        QWidget window;
+        window.resize(200, 100);
+        RichPage page(&window);
+        page.setGeometry(10, 10, 400, 60); // its right part lies beyond the window
+        page.setBackColor(common::ColourValue(back));
+        QLineEdit other(&window);
+        other.setGeometry(10, 75, 100, 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QColor backColour = toQColor(common::ColourValue(back));
+        auto inkOnEdges = [&] {
+            const QImage shot = window.grab().toImage();
+            int ink = 0;
+            for (int y = 10; y < 70; ++y)
+                for (int x : {10, 199}) // the page's left edge and the window's right edge
+                    ink += shot.pixelColor(x, y) != backColour;
+            return ink;
+        };
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        other.setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(inkOnEdges(), 0);
+        page.setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(inkOnEdges() > 30); // dotted: every other pixel of both edges
+        other.setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(inkOnEdges(), 0);
+    }
+
+    // Frames are named by their own caption, also inside another frame.
+    void framesAreNamedByTheirOwnCaption()
+    {
+        Frame outer(QStringLiteral("表示"));
+        Frame inner(QStringLiteral("時間表示"), &outer);
+        QCOMPARE(accessible(&outer)->role(), QAccessible::Grouping);
+        QCOMPARE(accessible(&inner)->text(QAccessible::Name), QStringLiteral("時間表示"));
+        QCOMPARE(accessible(&outer)->text(QAccessible::Name), QStringLiteral("表示"));
+    }
+
+    // A field is named by its captions; its text stays its value. The box round a text box's
+    // editor is nameless, so a reader says the name once, on the editor that takes the focus.
+    void textBoxesAreNamedByTheirCaptions_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::newRow("single line") << false;
+        QTest::newRow("multi-line") << true;
+    }
+    void textBoxesAreNamedByTheirCaptions()
+    {
+        QFETCH(bool, multiLine);
+        Frame frame(QStringLiteral("日付"));
+        Label caption(&frame);
+        caption.setText(QStringLiteral("左端"));
+        TextBox box(&frame, multiLine ? TextBox::Lines::Multi : TextBox::Lines::Single);
+        box.setText(QStringLiteral("120"));
+        nameByCaptions(box, {frame.title(), caption.text()});
+
+        QAccessibleInterface *editor = accessible(box.editor());
+        QCOMPARE(editor->role(), QAccessible::EditableText);
+        QCOMPARE(editor->text(QAccessible::Name), QStringLiteral("日付 左端"));
+        QCOMPARE(allText(editor), QStringLiteral("120"));
+        QCOMPARE(accessible(&box)->text(QAccessible::Name), QString());
+        QCOMPARE(caption.text(), QStringLiteral("左端")); // the caption itself reads as shown
+        QCOMPARE(accessible(&caption)->text(QAccessible::Name), QStringLiteral("左端"));
+    }
+
+    void comboBoxesAreNamedByTheirCaptions()
+    {
+        Frame frame(QStringLiteral("スケジュール 1"));
+        ComboBox box(&frame);
+        for (const char *hour : {"11", "12", "13"})
+            box.addItem(QString::fromLatin1(hour));
+        box.setText(QStringLiteral("12"));
+        QAccessibleInterface *iface = accessible(&box);
+        // Without a caption a combo box is named by its text, as Qt names it on this platform.
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("12"));
+
+        nameByCaptions(box, {frame.title(), QStringLiteral("時")});
+        QCOMPARE(iface->role(), QAccessible::ComboBox);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("スケジュール 1 時"));
+        QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("12"));
+        box.setText(QStringLiteral("7"));
+        QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("7"));
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("スケジュール 1 時"));
+        const QAccessible::State state = iface->state();
+        QVERIFY(state.expandable && !state.expanded && state.editable && state.focusable);
+        QCOMPARE(iface->childCount(), 2);
+        QCOMPARE(iface->child(0)->role(), QAccessible::List);
+        QCOMPARE(iface->child(0)->childCount(), 3);
+        QCOMPARE(iface->child(1)->role(), QAccessible::EditableText);
+        QCOMPARE(iface->indexOfChild(iface->child(1)), 1);
+        QCOMPARE(iface->focusChild(), iface->child(1));
+    }
+
+    // Captions are joined by one space; line breaks and runs of spaces (also ideographic ones) in
+    // a caption become one space, and empty captions drop out.
+    void captionsJoinAsSpoken()
+    {
+        ComboBox box;
+        nameByCaptions(box, {QStringLiteral("時間　Font"), QString(), QStringLiteral(" ﾀｲﾄﾙ\r\n1 ")});
+        QCOMPARE(box.accessibleName(), QStringLiteral("時間 Font ﾀｲﾄﾙ 1"));
+    }
+
+    // A window is a frame unless it says it is a dialog or an alert; its caption is its name.
+    void windowsTakeTheirRole_data()
+    {
+        QTest::addColumn<int>("role"); // 0: as made
+        QTest::newRow("frame") << 0;
+        QTest::newRow("dialog") << int(QAccessible::Dialog);
+        QTest::newRow("alert") << int(QAccessible::AlertMessage);
+    }
+    void windowsTakeTheirRole()
+    {
+        QFETCH(int, role);
+        Form form;
+        form.setCaption(QStringLiteral("プロパティ"));
+        if (role)
+            form.setAccessibleRole(QAccessible::Role(role));
+        QAccessibleInterface *iface = accessible(&form);
+        QCOMPARE(iface->role(), role ? QAccessible::Role(role) : QAccessible::Window);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("プロパティ"));
+    }
+};
+
+QTEST_MAIN(TestAccessible)
+#include "tst_accessible.moc"
