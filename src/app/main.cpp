@@ -7,6 +7,7 @@
 #include "ui/program.h"
 #include "ui/services.h"
 #include "ui/singleinstance.h"
+#include "ui/ximages.h"
 
 #include <QApplication>
 
@@ -27,6 +28,7 @@ void preferXcbOnWayland()
 int main(int argc, char *argv[])
 {
     preferXcbOnWayland();
+    ui::preferXImagesWithoutSharedMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("somira"));
     QApplication::setDesktopFileName(QStringLiteral("somira"));
