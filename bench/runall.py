@@ -125,14 +125,17 @@ def context_switches(pid):
 
 
 def memory(pid):
-    """(VmRSS, PSS) in KiB."""
+    """(VmRSS, PSS, USS) in KiB. PSS shares each page among the processes that map it, here and
+    elsewhere on the machine; USS, the pages of this process alone, does not move with them."""
     def field(path, name):
         with open(path) as f:
             for line in f:
                 if line.startswith(name + ":"):
                     return int(line.split()[1])
         return math.nan
-    return field(f"/proc/{pid}/status", "VmRSS"), field(f"/proc/{pid}/smaps_rollup", "Pss")
+    rollup = f"/proc/{pid}/smaps_rollup"
+    return (field(f"/proc/{pid}/status", "VmRSS"), field(rollup, "Pss"),
+            field(rollup, "Private_Clean") + field(rollup, "Private_Dirty"))
 
 
 def cpu_and_memory(progs, seconds, warmup=5.0):
@@ -163,6 +166,7 @@ def cpu_and_memory(progs, seconds, warmup=5.0):
                 "switches_per_s": (vol + invol - sum(switches[n])) / elapsed,
                 "involuntary_per_s": (invol - switches[n][1]) / elapsed,
                 "rss_kib": mem_start[n][0], "pss_kib": mem_start[n][1],
+                "uss_kib": mem_start[n][2],
                 "rss_end_kib": memory(p.pid)[0], "pss_end_kib": memory(p.pid)[1],
             }
             log(f"cpu {n}: {result[n]['cpu_run_s_per_h']:.2f} s/h, {result[n]['switches_per_s']:.2f} "
@@ -312,6 +316,7 @@ def table(r, args):
         pss = {n: c[n]["pss_kib"] / 1024 for n in names}
         row("PSS MiB after start", pss, "≤ 1.2 × minimal Qt's", verdict(pss[OURS] <= 1.2 * pss[MINIMAL]))
         row(f"PSS MiB {args.cpu_seconds} s later", {n: c[n]["pss_end_kib"] / 1024 for n in names})
+        row("USS MiB after start (pages of the process alone)", {n: c[n]["uss_kib"] / 1024 for n in names})
     if "running" in r:
         ins = r["running"]
         row(f"user-space instructions a second, running (callgrind, {args.instr_seconds} s)",
