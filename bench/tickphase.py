@@ -3,8 +3,10 @@
 
 Starts each program under strace and records the moments at which it writes to the X server. A
 clock that redraws once a second writes one burst per second; the delay from each wall-clock second
-boundary to the first write of its burst is the tick phase. A second with no burst was skipped, a
-second with two bursts was shown twice.
+boundary to the first write of its burst is the tick phase, and the delay to the last write of the
+burst, the one that carries the pixels when a round trip to the server comes first, is when the new
+second can be on the screen. A second with no burst was skipped, a second with two bursts was shown
+twice.
 
 strace traces only writev and sendmsg (seccomp-bpf), so the programs stop for nothing else, and it
 runs at a higher priority than the programs (which keep the normal one), so that under load its
@@ -98,36 +100,48 @@ class Traced:
             pass
 
 
+def _spread(delays):
+    nan = float("nan")
+    delays = sorted(delays)
+    return {
+        "median_ms": statistics.median(delays) if delays else nan,
+        "p99_ms": delays[min(len(delays) - 1, int(round(0.99 * (len(delays) - 1))))] if delays else nan,
+        "max_ms": delays[-1] if delays else nan,
+    }
+
+
 def analyse(writes, start, end, gap=0.2):
     """Tick phase over the whole seconds from `start` to `end`; a new burst of writes starts after a
-    pause longer than `gap` seconds."""
+    pause longer than `gap` seconds. "first" and "last" are the delays of a burst's first and last
+    write from the second boundary at which the burst began."""
     bursts = []
     last = None
     for t in writes:
         if last is None or t - last > gap:
-            bursts.append(t)
+            bursts.append([t])
+        else:
+            bursts[-1].append(t)
         last = t
     first, last_second = int(start) + 1, int(end) - 1
     per_second = {s: [] for s in range(first, last_second + 1)}
-    for t in bursts:
-        if int(t) in per_second:
-            per_second[int(t)].append(t - int(t))
-    delays = sorted(v[0] * 1000.0 for v in per_second.values() if v)
-    nan = float("nan")
+    for b in bursts:
+        if int(b[0]) in per_second:
+            per_second[int(b[0])].append(b)
+    shown = [v[0] for v in per_second.values() if v]
     return {
         "seconds": len(per_second),
-        "median_ms": statistics.median(delays) if delays else nan,
-        "p99_ms": delays[min(len(delays) - 1, int(round(0.99 * (len(delays) - 1))))] if delays else nan,
-        "max_ms": delays[-1] if delays else nan,
+        "first": _spread([(b[0] - int(b[0])) * 1000.0 for b in shown]),
+        "last": _spread([(b[-1] - int(b[0])) * 1000.0 for b in shown]),
+        "writes": statistics.median([len(b) for b in shown]) if shown else float("nan"),
         "skipped": sum(1 for v in per_second.values() if not v),
         "doubled": sum(1 for v in per_second.values() if len(v) > 1),
     }
 
 
-def measure(commands, seconds, warmup=3.0, env=None, settle=1.0):
-    """Starts every command under strace at once, then records `seconds` idle and `seconds` with
-    every core busy. Returns {name: {"idle": result, "loaded": result}}."""
-    traced = {name: Traced(cmd, env) for name, cmd in commands.items()}
+def measure(programs, seconds, warmup=3.0, settle=1.0):
+    """Starts every program ({name: (command, environment)}) under strace at once, then records
+    `seconds` idle and `seconds` with every core busy. Returns {name: {"idle": result, "loaded": result}}."""
+    traced = {name: Traced(cmd, env) for name, (cmd, env) in programs.items()}
     busy = []
     try:
         time.sleep(warmup)
@@ -158,8 +172,10 @@ def measure(commands, seconds, warmup=3.0, env=None, settle=1.0):
 
 
 def line(kind, r):
-    return (f"{kind}: {r['seconds']} s, median {r['median_ms']:.2f} ms, p99 {r['p99_ms']:.2f} ms, "
-            f"max {r['max_ms']:.2f} ms, skipped {r['skipped']}, doubled {r['doubled']}")
+    def spread(w):
+        return f"median {r[w]['median_ms']:.2f} ms, p99 {r[w]['p99_ms']:.2f} ms, max {r[w]['max_ms']:.2f} ms"
+    return (f"{kind}: {r['seconds']} s, first write {spread('first')}; last write {spread('last')}; "
+            f"{r['writes']:g} writes an update, skipped {r['skipped']}, doubled {r['doubled']}")
 
 
 def main():
@@ -167,7 +183,7 @@ def main():
     ap.add_argument("--seconds", type=int, default=60, help="seconds idle, then as many loaded")
     ap.add_argument("command", nargs="+")
     a = ap.parse_args()
-    r = measure({"program": a.command}, a.seconds)["program"]
+    r = measure({"program": (a.command, None)}, a.seconds)["program"]
     print(line("idle", r["idle"]))
     print(line("loaded", r["loaded"]))
 

@@ -8,6 +8,7 @@
 #include "ui/program.h"
 #include "ui/services.h"
 #include "ui/singleinstance.h"
+#include "ui/ximages.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
 {
     // X first, where the windows' places are applied, else Wayland; a platform the user chose wins.
     ui::choosePlatform();
+    ui::preferXImagesWithoutSharedMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("somira"));
     QApplication::setDesktopFileName(QStringLiteral("somira"));
