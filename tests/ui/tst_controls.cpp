@@ -9,6 +9,7 @@
 #include "ui/shape.h"
 #include "ui/textbox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
@@ -92,6 +93,8 @@ private slots:
     void mousePressReachesWindow();
     void optionButtonsExcludeWithinTheirContainerOnly();
     void comboBoxTakesAnyText();
+    void comboBoxListGoesOnFromTheShownItem_data();
+    void comboBoxListGoesOnFromTheShownItem();
     void textBoxLineBreaks();
     void enterKey_data();
     void enterKey();
@@ -511,6 +514,57 @@ void TestControls::comboBoxTakesAnyText()
     QTest::keyClick(hours.lineEdit(), Qt::Key_Return);
     QCOMPARE(hours.text(), QStringLiteral("05"));
     QCOMPARE(hours.count(), 5); // typed texts are not added to the list
+}
+
+void TestControls::comboBoxListGoesOnFromTheShownItem_data()
+{
+    QTest::addColumn<QString>("how"); // "set" through setText, "typed" by the user
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("highlighted"); // in the open list
+    QTest::addColumn<QString>("afterDown");
+    QTest::newRow("set item") << u"set"_s << u"12"_s << u"12"_s << u"13"_s;
+    QTest::newRow("set midnight") << u"set"_s << u"0"_s << u"0"_s << u"01"_s;
+    QTest::newRow("set last item") << u"set"_s << u"05"_s << u"05"_s << u"05"_s;
+    QTest::newRow("typed item") << u"typed"_s << u"12"_s << u"12"_s << u"13"_s;
+    // A text that is no item leaves the list where it was (on "08" here).
+    QTest::newRow("set other text") << u"set"_s << u"7"_s << u"08"_s << u"09"_s;
+    QTest::newRow("typed other text") << u"typed"_s << u"25"_s << u"08"_s << u"09"_s;
+}
+
+void TestControls::comboBoxListGoesOnFromTheShownItem()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(QString, highlighted);
+    QFETCH(QString, afterDown);
+    QWidget window;
+    ComboBox hours(&window);
+    for (int h = 6; h <= 23; ++h)
+        hours.addItem(u"%1"_s.arg(h, 2, 10, QLatin1Char('0')));
+    hours.addItem(u"0"_s);
+    for (int h = 1; h <= 5; ++h)
+        hours.addItem(u"%1"_s.arg(h, 2, 10, QLatin1Char('0')));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    hours.setFocus();
+    hours.setText(u"08"_s);
+    if (how == u"set") {
+        hours.setText(text);
+    } else {
+        hours.lineEdit()->selectAll();
+        QTest::keyClicks(hours.lineEdit(), text);
+    }
+    QCOMPARE(hours.text(), text);
+    QCOMPARE(hours.lineEdit()->cursorPosition(), text.size());
+
+    hours.showPopup();
+    QTRY_VERIFY(hours.view()->isVisible());
+    QCOMPARE(hours.view()->currentIndex().data().toString(), highlighted);
+    hours.hidePopup();
+    QTRY_VERIFY(!hours.view()->isVisible());
+
+    QTest::keyClick(&hours, Qt::Key_Down);
+    QCOMPARE(hours.text(), afterDown);
 }
 
 void TestControls::textBoxLineBreaks()
