@@ -18,9 +18,12 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <cmath>
 #include <memory>
@@ -96,6 +99,8 @@ private slots:
     void comboBoxListGoesOnFromTheShownItem_data();
     void comboBoxListGoesOnFromTheShownItem();
     void textBoxLineBreaks();
+    void oneLineBoxesNeverWrap_data();
+    void oneLineBoxesNeverWrap();
     void enterKey_data();
     void enterKey();
     void scrollBarReportsEveryChange();
@@ -575,6 +580,61 @@ void TestControls::textBoxLineBreaks()
     TextBox single;
     single.setText(QStringLiteral("ＭＳ 明朝"));
     QCOMPARE(single.text(), QStringLiteral("ＭＳ 明朝"));
+}
+
+void TestControls::oneLineBoxesNeverWrap_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<float>("width"); // twips; every box is 264 twips, one line, high
+    QTest::addColumn<Alignment>("alignment");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("size text of 9.5") << u" 9.5 ﾎﾟｲﾝﾄ"_s << 852.0f << Alignment::Centre << false;
+    QTest::newRow("stored size 10.50") << u"10.50"_s << 444.0f << Alignment::Right << false;
+    QTest::newRow("long title") << u"学校の終わり、そして帰りの会の始まり"_s << 2316.0f << Alignment::Centre
+                                << false;
+    QTest::newRow("short size, right") << u"12"_s << 444.0f << Alignment::Right << true;
+    QTest::newRow("face, centred") << u"ＭＳ 明朝"_s << 2028.0f << Alignment::Centre << true;
+    QTest::newRow("place, right") << u"1368"_s << 672.0f << Alignment::Right << true;
+}
+
+// Wrapped, the rest of a line would vanish below the box. Unwrapped, the start shows and the end is
+// reached by scrolling; a line that fits keeps its alignment.
+void TestControls::oneLineBoxesNeverWrap()
+{
+    QFETCH(QString, text);
+    QFETCH(float, width);
+    QFETCH(Alignment, alignment);
+    QFETCH(bool, fits);
+    QWidget window;
+    window.resize(200, 40);
+    TextBox box(&window, TextBox::Lines::Multi);
+    box.setFont(QFont(u"IPAPGothic"_s, 9));
+    box.setAlignment(alignment);
+    box.setGeometryTwips(0, 0, width, 264);
+    box.setText(text);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    auto *editor = qobject_cast<QPlainTextEdit *>(box.editor());
+    QVERIFY(editor);
+    const QTextLayout *layout = editor->document()->firstBlock().layout();
+    QCOMPARE(layout->lineCount(), 1);
+    const QTextLine line = layout->lineAt(0);
+    const qreal start = line.cursorToX(0) + editor->document()->documentMargin();
+    const qreal end = start + line.naturalTextWidth();
+    const int room = editor->viewport()->width();
+    QVERIFY2(start >= 0, qPrintable(QString::number(start)));
+    QVERIFY(end - editor->horizontalScrollBar()->maximum() <= room + 1);
+    if (!fits)
+        return;
+    QVERIFY(end <= room);
+    const qreal leftGap = start;
+    const qreal rightGap = room - end;
+    if (alignment == Alignment::Centre)
+        QVERIFY2(std::abs(leftGap - rightGap) <= 3,
+                 qPrintable(u"%1 %2 %3"_s.arg(leftGap).arg(rightGap).arg(room)));
+    else
+        QVERIFY(rightGap <= 2 && leftGap > rightGap);
 }
 
 void TestControls::enterKey_data()
