@@ -24,6 +24,14 @@ QStringList splitLines(const QString &text)
     return unified.split(QLatin1Char('\n'));
 }
 
+// What labels show, with the signs and letters that reach highest and lowest: how far the glyphs of
+// a face reach from the baseline. Japanese faces declare a taller line than their glyphs use (IPA
+// Mincho at 12 points: 18 pixels for glyphs within 16, one em), which would push the clock's rows
+// below its window.
+const QString kInkSample =
+    QStringLiteral("年月日曜時間予定昼食学校の終わりまでからお知らせ内容警告「」（）、。"
+                   "ｽｹｼﾞｭｰﾙﾀｲﾄﾙﾎﾟｲﾝﾄ0123456789/:()[]{}|,;ÀÉÅÇbdfhklgjpqyAMPW");
+
 // drawText() turns tabs into spaces and splits a text at U+009C into variants; such lines keep it.
 bool drawnAsLaidOut(const QString &line)
 {
@@ -194,6 +202,24 @@ const std::vector<std::unique_ptr<QTextLayout>> &Label::laidLines() const
     return *m_laid;
 }
 
+Label::LineBox Label::lineBox() const
+{
+    if (m_lineBox)
+        return *m_lineBox;
+    // The baseline stays where the ascent puts it, unless the glyphs reach less high; the line ends
+    // below the lowest glyph, never lower than the face's own line.
+    const QFontMetricsF metrics(font());
+    const int baseline = qRound(metrics.ascent());
+    const int fullLine = int(std::ceil(metrics.height()));
+    const QRectF ink = metrics.tightBoundingRect(kInkSample);
+    LineBox box;
+    box.above = std::clamp(int(std::ceil(-ink.top())), 1, std::max(1, baseline));
+    box.below = std::clamp(int(std::ceil(ink.bottom())), 0, std::max(0, fullLine - baseline));
+    box.shift = box.above - baseline;
+    m_lineBox = box;
+    return box;
+}
+
 QSize Label::sizeHint() const
 {
     const QFontMetricsF metrics(font());
@@ -204,9 +230,8 @@ QSize Label::sizeHint() const
         textWidth = std::max(textWidth, layout ? layout->lineAt(0).horizontalAdvance()
                                                : metrics.horizontalAdvance(m_lines[i]));
     }
-    const qreal textHeight = metrics.height() + (m_lines.size() - 1) * metrics.lineSpacing();
     const int border = 2 * borderWidth();
-    return QSize(int(std::ceil(textWidth)) + border, int(std::ceil(textHeight)) + border);
+    return QSize(int(std::ceil(textWidth)) + border, int(m_lines.size()) * lineBox().height() + border);
 }
 
 void Label::fit()
@@ -230,20 +255,23 @@ void Label::paintEvent(QPaintEvent *event)
                                                              : Qt::AlignLeft;
     painter.setPen(toQColor(m_foreColour));
     painter.setClipRect(content);
-    const QFontMetricsF metrics(font());
     // Left-aligned lines draw from their layout, shaped when the text changed; drawText() would
     // shape each line again at every paint. Others take drawText()'s own placing.
     const bool fromLayout = horizontal == Qt::AlignLeft && layoutDirection() == Qt::LeftToRight;
     const auto &laid = laidLines();
+    const LineBox box = lineBox();
     qreal y = content.top();
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        const QRectF lineRect(content.left(), y, content.width(), metrics.height());
+        // A line's box reaches to the next line, the last one to the label's bottom; its text is
+        // drawn `shift` above where its ascent would put it.
+        const bool last = i + 1 == m_lines.size();
+        const qreal height = last ? std::max<qreal>(box.height(), content.bottom() + 1 - y) : box.height();
+        const QRectF lineRect(content.left(), y, content.width(), height);
+        const QRectF textRect = lineRect.adjusted(0, box.shift, 0, 0);
         const QTextLayout *layout = fromLayout ? laid[size_t(i)].get() : nullptr;
         if (layout) {
             // drawText() cuts a line that does not fit its box at the box.
-            const QTextLine line = layout->lineAt(0);
-            const bool fits =
-                lineRect.contains(QRectF(lineRect.topLeft(), QSizeF(line.naturalTextWidth(), line.height())));
+            const bool fits = layout->lineAt(0).naturalTextWidth() <= lineRect.width();
             if (!fits) {
                 painter.save();
                 painter.setClipRect(lineRect, Qt::IntersectClip);
@@ -251,16 +279,16 @@ void Label::paintEvent(QPaintEvent *event)
             const QRect part = event->rect();
             if (m_glyphs && m_lines.size() == 1 &&
                 (part.left() > content.left() || part.right() < content.right()))
-                drawGlyphsIn(painter, lineRect.topLeft(), part.left() - content.left(),
+                drawGlyphsIn(painter, textRect.topLeft(), part.left() - content.left(),
                              part.right() + 1 - content.left());
             else
-                layout->draw(&painter, lineRect.topLeft());
+                layout->draw(&painter, textRect.topLeft());
             if (!fits)
                 painter.restore();
         } else if (!m_lines[i].isEmpty()) {
-            painter.drawText(lineRect, horizontal | Qt::AlignTop | Qt::TextSingleLine, m_lines[i]);
+            painter.drawText(textRect, horizontal | Qt::AlignTop | Qt::TextSingleLine, m_lines[i]);
         }
-        y += metrics.lineSpacing();
+        y += box.height();
         if (y > content.bottom())
             break;
     }
@@ -291,6 +319,7 @@ void Label::drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal ri
 void Label::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+        m_lineBox.reset();
         forgetLaidLines();
         fit();
         update();

@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
@@ -85,6 +86,8 @@ private slots:
     void labelAutoSizeFollowsTextFontAndBorder();
     void labelLineBreaks_data();
     void labelLineBreaks();
+    void labelLineIsAsHighAsItsInk_data();
+    void labelLineIsAsHighAsItsInk();
     void labelAlignsEachLine_data();
     void labelAlignsEachLine();
     void labelDrawsWhatThePainterDraws_data();
@@ -231,11 +234,70 @@ void TestControls::labelLineBreaks()
     label.setAutoSize(true);
     label.setText(text);
     QCOMPARE(label.text(), text);
+    Label oneLine;
+    oneLine.setFontSize(16.2f);
+    oneLine.setAutoSize(true);
+    oneLine.setText(QStringLiteral("「昼食」 まで、"));
+    QCOMPARE(label.height(), lines * oneLine.height()); // lines one line box apart
     const QFontMetricsF metrics(label.font());
-    const qreal height = metrics.height() + (lines - 1) * metrics.lineSpacing();
-    QCOMPARE(label.height(), toTwips(int(std::ceil(height))));
     QCOMPARE(label.width(),
              toTwips(int(std::ceil(metrics.horizontalAdvance(QStringLiteral(" 残り 5分です。"))))));
+}
+
+void TestControls::labelLineIsAsHighAsItsInk_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<float>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lineHeight"); // pixels at 96 DPI
+    // The Japanese faces' glyphs stand in one em (16 pixels at 12 points), their declared line is
+    // taller (IPA Mincho: 18 pixels, Noto Serif CJK: 23).
+    QTest::newRow("Mincho title") << u"IPAMincho"_s << 12.0f << false << u"学校の終わり まで"_s << 16;
+    QTest::newRow("Mincho time") << u"IPAMincho"_s << 12.0f << false << u"09:07:03 (PM)"_s << 16;
+    QTest::newRow("Mincho date") << u"IPAMincho"_s << 15.0f << false << u"1997年02月05日"_s << 20;
+    QTest::newRow("Mincho message") << u"IPAMincho"_s << 16.2f << false << u"「昼食」 の時間です。"_s << 22;
+    QTest::newRow("Noto Serif title") << u"Noto Serif CJK JP"_s << 12.0f << true << u"昼食 まで"_s << 20;
+    QTest::newRow("Latin face") << u"DejaVu Sans"_s << 12.0f << false << u"Sunday (gjpqy)"_s << 18;
+    // A face whose letters reach down to its declared line keeps it.
+    QTest::newRow("Gothic weekday") << u"IPAPGothic"_s << 12.0f << true << u"Wednesday"_s << 18;
+}
+
+// Black ink on white: every pixel the text inks on a large canvas is inked in the label too.
+void TestControls::labelLineIsAsHighAsItsInk()
+{
+    QFETCH(QString, face);
+    QFETCH(float, points);
+    QFETCH(bool, bold);
+    QFETCH(QString, text);
+    QFETCH(int, lineHeight);
+    if (!QFontDatabase::hasFamily(face))
+        QSKIP("face not installed");
+    Label label;
+    label.setBackColor(common::colours::kWhite);
+    label.setFontName(face);
+    label.setFontSize(points);
+    label.setFontBold(bold);
+    label.setAutoSize(true);
+    label.setText(text);
+    QCOMPARE(toPixels(label.height()), lineHeight);
+
+    const auto inked = [](const QImage &image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += qGray(image.pixel(x, y)) < 128;
+        return n;
+    };
+    QImage free(label.QWidget::width() + 20, 3 * lineHeight, QImage::Format_RGB32);
+    free.fill(Qt::white);
+    {
+        QPainter p(&free);
+        p.setFont(label.font());
+        p.setPen(Qt::black);
+        p.drawText(QPointF(0, 2 * lineHeight), text);
+    }
+    QCOMPARE(inked(label.grab().toImage()), inked(free));
 }
 
 void TestControls::labelDrawsWhatThePainterDraws_data()
@@ -288,11 +350,13 @@ void TestControls::labelDrawsWhatThePainterDraws()
         const QRect content = all.adjusted(1, 1, -1, -1);
         p.setClipRect(content);
         const QFontMetricsF metrics(label.font());
+        const QStringList lines = text.split(u'\r');
+        const qreal pitch = cutWidth == 0 ? qreal(content.height()) / lines.size() : metrics.height();
         qreal y = content.top();
-        for (const QString &line : text.split(u'\r')) {
+        for (const QString &line : lines) {
             p.drawText(QRectF(content.left(), y, content.width(), metrics.height()),
                        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
-            y += metrics.lineSpacing();
+            y += pitch;
         }
     }
     QCOMPARE(drawn, expected.toImage());
