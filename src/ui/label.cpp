@@ -1,6 +1,8 @@
 // Label: text drawn by hand, with auto-size, single border, alignment and back style.
 #include "ui/label.h"
 
+#include "ui/fonts.h"
+
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -40,7 +42,9 @@ bool drawnAsLaidOut(const QString &line)
 
 } // namespace
 
-Label::Label(QWidget *parent) : Control<QWidget>(parent), m_lines{QString()}, m_backColour(windowFaceColour())
+Label::Label(QWidget *parent)
+    : Control<QWidget>(parent), m_lines{QString()}, m_drawn(drawingFont(font())),
+      m_backColour(windowFaceColour())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The label keeps the mouse to itself: a press on it never reaches the window beneath.
@@ -111,7 +115,7 @@ QRect Label::changedSince(const Glyphs &before)
     if (first < after.places.size())
         x = std::min(x, after.places[first].x());
     // Glyphs may reach beyond their origin and advance (italics): widen by the font's largest reach.
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(m_drawn);
     const int leftReach = int(std::ceil(std::max<qreal>(0, -metrics.minLeftBearing()))) + 1;
     const int rightReach = int(std::ceil(std::max<qreal>(0, -metrics.minRightBearing()))) + 1;
     const QRect all = rect();
@@ -190,7 +194,7 @@ const std::vector<std::unique_ptr<QTextLayout>> &Label::laidLines() const
             laid.push_back(nullptr);
             continue;
         }
-        auto layout = std::make_unique<QTextLayout>(line, font(), this);
+        auto layout = std::make_unique<QTextLayout>(line, m_drawn, this);
         layout->setTextOption(option);
         layout->setCacheEnabled(true); // keeps the shaped glyphs for drawing
         layout->beginLayout();
@@ -208,7 +212,7 @@ Label::LineBox Label::lineBox() const
         return *m_lineBox;
     // The baseline stays where the ascent puts it, unless the glyphs reach less high; the line ends
     // below the lowest glyph, never lower than the face's own line.
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(m_drawn);
     const int baseline = qRound(metrics.ascent());
     const int fullLine = int(std::ceil(metrics.height()));
     const QRectF ink = metrics.tightBoundingRect(kInkSample);
@@ -222,7 +226,7 @@ Label::LineBox Label::lineBox() const
 
 QSize Label::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(m_drawn);
     const auto &laid = laidLines();
     qreal textWidth = 0;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
@@ -254,6 +258,7 @@ void Label::paintEvent(QPaintEvent *event)
                            : m_alignment == Alignment::Right ? Qt::AlignRight
                                                              : Qt::AlignLeft;
     painter.setPen(toQColor(m_foreColour));
+    painter.setFont(m_drawn);
     painter.setClipRect(content);
     // Left-aligned lines draw from their layout, shaped when the text changed; drawText() would
     // shape each line again at every paint. Others take drawText()'s own placing.
@@ -298,7 +303,7 @@ void Label::drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal ri
 {
     // Only the glyphs that reach into the repainted part, from `left` to `right` in the line; the
     // others would be cut away anyway, at the cost of placing each.
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(m_drawn);
     const qreal leftReach = std::max<qreal>(0, -metrics.minLeftBearing()) + 1;
     const qreal rightReach = std::max<qreal>(0, -metrics.minRightBearing()) + 1;
     const QList<QPointF> &places = m_glyphs->places;
@@ -318,6 +323,8 @@ void Label::drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal ri
 
 void Label::changeEvent(QEvent *event)
 {
+    if (event->type() == QEvent::FontChange)
+        m_drawn = drawingFont(font());
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
         m_lineBox.reset();
         forgetLaidLines();

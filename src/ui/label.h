@@ -87,6 +87,7 @@ private:
 
     QString m_text;
     QStringList m_lines;
+    QFont m_drawn; // the font that draws font(): a real bold for a bold Mincho (fonts.h)
     mutable std::optional<std::vector<std::unique_ptr<QTextLayout>>> m_laid;
     std::optional<Glyphs> m_glyphs;           // of m_laid's single line, once a change needed them
     mutable std::optional<LineBox> m_lineBox; // of the current font

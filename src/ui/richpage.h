@@ -40,6 +40,7 @@ protected:
 private:
     void applyTextOptions();
     void fixLinePitch();
+    void drawBoldInRealBold();
 
     QTextDocument m_document;
     BackStyle m_backStyle = BackStyle::Opaque;
