@@ -121,7 +121,7 @@ frm_Clock::frm_Clock()
     menu_propaty.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     menu_version.setText(QStringLiteral("バージョン"));
     menu_info.setText(QStringLiteral("作者より"));
-    menu_.setText(QStringLiteral("-"));
+    // A separator line and nothing else: a text given to it would be drawn beside the line.
     menu_.setSeparator(true);
     menu_end.setText(QStringLiteral("終了"));
     menu_end.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

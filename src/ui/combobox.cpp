@@ -2,6 +2,7 @@
 #include "ui/combobox.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionComplex>
@@ -51,6 +52,27 @@ ComboBox::ComboBox(QWidget *parent) : Control<QComboBox>(parent)
     auto *slim = new SlimDropDownStyle;
     slim->setParent(this);
     setStyle(slim);
+    // The list goes on from the item the box shows, typed or set: Down from 12 gives 13, not the
+    // item after the one chosen last.
+    connect(lineEdit(), &QLineEdit::textEdited, this, &ComboBox::followText);
+}
+
+void ComboBox::setText(const QString &text)
+{
+    followText(text);
+    if (currentText() != text)
+        setEditText(text);
+}
+
+void ComboBox::followText(const QString &text)
+{
+    const int item = findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (item < 0 || item == currentIndex())
+        return;
+    // Moving to the item rewrites the edit with the same text; the caret stays where it was.
+    const int caret = lineEdit()->cursorPosition();
+    setCurrentIndex(item);
+    lineEdit()->setCursorPosition(caret);
 }
 
 } // namespace ui

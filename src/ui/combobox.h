@@ -15,8 +15,13 @@ public:
     explicit ComboBox(QWidget *parent = nullptr);
 
     QString text() const { return currentText(); }
-    // Sets the edit text, whether or not it is an item of the list.
-    void setText(const QString &text) { setEditText(text); }
+    // Sets the edit text, whether or not it is an item of the list. A text that is an item makes
+    // that item the current one, as a typed one does: Down goes on from it and the open list
+    // shows it; any other text leaves the current item as it was.
+    void setText(const QString &text);
+
+private:
+    void followText(const QString &text);
 };
 
 } // namespace ui

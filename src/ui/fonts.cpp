@@ -1,10 +1,14 @@
-// Japanese faces for the face names of the designs, and fonts built from stored texts.
+// Japanese faces for the face names of the designs, their real bold, and fonts built from stored texts.
 #include "ui/fonts.h"
 
 #include "common/readings.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -13,7 +17,36 @@ namespace {
 // Largest size in points taken from a text; beyond it Qt draws nothing useful.
 constexpr float kMaxPoints = 2048.0f;
 
+const QString kBoldSerif = QStringLiteral("Noto Serif CJK JP");
+
+bool isMincho(const QString &face)
+{
+    static const QStringList faces{QStringLiteral("ＭＳ 明朝"),   QStringLiteral("MS Mincho"),
+                                   QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("MS PMincho"),
+                                   QStringLiteral("IPAMincho"),   QStringLiteral("IPAPMincho")};
+    return faces.contains(face, Qt::CaseInsensitive);
+}
+
+bool hasOwnBold(const QString &family)
+{
+    const QStringList styles = QFontDatabase::styles(family);
+    return std::any_of(styles.begin(), styles.end(), [&](const QString &style) {
+        return QFontDatabase::weight(family, style) >= QFont::DemiBold;
+    });
+}
+
 } // namespace
+
+QFont drawingFont(const QFont &font)
+{
+    if (font.weight() < QFont::DemiBold || !isMincho(font.family()))
+        return font;
+    if (hasOwnBold(QFontInfo(font).family()) || !hasOwnBold(kBoldSerif))
+        return font;
+    QFont drawn = font;
+    drawn.setFamilies({kBoldSerif, font.family()});
+    return drawn;
+}
 
 void registerFontSubstitutions()
 {

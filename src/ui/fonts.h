@@ -1,4 +1,4 @@
-// Japanese faces for the face names of the designs, and fonts built from stored texts.
+// Japanese faces for the face names of the designs, their real bold, and fonts built from stored texts.
 #pragma once
 
 #include <QFont>
@@ -15,6 +15,12 @@ void registerFontSubstitutions();
 // The substitutions above, and the face every control has unless its design names another:
 // ＭＳ Ｐゴシック at 9 points, in which the designs' captions fit their places.
 void installDesignFonts();
+
+// The font that draws `font`. Bold in a Mincho face (ＭＳ 明朝 and the faces that stand in for it)
+// whose installed face has no bold of its own is drawn in a serif face with Japanese glyphs and a
+// real bold, where one is installed (Noto Serif CJK JP): thickened by Qt, a Mincho reads like a
+// Gothic. Any other font is returned as it is.
+QFont drawingFont(const QFont &font);
 
 // base with the face as given, the size read as a number of points (fractions kept) and bold
 // and italic read as boolean texts. A text that does not read (a size of "abc", 0 or below,

@@ -3,12 +3,15 @@
 
 #include "ui/accessible.h"
 #include "ui/program.h"
+#include "ui/screenplace.h"
 #include "ui/units.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QScreen>
 
 namespace ui {
 
@@ -54,14 +57,19 @@ Form::Form() : QWidget(nullptr)
 Form::~Form() = default;
 
 namespace {
-// Frames seen last, by border style (sizable, fixed single).
-QSize g_knownFrame[2];
+// Frames seen last, by border style (sizable, fixed single). None seen yet counts as no frame at
+// all: an invalid QSize (-1 x -1) would make every outer size a pixel too large.
+QSize g_knownFrame[2] = {QSize(0, 0), QSize(0, 0)};
 } // namespace
 
 QSize Form::frameExtra() const
 {
     const QSize own = frameGeometry().size() - size();
-    return own.isNull() ? g_knownFrame[int(m_border)] : own;
+    if (!own.isNull())
+        return own;
+    // The first dialog is placed with the clock's frame: a title bar is the same height on both.
+    const QSize &same = g_knownFrame[int(m_border)];
+    return same.isNull() ? g_knownFrame[1 - int(m_border)] : same;
 }
 
 QSize Form::outerSize() const
@@ -79,6 +87,39 @@ void Form::frameMayHaveChanged()
     g_knownFrame[int(m_border)] = own;
     if (m_outerWanted && own != m_extraUsed)
         applyOuterSize(m_outerWanted->width(), m_outerWanted->height());
+    // The frame was not known when the program last placed the window: placed anew with it.
+    if (m_frameAtPlaceCheck && own != *m_frameAtPlaceCheck)
+        keepOnScreenSoon();
+}
+
+void Form::keepOnScreenSoon()
+{
+    m_placeCheckPending = true;
+    if (m_placeCheckScheduled)
+        return;
+    m_placeCheckScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_placeCheckScheduled = false;
+            keepOnScreen();
+        },
+        Qt::QueuedConnection);
+}
+
+void Form::keepOnScreen()
+{
+    if (!m_placeCheckPending)
+        return;
+    m_placeCheckPending = false;
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    const QRect outer(frameGeometry().topLeft(), outerSize());
+    m_frameAtPlaceCheck = outer.size() - size();
+    const QRect placed = keptOnScreen(outer, areas);
+    if (placed.topLeft() != outer.topLeft())
+        move(placed.topLeft());
 }
 
 void Form::moveEvent(QMoveEvent *event)
@@ -112,21 +153,28 @@ float Form::height() const
     return tw(size().height() + frameExtra().height());
 }
 
+// A place or size set by the program is checked once the handler that set it is done, and the
+// window moved just enough to lie whole on a screen: a place stored on a monitor that is gone, or a
+// window larger than a small screen, would be out of reach.
 void Form::setLeft(float twips)
 {
     move(px(twips), frameGeometry().y());
+    keepOnScreenSoon();
 }
 void Form::setTop(float twips)
 {
     move(frameGeometry().x(), px(twips));
+    keepOnScreenSoon();
 }
 void Form::setWidth(float twips)
 {
     applyOuterSize(px(twips), outerSize().height());
+    keepOnScreenSoon();
 }
 void Form::setHeight(float twips)
 {
     applyOuterSize(outerSize().width(), px(twips));
+    keepOnScreenSoon();
 }
 
 void Form::setGeometryTwips(float left, float top, float width, float height)
@@ -134,6 +182,7 @@ void Form::setGeometryTwips(float left, float top, float width, float height)
     move(px(left), px(top));
     m_outerWanted.reset();
     setClientSize(QSize(px(width), px(height)));
+    keepOnScreenSoon();
 }
 
 void Form::applyOuterSize(int widthPx, int heightPx)
@@ -194,6 +243,13 @@ bool Form::event(QEvent *event)
     if (event->type() == QEvent::Show)
         frameMayHaveChanged(); // some platforms know the frame as soon as the window exists
     return result;
+}
+
+void Form::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        keepOnScreen(); // before the window appears where it was placed
+    QWidget::setVisible(visible);
 }
 
 void Form::closeEvent(QCloseEvent *event)

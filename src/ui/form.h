@@ -22,7 +22,9 @@ public:
     ~Form() override;
 
     // Outer geometry (frame included) on the screen, in twips. A size asked for before the window
-    // manager has framed the window is applied again once the frame is known.
+    // manager has framed the window is applied again once the frame is known. A window placed or
+    // sized here that would not lie whole on a screen is moved just enough to, once the handler is
+    // done (see keptOnScreen); the getters tell where it really is.
     float left() const;
     float top() const;
     float width() const;
@@ -45,6 +47,7 @@ public:
     void setAccessibleRole(QAccessible::Role role) { m_accessibleRole = role; }
 
     bool isMinimised() const { return windowState().testFlag(Qt::WindowMinimized); }
+    void setVisible(bool visible) override;
 
     // A slot that runs `fn` as an event handler of this window (see Program::runHandler).
     std::function<void()> handler(std::function<void()> fn);
@@ -71,10 +74,14 @@ private:
     void applyOuterSize(int widthPx, int heightPx);
     void setClientSize(QSize size);
     // Frame width and height around the client area: the window's own once the window manager has
-    // framed it, else what the last framed window of the same border had.
+    // framed it, else what the last framed window of the same border had, else of the other border.
     QSize frameExtra() const;
     QSize outerSize() const;
     void frameMayHaveChanged();
+    // After the program placed or sized the window: keepOnScreen() at the next turn of the event
+    // loop, or at the show, whichever comes first.
+    void keepOnScreenSoon();
+    void keepOnScreen();
 
     Border m_border = Border::Sizable;
     // The outer size last asked for, in pixels, kept until the user resizes the window: asked before
@@ -83,6 +90,9 @@ private:
     QSize m_extraUsed;
     QSize m_clientSet;
     QAccessible::Role m_accessibleRole = QAccessible::Window;
+    bool m_placeCheckPending = false;
+    bool m_placeCheckScheduled = false;
+    std::optional<QSize> m_frameAtPlaceCheck; // the frame the last check counted with
 };
 
 } // namespace ui

@@ -2,6 +2,7 @@
 #include "ui/label.h"
 
 #include "ui/accessible.h"
+#include "ui/fonts.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -26,6 +27,14 @@ QStringList splitLines(const QString &text)
     return unified.split(QLatin1Char('\n'));
 }
 
+// What labels show, with the signs and letters that reach highest and lowest: how far the glyphs of
+// a face reach from the baseline. Japanese faces declare a taller line than their glyphs use (IPA
+// Mincho at 12 points: 18 pixels for glyphs within 16, one em), which would push the clock's rows
+// below its window.
+const QString kInkSample =
+    QStringLiteral("年月日曜時間予定昼食学校の終わりまでからお知らせ内容警告「」（）、。"
+                   "ｽｹｼﾞｭｰﾙﾀｲﾄﾙﾎﾟｲﾝﾄ0123456789/:()[]{}|,;ÀÉÅÇbdfhklgjpqyAMPW");
+
 // drawText() turns tabs into spaces and splits a text at U+009C into variants; such lines keep it.
 bool drawnAsLaidOut(const QString &line)
 {
@@ -34,7 +43,9 @@ bool drawnAsLaidOut(const QString &line)
 
 } // namespace
 
-Label::Label(QWidget *parent) : Control<QWidget>(parent), m_lines{QString()}, m_backColour(windowFaceColour())
+Label::Label(QWidget *parent)
+    : Control<QWidget>(parent), m_lines{QString()}, m_drawn(drawingFont(font())),
+      m_backColour(windowFaceColour())
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The label keeps the mouse to itself: a press on it never reaches the window beneath.
@@ -109,7 +120,7 @@ QRect Label::changedSince(const Glyphs &before)
     if (first < after.places.size())
         x = std::min(x, after.places[first].x());
     // Glyphs may reach beyond their origin and advance (italics): widen by the font's largest reach.
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(m_drawn);
     const int leftReach = int(std::ceil(std::max<qreal>(0, -metrics.minLeftBearing()))) + 1;
     const int rightReach = int(std::ceil(std::max<qreal>(0, -metrics.minRightBearing()))) + 1;
     const QRect all = rect();
@@ -188,7 +199,7 @@ const std::vector<std::unique_ptr<QTextLayout>> &Label::laidLines() const
             laid.push_back(nullptr);
             continue;
         }
-        auto layout = std::make_unique<QTextLayout>(line, font(), this);
+        auto layout = std::make_unique<QTextLayout>(line, m_drawn, this);
         layout->setTextOption(option);
         layout->setCacheEnabled(true); // keeps the shaped glyphs for drawing
         layout->beginLayout();
@@ -200,9 +211,27 @@ const std::vector<std::unique_ptr<QTextLayout>> &Label::laidLines() const
     return *m_laid;
 }
 
+Label::LineBox Label::lineBox() const
+{
+    if (m_lineBox)
+        return *m_lineBox;
+    // The baseline stays where the ascent puts it, unless the glyphs reach less high; the line ends
+    // below the lowest glyph, never lower than the face's own line.
+    const QFontMetricsF metrics(m_drawn);
+    const int baseline = qRound(metrics.ascent());
+    const int fullLine = int(std::ceil(metrics.height()));
+    const QRectF ink = metrics.tightBoundingRect(kInkSample);
+    LineBox box;
+    box.above = std::clamp(int(std::ceil(-ink.top())), 1, std::max(1, baseline));
+    box.below = std::clamp(int(std::ceil(ink.bottom())), 0, std::max(0, fullLine - baseline));
+    box.shift = box.above - baseline;
+    m_lineBox = box;
+    return box;
+}
+
 QSize Label::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(m_drawn);
     const auto &laid = laidLines();
     qreal textWidth = 0;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
@@ -210,9 +239,8 @@ QSize Label::sizeHint() const
         textWidth = std::max(textWidth, layout ? layout->lineAt(0).horizontalAdvance()
                                                : metrics.horizontalAdvance(m_lines[i]));
     }
-    const qreal textHeight = metrics.height() + (m_lines.size() - 1) * metrics.lineSpacing();
     const int border = 2 * borderWidth();
-    return QSize(int(std::ceil(textWidth)) + border, int(std::ceil(textHeight)) + border);
+    return QSize(int(std::ceil(textWidth)) + border, int(m_lines.size()) * lineBox().height() + border);
 }
 
 void Label::fit()
@@ -235,21 +263,25 @@ void Label::paintEvent(QPaintEvent *event)
                            : m_alignment == Alignment::Right ? Qt::AlignRight
                                                              : Qt::AlignLeft;
     painter.setPen(toQColor(m_foreColour));
+    painter.setFont(m_drawn);
     painter.setClipRect(content);
-    const QFontMetricsF metrics(font());
     // Left-aligned lines draw from their layout, shaped when the text changed; drawText() would
     // shape each line again at every paint. Others take drawText()'s own placing.
     const bool fromLayout = horizontal == Qt::AlignLeft && layoutDirection() == Qt::LeftToRight;
     const auto &laid = laidLines();
+    const LineBox box = lineBox();
     qreal y = content.top();
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        const QRectF lineRect(content.left(), y, content.width(), metrics.height());
+        // A line's box reaches to the next line, the last one to the label's bottom; its text is
+        // drawn `shift` above where its ascent would put it.
+        const bool last = i + 1 == m_lines.size();
+        const qreal height = last ? std::max<qreal>(box.height(), content.bottom() + 1 - y) : box.height();
+        const QRectF lineRect(content.left(), y, content.width(), height);
+        const QRectF textRect = lineRect.adjusted(0, box.shift, 0, 0);
         const QTextLayout *layout = fromLayout ? laid[size_t(i)].get() : nullptr;
         if (layout) {
             // drawText() cuts a line that does not fit its box at the box.
-            const QTextLine line = layout->lineAt(0);
-            const bool fits =
-                lineRect.contains(QRectF(lineRect.topLeft(), QSizeF(line.naturalTextWidth(), line.height())));
+            const bool fits = layout->lineAt(0).naturalTextWidth() <= lineRect.width();
             if (!fits) {
                 painter.save();
                 painter.setClipRect(lineRect, Qt::IntersectClip);
@@ -257,16 +289,16 @@ void Label::paintEvent(QPaintEvent *event)
             const QRect part = event->rect();
             if (m_glyphs && m_lines.size() == 1 &&
                 (part.left() > content.left() || part.right() < content.right()))
-                drawGlyphsIn(painter, lineRect.topLeft(), part.left() - content.left(),
+                drawGlyphsIn(painter, textRect.topLeft(), part.left() - content.left(),
                              part.right() + 1 - content.left());
             else
-                layout->draw(&painter, lineRect.topLeft());
+                layout->draw(&painter, textRect.topLeft());
             if (!fits)
                 painter.restore();
         } else if (!m_lines[i].isEmpty()) {
-            painter.drawText(lineRect, horizontal | Qt::AlignTop | Qt::TextSingleLine, m_lines[i]);
+            painter.drawText(textRect, horizontal | Qt::AlignTop | Qt::TextSingleLine, m_lines[i]);
         }
-        y += metrics.lineSpacing();
+        y += box.height();
         if (y > content.bottom())
             break;
     }
@@ -276,7 +308,7 @@ void Label::drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal ri
 {
     // Only the glyphs that reach into the repainted part, from `left` to `right` in the line; the
     // others would be cut away anyway, at the cost of placing each.
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(m_drawn);
     const qreal leftReach = std::max<qreal>(0, -metrics.minLeftBearing()) + 1;
     const qreal rightReach = std::max<qreal>(0, -metrics.minRightBearing()) + 1;
     const QList<QPointF> &places = m_glyphs->places;
@@ -296,7 +328,10 @@ void Label::drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal ri
 
 void Label::changeEvent(QEvent *event)
 {
+    if (event->type() == QEvent::FontChange)
+        m_drawn = drawingFont(font());
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+        m_lineBox.reset();
         forgetLaidLines();
         fit();
         update();

@@ -52,6 +52,15 @@ protected:
 
 private:
     int borderWidth() const { return m_border ? 1 : 0; } // pixels
+    // A line's height in pixels, from the highest to the lowest ink of the face's glyphs that labels
+    // show, within its ascent and descent; `shift` moves the text up from where its ascent puts it.
+    struct LineBox {
+        int above = 0; // pixels above the baseline
+        int below = 0;
+        int shift = 0; // zero or less
+        int height() const { return above + below; }
+    };
+    LineBox lineBox() const;
     void fit();
     // Each line shaped and laid out once per text and font, for both the auto-size and the
     // drawing (a null entry for a line that only QPainter::drawText draws as it should).
@@ -78,8 +87,10 @@ private:
 
     QString m_text;
     QStringList m_lines;
+    QFont m_drawn; // the font that draws font(): a real bold for a bold Mincho (fonts.h)
     mutable std::optional<std::vector<std::unique_ptr<QTextLayout>>> m_laid;
-    std::optional<Glyphs> m_glyphs; // of m_laid's single line, once a change needed them
+    std::optional<Glyphs> m_glyphs;           // of m_laid's single line, once a change needed them
+    mutable std::optional<LineBox> m_lineBox; // of the current font
     bool m_autoSize = false;
     bool m_border = false;
     Alignment m_alignment = Alignment::Left;

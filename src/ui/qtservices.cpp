@@ -211,10 +211,15 @@ std::optional<FontChoice> DialogFontPicker::pick(QWidget *parent, const std::opt
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     const QFont initial = fontOf(preset);
     dialog.setCurrentFont(initial);
-    // No effects (strikeout, underline): the choice is face, size, bold and italic.
+    // No effects (strikeout, underline): the choice is face, size, bold and italic. Their place stays,
+    // for the sample beside them takes its height from their row and would shrink to nothing.
     for (QGroupBox *group : dialog.findChildren<QGroupBox *>()) {
-        if (group->findChild<QCheckBox *>())
+        if (group->findChild<QCheckBox *>()) {
+            QSizePolicy policy = group->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            group->setSizePolicy(policy);
             group->hide();
+        }
     }
     new FractionalFontSize(&dialog, pointSizeOf(initial));
 

@@ -1,6 +1,8 @@
 // RichPage: a fixed page of formatted text, drawn from its top-left corner and cut at its edges.
 #include "ui/richpage.h"
 
+#include "ui/fonts.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFile>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ui {
 
@@ -71,7 +74,36 @@ void RichPage::setHtml(const QString &html)
 {
     m_document.setHtml(html);
     fixLinePitch();
+    drawBoldInRealBold();
     update();
+}
+
+// Bold runs in a Mincho face take a real bold serif face where one is installed (see drawingFont).
+void RichPage::drawBoldInRealBold()
+{
+    struct Run {
+        int start, end;
+        QStringList families;
+    };
+    std::vector<Run> runs;
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QFont font = fragment.charFormat().font();
+            const QFont drawn = drawingFont(font);
+            if (drawn.families() != font.families())
+                runs.push_back(
+                    {fragment.position(), fragment.position() + fragment.length(), drawn.families()});
+        }
+    }
+    QTextCursor cursor(&m_document);
+    for (const Run &run : runs) {
+        cursor.setPosition(run.start);
+        cursor.setPosition(run.end, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setFontFamilies(run.families);
+        cursor.mergeCharFormat(format);
+    }
 }
 
 // The pages were laid out for faces whose lines are one em high (10 points: 13 pixels at 96 DPI).

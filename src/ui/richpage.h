@@ -44,6 +44,7 @@ private:
     void applyTextOptions();
     void fixLinePitch();
     void paintFocusFrame(QPainter &painter);
+    void drawBoldInRealBold();
 
     QTextDocument m_document;
     BackStyle m_backStyle = BackStyle::Opaque;

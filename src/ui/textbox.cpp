@@ -3,9 +3,11 @@
 
 #include "ui/button.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -39,6 +41,7 @@ TextBox::TextBox(QWidget *parent, Lines lines) : Control<QWidget>(parent)
         m_multi->document()->setDocumentMargin(1);
         m_multi->setTabChangesFocus(true);
         m_multi->installEventFilter(this);
+        connect(m_multi->document(), &QTextDocument::contentsChanged, this, &TextBox::fitLines);
         editor = m_multi;
     } else {
         m_single = new QLineEdit(this);
@@ -80,19 +83,52 @@ void TextBox::setAlignment(Alignment alignment)
         m_single->setAlignment(qtAlignment(alignment) | Qt::AlignVCenter);
         return;
     }
-    QTextOption option = m_multi->document()->defaultTextOption();
-    option.setAlignment(qtAlignment(alignment));
-    m_multi->document()->setDefaultTextOption(option);
+    fitLines();
+}
+
+void TextBox::fitLines()
+{
+    QTextDocument *document = m_multi->document();
+    const QFontMetricsF metrics(m_multi->font());
+    const qreal margins = 2 * document->documentMargin();
+    // A box less than two lines high never wraps: a wrapped line would vanish below its edge. Its
+    // text scrolls sideways with the caret instead, as in a line edit.
+    const QRect inside = m_multi->contentsRect(); // the viewport's size, also before it is laid out
+    const bool oneLine = inside.height() - margins < 2 * metrics.lineSpacing();
+    const auto wrap = oneLine ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth;
+    if (m_multi->lineWrapMode() != wrap)
+        m_multi->setLineWrapMode(wrap);
+    // A line wider than the box starts at its left edge: centred or right-aligned, its start would
+    // lie left of the box, where no scrolling reaches.
+    Qt::Alignment alignment = qtAlignment(m_alignment);
+    if (oneLine) {
+        const qreal room = inside.width() - margins;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            if (metrics.horizontalAdvance(block.text()) > room) {
+                alignment = Qt::AlignLeft;
+                break;
+            }
+        }
+    }
+    QTextOption option = document->defaultTextOption();
+    if (option.alignment() == alignment)
+        return;
+    option.setAlignment(alignment);
+    document->setDefaultTextOption(option);
 }
 
 void TextBox::resizeEvent(QResizeEvent *event)
 {
     editor()->setGeometry(rect());
+    if (m_multi)
+        fitLines();
     Control<QWidget>::resizeEvent(event);
 }
 
 bool TextBox::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_multi && event->type() == QEvent::FontChange)
+        fitLines();
     if (watched == m_multi && event->type() == QEvent::KeyPress &&
         isEnterKey(static_cast<QKeyEvent *>(event)))
         return pressDefaultButton(window());

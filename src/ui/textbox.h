@@ -12,7 +12,7 @@ namespace ui {
 
 // The editor (a QLineEdit, or a QPlainTextEdit for several lines) fills the box and takes the
 // focus for it. In a multi-line box Enter starts a new line, unless the window has a default
-// button: then Enter presses that button.
+// button: then Enter presses that button. A multi-line box one line high does not wrap its lines.
 class TextBox final : public Control<QWidget> {
     Q_OBJECT
 public:
@@ -39,6 +39,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Wrapping and alignment of the multi-line editor for its size, font and text.
+    void fitLines();
+
     QLineEdit *m_single = nullptr;
     QPlainTextEdit *m_multi = nullptr;
     Alignment m_alignment = Alignment::Left;

@@ -311,8 +311,10 @@ private Q_SLOTS:
         Fixture f;
         QStringList items;
         for (QAction *a : f.clock->menu_1.actions())
-            items << (a->isSeparator() ? QStringLiteral("-") : a->text() + u'|' + a->shortcut().toString());
-        QCOMPARE(items, (QStringList{"設定|Ctrl+P", "バージョン|", "作者より|", "-", "終了|Ctrl+Q"}));
+            items << (a->isSeparator() ? QStringLiteral("separator") + a->text()
+                                       : a->text() + u'|' + a->shortcut().toString());
+        // The separator has no text: the style would draw it beside the line.
+        QCOMPARE(items, (QStringList{"設定|Ctrl+P", "バージョン|", "作者より|", "separator", "終了|Ctrl+Q"}));
         QVERIFY(f.clock->menu_1.isHidden());
         f.clock->menu_version.trigger();
         f.clock->menu_info.trigger();

@@ -86,10 +86,16 @@ private slots:
                                 .arg(linesInside)
                                 .arg(lastRect.bottom())
                                 .arg(area.QWidget::height())));
-        for (QTextBlock b = area.document().begin(); b.isValid(); b = b.next())
-            for (auto it = b.begin(); !it.atEnd(); ++it)
-                if (!it.fragment().text().trimmed().isEmpty()) // the document's end is a lone space
-                    QCOMPARE(it.fragment().charFormat().fontFamilies().toStringList().value(0), face);
+        for (QTextBlock b = area.document().begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().text().trimmed().isEmpty()) // the document's end is a lone space
+                    continue;
+                // Bold Mincho runs have a face with a real bold ahead of the page's own.
+                const QStringList families = it.fragment().charFormat().fontFamilies().toStringList();
+                QVERIFY(!families.isEmpty());
+                QCOMPARE(families.last(), face);
+            }
+        }
     }
 
     // The lines whose words are fixed, as written.

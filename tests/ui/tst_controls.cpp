@@ -9,7 +9,9 @@
 #include "ui/shape.h"
 #include "ui/textbox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLineEdit>
@@ -17,9 +19,12 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <cmath>
 #include <memory>
@@ -81,6 +86,8 @@ private slots:
     void labelAutoSizeFollowsTextFontAndBorder();
     void labelLineBreaks_data();
     void labelLineBreaks();
+    void labelLineIsAsHighAsItsInk_data();
+    void labelLineIsAsHighAsItsInk();
     void labelAlignsEachLine_data();
     void labelAlignsEachLine();
     void labelDrawsWhatThePainterDraws_data();
@@ -92,7 +99,11 @@ private slots:
     void mousePressReachesWindow();
     void optionButtonsExcludeWithinTheirContainerOnly();
     void comboBoxTakesAnyText();
+    void comboBoxListGoesOnFromTheShownItem_data();
+    void comboBoxListGoesOnFromTheShownItem();
     void textBoxLineBreaks();
+    void oneLineBoxesNeverWrap_data();
+    void oneLineBoxesNeverWrap();
     void enterKey_data();
     void enterKey();
     void scrollBarReportsEveryChange();
@@ -223,11 +234,70 @@ void TestControls::labelLineBreaks()
     label.setAutoSize(true);
     label.setText(text);
     QCOMPARE(label.text(), text);
+    Label oneLine;
+    oneLine.setFontSize(16.2f);
+    oneLine.setAutoSize(true);
+    oneLine.setText(QStringLiteral("「昼食」 まで、"));
+    QCOMPARE(label.height(), lines * oneLine.height()); // lines one line box apart
     const QFontMetricsF metrics(label.font());
-    const qreal height = metrics.height() + (lines - 1) * metrics.lineSpacing();
-    QCOMPARE(label.height(), toTwips(int(std::ceil(height))));
     QCOMPARE(label.width(),
              toTwips(int(std::ceil(metrics.horizontalAdvance(QStringLiteral(" 残り 5分です。"))))));
+}
+
+void TestControls::labelLineIsAsHighAsItsInk_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<float>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("lineHeight"); // pixels at 96 DPI
+    // The Japanese faces' glyphs stand in one em (16 pixels at 12 points), their declared line is
+    // taller (IPA Mincho: 18 pixels, Noto Serif CJK: 23).
+    QTest::newRow("Mincho title") << u"IPAMincho"_s << 12.0f << false << u"学校の終わり まで"_s << 16;
+    QTest::newRow("Mincho time") << u"IPAMincho"_s << 12.0f << false << u"09:07:03 (PM)"_s << 16;
+    QTest::newRow("Mincho date") << u"IPAMincho"_s << 15.0f << false << u"1997年02月05日"_s << 20;
+    QTest::newRow("Mincho message") << u"IPAMincho"_s << 16.2f << false << u"「昼食」 の時間です。"_s << 22;
+    QTest::newRow("Noto Serif title") << u"Noto Serif CJK JP"_s << 12.0f << true << u"昼食 まで"_s << 20;
+    QTest::newRow("Latin face") << u"DejaVu Sans"_s << 12.0f << false << u"Sunday (gjpqy)"_s << 18;
+    // A face whose letters reach down to its declared line keeps it.
+    QTest::newRow("Gothic weekday") << u"IPAPGothic"_s << 12.0f << true << u"Wednesday"_s << 18;
+}
+
+// Black ink on white: every pixel the text inks on a large canvas is inked in the label too.
+void TestControls::labelLineIsAsHighAsItsInk()
+{
+    QFETCH(QString, face);
+    QFETCH(float, points);
+    QFETCH(bool, bold);
+    QFETCH(QString, text);
+    QFETCH(int, lineHeight);
+    if (!QFontDatabase::hasFamily(face))
+        QSKIP("face not installed");
+    Label label;
+    label.setBackColor(common::colours::kWhite);
+    label.setFontName(face);
+    label.setFontSize(points);
+    label.setFontBold(bold);
+    label.setAutoSize(true);
+    label.setText(text);
+    QCOMPARE(toPixels(label.height()), lineHeight);
+
+    const auto inked = [](const QImage &image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += qGray(image.pixel(x, y)) < 128;
+        return n;
+    };
+    QImage free(label.QWidget::width() + 20, 3 * lineHeight, QImage::Format_RGB32);
+    free.fill(Qt::white);
+    {
+        QPainter p(&free);
+        p.setFont(label.font());
+        p.setPen(Qt::black);
+        p.drawText(QPointF(0, 2 * lineHeight), text);
+    }
+    QCOMPARE(inked(label.grab().toImage()), inked(free));
 }
 
 void TestControls::labelDrawsWhatThePainterDraws_data()
@@ -280,11 +350,13 @@ void TestControls::labelDrawsWhatThePainterDraws()
         const QRect content = all.adjusted(1, 1, -1, -1);
         p.setClipRect(content);
         const QFontMetricsF metrics(label.font());
+        const QStringList lines = text.split(u'\r');
+        const qreal pitch = cutWidth == 0 ? qreal(content.height()) / lines.size() : metrics.height();
         qreal y = content.top();
-        for (const QString &line : text.split(u'\r')) {
+        for (const QString &line : lines) {
             p.drawText(QRectF(content.left(), y, content.width(), metrics.height()),
                        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line);
-            y += metrics.lineSpacing();
+            y += pitch;
         }
     }
     QCOMPARE(drawn, expected.toImage());
@@ -513,6 +585,57 @@ void TestControls::comboBoxTakesAnyText()
     QCOMPARE(hours.count(), 5); // typed texts are not added to the list
 }
 
+void TestControls::comboBoxListGoesOnFromTheShownItem_data()
+{
+    QTest::addColumn<QString>("how"); // "set" through setText, "typed" by the user
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("highlighted"); // in the open list
+    QTest::addColumn<QString>("afterDown");
+    QTest::newRow("set item") << u"set"_s << u"12"_s << u"12"_s << u"13"_s;
+    QTest::newRow("set midnight") << u"set"_s << u"0"_s << u"0"_s << u"01"_s;
+    QTest::newRow("set last item") << u"set"_s << u"05"_s << u"05"_s << u"05"_s;
+    QTest::newRow("typed item") << u"typed"_s << u"12"_s << u"12"_s << u"13"_s;
+    // A text that is no item leaves the list where it was (on "08" here).
+    QTest::newRow("set other text") << u"set"_s << u"7"_s << u"08"_s << u"09"_s;
+    QTest::newRow("typed other text") << u"typed"_s << u"25"_s << u"08"_s << u"09"_s;
+}
+
+void TestControls::comboBoxListGoesOnFromTheShownItem()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(QString, highlighted);
+    QFETCH(QString, afterDown);
+    QWidget window;
+    ComboBox hours(&window);
+    for (int h = 6; h <= 23; ++h)
+        hours.addItem(u"%1"_s.arg(h, 2, 10, QLatin1Char('0')));
+    hours.addItem(u"0"_s);
+    for (int h = 1; h <= 5; ++h)
+        hours.addItem(u"%1"_s.arg(h, 2, 10, QLatin1Char('0')));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    hours.setFocus();
+    hours.setText(u"08"_s);
+    if (how == u"set") {
+        hours.setText(text);
+    } else {
+        hours.lineEdit()->selectAll();
+        QTest::keyClicks(hours.lineEdit(), text);
+    }
+    QCOMPARE(hours.text(), text);
+    QCOMPARE(hours.lineEdit()->cursorPosition(), text.size());
+
+    hours.showPopup();
+    QTRY_VERIFY(hours.view()->isVisible());
+    QCOMPARE(hours.view()->currentIndex().data().toString(), highlighted);
+    hours.hidePopup();
+    QTRY_VERIFY(!hours.view()->isVisible());
+
+    QTest::keyClick(&hours, Qt::Key_Down);
+    QCOMPARE(hours.text(), afterDown);
+}
+
 void TestControls::textBoxLineBreaks()
 {
     TextBox multi(nullptr, TextBox::Lines::Multi);
@@ -521,6 +644,61 @@ void TestControls::textBoxLineBreaks()
     TextBox single;
     single.setText(QStringLiteral("ＭＳ 明朝"));
     QCOMPARE(single.text(), QStringLiteral("ＭＳ 明朝"));
+}
+
+void TestControls::oneLineBoxesNeverWrap_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<float>("width"); // twips; every box is 264 twips, one line, high
+    QTest::addColumn<Alignment>("alignment");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("size text of 9.5") << u" 9.5 ﾎﾟｲﾝﾄ"_s << 852.0f << Alignment::Centre << false;
+    QTest::newRow("stored size 10.50") << u"10.50"_s << 444.0f << Alignment::Right << false;
+    QTest::newRow("long title") << u"学校の終わり、そして帰りの会の始まり"_s << 2316.0f << Alignment::Centre
+                                << false;
+    QTest::newRow("short size, right") << u"12"_s << 444.0f << Alignment::Right << true;
+    QTest::newRow("face, centred") << u"ＭＳ 明朝"_s << 2028.0f << Alignment::Centre << true;
+    QTest::newRow("place, right") << u"1368"_s << 672.0f << Alignment::Right << true;
+}
+
+// Wrapped, the rest of a line would vanish below the box. Unwrapped, the start shows and the end is
+// reached by scrolling; a line that fits keeps its alignment.
+void TestControls::oneLineBoxesNeverWrap()
+{
+    QFETCH(QString, text);
+    QFETCH(float, width);
+    QFETCH(Alignment, alignment);
+    QFETCH(bool, fits);
+    QWidget window;
+    window.resize(200, 40);
+    TextBox box(&window, TextBox::Lines::Multi);
+    box.setFont(QFont(u"IPAPGothic"_s, 9));
+    box.setAlignment(alignment);
+    box.setGeometryTwips(0, 0, width, 264);
+    box.setText(text);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    auto *editor = qobject_cast<QPlainTextEdit *>(box.editor());
+    QVERIFY(editor);
+    const QTextLayout *layout = editor->document()->firstBlock().layout();
+    QCOMPARE(layout->lineCount(), 1);
+    const QTextLine line = layout->lineAt(0);
+    const qreal start = line.cursorToX(0) + editor->document()->documentMargin();
+    const qreal end = start + line.naturalTextWidth();
+    const int room = editor->viewport()->width();
+    QVERIFY2(start >= 0, qPrintable(QString::number(start)));
+    QVERIFY(end - editor->horizontalScrollBar()->maximum() <= room + 1);
+    if (!fits)
+        return;
+    QVERIFY(end <= room);
+    const qreal leftGap = start;
+    const qreal rightGap = room - end;
+    if (alignment == Alignment::Centre)
+        QVERIFY2(std::abs(leftGap - rightGap) <= 3,
+                 qPrintable(u"%1 %2 %3"_s.arg(leftGap).arg(rightGap).arg(room)));
+    else
+        QVERIFY(rightGap <= 2 && leftGap > rightGap);
 }
 
 void TestControls::enterKey_data()

@@ -1,11 +1,15 @@
 // Tests of the face substitutions and of fonts built from stored texts.
 #include "ui/fonts.h"
 #include "ui/label.h"
+#include "ui/richpage.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 
 using namespace ui;
@@ -21,6 +25,9 @@ private slots:
     void fractionalPointSizesAreKept();
     void fontFromTexts_data();
     void fontFromTexts();
+    void boldMinchoIsARealBoldSerif_data();
+    void boldMinchoIsARealBoldSerif();
+    void boldMinchoLabelsAndPagesDrawTheRealBold();
 };
 
 void TestFonts::designFacesResolveToJapaneseFaces_data()
@@ -157,6 +164,70 @@ void TestFonts::fontFromTexts()
     QCOMPARE(font.bold(), isBold);
     QCOMPARE(font.italic(), isItalic);
     QCOMPARE(read, ok);
+}
+
+void TestFonts::boldMinchoIsARealBoldSerif_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("drawnBy");
+    QTest::addColumn<QString>("style"); // of the face that draws it: "Regular" for a thickened one
+    const QString notoSerif = QStringLiteral("Noto Serif CJK JP");
+    const QString boldStyle = QStringLiteral("Bold");
+    QTest::newRow("bold ＭＳ 明朝") << QStringLiteral("ＭＳ 明朝") << true << notoSerif << boldStyle;
+    QTest::newRow("bold MS PMincho") << QStringLiteral("MS PMincho") << true << notoSerif << boldStyle;
+    QTest::newRow("bold IPAMincho") << QStringLiteral("IPAMincho") << true << notoSerif << boldStyle;
+    QTest::newRow("plain ＭＳ 明朝 stays")
+        << QStringLiteral("ＭＳ 明朝") << false << QStringLiteral("IPAMincho") << QStringLiteral("Regular");
+    // A Gothic thickened still reads as a Gothic; a face with its own bold keeps it.
+    QTest::newRow("bold ＭＳ Ｐゴシック stays") << QStringLiteral("ＭＳ Ｐゴシック") << true
+                                                << QStringLiteral("IPAPGothic") << QStringLiteral("Regular");
+    QTest::newRow("bold DejaVu Serif stays")
+        << QStringLiteral("DejaVu Serif") << true << QStringLiteral("DejaVu Serif") << boldStyle;
+}
+
+void TestFonts::boldMinchoIsARealBoldSerif()
+{
+    QFETCH(QString, face);
+    QFETCH(bool, bold);
+    QFETCH(QString, drawnBy);
+    QFETCH(QString, style);
+    if (!QFontDatabase::styles(QStringLiteral("Noto Serif CJK JP")).contains(QStringLiteral("Bold")))
+        QSKIP("no bold Noto Serif CJK JP installed");
+    QFont font(face, 12);
+    font.setBold(bold);
+    const QFontInfo drawn(ui::drawingFont(font));
+    QCOMPARE(drawn.family(), drawnBy);
+    QCOMPARE(drawn.styleName(), style);
+}
+
+// What the clock's labels and the from-the-author page draw in bold ＭＳ 明朝 is the bold serif face.
+void TestFonts::boldMinchoLabelsAndPagesDrawTheRealBold()
+{
+    if (!QFontDatabase::styles(QStringLiteral("Noto Serif CJK JP")).contains(QStringLiteral("Bold")))
+        QSKIP("no bold Noto Serif CJK JP installed");
+    const auto drawnIn = [](const QString &face) {
+        Label label;
+        label.setBackColor(common::colours::kWhite);
+        label.setFontName(face);
+        label.setFontSize(16);
+        label.setFontBold(true);
+        label.setAutoSize(true);
+        label.setText(QStringLiteral("作者からのお願い"));
+        return label.grab().toImage();
+    };
+    const QImage mincho = drawnIn(QStringLiteral("ＭＳ 明朝"));
+    QCOMPARE(mincho, drawnIn(QStringLiteral("Noto Serif CJK JP")));
+
+    RichPage page;
+    page.setHtml(QStringLiteral("<body style=\"font-family: 'ＭＳ 明朝'; font-size: 16pt;\">"
+                                "<p><b>作者からのお願い</b>使用法</p></body>"));
+    const QTextBlock block = page.document().begin();
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + 1);
+    QCOMPARE(QFontInfo(cursor.charFormat().font()).family(), QStringLiteral("Noto Serif CJK JP"));
+    cursor.setPosition(block.position() + 10);
+    QCOMPARE(QFontInfo(cursor.charFormat().font()).family(), QStringLiteral("IPAMincho"));
 }
 
 QTEST_MAIN(TestFonts)

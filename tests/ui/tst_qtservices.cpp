@@ -76,6 +76,7 @@ private slots:
     void fontPickerGivesBackItsPreset();
     void fontPickerKeepsATypedFraction();
     void fontPickerCancelGivesNothing();
+    void fontPickerShowsItsSampleAtFullHeight();
     void fontPickerOpensOnTheFaceThatDrawsAnAlias_data();
     void fontPickerOpensOnTheFaceThatDrawsAnAlias();
     void colourPicker();
@@ -219,6 +220,32 @@ void TestQtServices::fontPickerCancelGivesNothing()
     ui::DialogFontPicker picker;
     QCOMPARE(picker.pick(nullptr, std::nullopt), std::nullopt);
     QVERIFY(checked);
+}
+
+// Without the effects the sample keeps the height a plain dialog gives it (84 pixels here).
+void TestQtServices::fontPickerShowsItsSampleAtFullHeight()
+{
+    const auto sampleOf = [](QFontDialog *dialog) {
+        return dialog->findChild<QLineEdit *>(QStringLiteral("qt_fontDialog_sampleEdit"));
+    };
+    QFontDialog plain;
+    plain.setOption(QFontDialog::DontUseNativeDialog);
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    QVERIFY(sampleOf(&plain));
+    const int plainHeight = sampleOf(&plain)->height();
+    plain.hide();
+    QVERIFY(plainHeight >= 60);
+
+    int height = 0;
+    whenOpen<QFontDialog>([&](QFontDialog *dialog) {
+        QVERIFY(sampleOf(dialog));
+        height = sampleOf(dialog)->height();
+        dialog->reject();
+    });
+    ui::DialogFontPicker picker;
+    picker.pick(nullptr, ui::FontChoice{QStringLiteral("ＭＳ 明朝"), 12, false, false});
+    QCOMPARE(height, plainHeight);
 }
 
 void TestQtServices::fontPickerOpensOnTheFaceThatDrawsAnAlias_data()

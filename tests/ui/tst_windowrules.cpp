@@ -1,5 +1,6 @@
 // The window rules: one instance loaded on touch, show, unload, program activation and the end.
 #include "ui/program.h"
+#include "ui/units.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -233,6 +234,48 @@ private Q_SLOTS:
         program.giveFocus(a);
         QCOMPARE(a.activations, before);
         QCOMPARE(program.activeForm(), ui::loaded<B>());
+    }
+
+    // The offscreen screen is 800 × 800 pixels; the window 3072 × 3240 twips (205 × 216 pixels).
+    void aStoredPlaceOffTheScreenComesWholeOntoIt_data()
+    {
+        QTest::addColumn<float>("left"); // twips, as stored
+        QTest::addColumn<float>("top");
+        QTest::addColumn<QPoint>("placed"); // pixels
+        QTest::newRow("on the screen, kept exactly") << 1500.0f << 1200.0f << QPoint(100, 80);
+        QTest::newRow("touching the corner") << 8925.0f << 8760.0f << QPoint(595, 584);
+        QTest::newRow("half off the right") << 11000.0f << 1200.0f << QPoint(595, 80);
+        QTest::newRow("on a monitor that is gone") << 45000.0f << 2508.0f << QPoint(595, 167);
+        QTest::newRow("wholly off the left") << -45000.0f << 2508.0f << QPoint(0, 167);
+        QTest::newRow("half off the top") << 1500.0f << -1500.0f << QPoint(100, 0);
+        QTest::newRow("wholly off the bottom") << 1500.0f << 45000.0f << QPoint(100, 584);
+    }
+    void aStoredPlaceOffTheScreenComesWholeOntoIt()
+    {
+        QFETCH(float, left);
+        QFETCH(float, top);
+        QFETCH(QPoint, placed);
+        ui::Program program;
+        A &a = ui::form<A>();
+        a.onActivate = [&] {
+            a.setWidth(3072);
+            a.setHeight(3240);
+            a.setLeft(left);
+            a.setTop(top);
+        };
+        ui::show<A>(); // placed before it appears
+        QCOMPARE(a.frameGeometry(), QRect(placed, QSize(205, 216)));
+        // What the window really has is what it tells (and what 位置の保存 stores).
+        QCOMPARE(a.left(), ui::toTwips(placed.x()));
+        QCOMPARE(a.top(), ui::toTwips(placed.y()));
+
+        // Open already: moved back on once the handler is done.
+        a.move(10, 10);
+        ui::show<B>();
+        userActivates(ui::loaded<B>());
+        userActivates(&a);
+        QCOMPARE(a.activations, 2);
+        QTRY_COMPARE(a.frameGeometry(), QRect(placed, QSize(205, 216)));
     }
 };
 

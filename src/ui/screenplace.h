@@ -1,0 +1,16 @@
+// Where a window goes so that it lies whole on a screen: geometry only, no window involved.
+#pragma once
+
+#include <QList>
+#include <QRect>
+
+namespace ui {
+
+// `outer` (a window's frame rectangle) as it should be placed among the screens' available areas,
+// all in the same desktop pixels. A rectangle that lies whole inside one area is returned as it is.
+// Any other is moved, not resized, just enough to lie whole inside the area it overlaps most, or the
+// nearest area when it overlaps none; one larger than that area goes to its top-left corner, so that
+// the title bar is within reach. With no areas it stays as it is.
+QRect keptOnScreen(const QRect &outer, const QList<QRect> &areas);
+
+} // namespace ui

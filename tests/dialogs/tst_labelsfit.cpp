@@ -1,0 +1,131 @@
+// Every label of the clock as it opens with nothing stored, and of both dialogs, lies whole inside
+// its window: at 96 DPI, and run again at 144 DPI (QT_FONT_DPI=144 without Qt's own scaling).
+#include "clock/frm_clock.h"
+#include "dialogs/frm_ctrl.h"
+#include "dialogs/frm_propaty.h"
+#include "fakes/testenvironment.h"
+#include "ui/units.h"
+
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+// The client areas in pixels: the clock's is what openbox's default theme leaves of its outer
+// 3072 × 3240 twips (a frame of 2 × 25 pixels at either DPI); the dialogs' are their design's.
+const std::map<QString, std::pair<QSize, QSize>> kClientAt96And144{
+    {QStringLiteral("clock"), {QSize(203, 191), QSize(305, 299)}},
+    {QStringLiteral("propaty"), {QSize(369, 302), QSize(553, 454)}},
+    {QStringLiteral("ctrl"), {QSize(243, 299), QSize(365, 449)}},
+};
+
+ui::Label *labelOf(const QString &window, const QString &name)
+{
+    if (window == u"clock") {
+        frm_Clock &c = *ui::loaded<frm_Clock>();
+        const std::map<QString, ui::Label *> labels{
+            {QStringLiteral("lbl_day"), &c.lbl_day},     {QStringLiteral("lbl_hour"), &c.lbl_hour},
+            {QStringLiteral("lbl_youbi"), &c.lbl_youbi}, {QStringLiteral("lbl_1"), &c.lbl_1},
+            {QStringLiteral("lbl_2"), &c.lbl_2},         {QStringLiteral("lbl_3"), &c.lbl_3},
+            {QStringLiteral("lbl_4"), &c.lbl_4}};
+        return labels.at(name);
+    }
+    if (window == u"propaty") {
+        frm_propaty &p = *ui::loaded<frm_propaty>();
+        const int i = name.at(name.size() - 2).digitValue(); // "Label5(1)"
+        const std::map<QString, std::array<ui::Label, 2> *> groups{{QStringLiteral("Label1"), &p.Label1},
+                                                                   {QStringLiteral("Label2"), &p.Label2},
+                                                                   {QStringLiteral("Label3"), &p.Label3},
+                                                                   {QStringLiteral("Label4"), &p.Label4},
+                                                                   {QStringLiteral("Label5"), &p.Label5}};
+        return &groups.at(name.first(name.size() - 3))->at(size_t(i));
+    }
+    frm_ctrl &f = *ui::loaded<frm_ctrl>();
+    if (name.startsWith(u"Label1("))
+        return &f.Label1.at(size_t(name.at(7).digitValue()));
+    const std::map<QString, ui::Label *> labels{{QStringLiteral("Label2"), &f.Label2},
+                                                {QStringLiteral("Label3"), &f.Label3},
+                                                {QStringLiteral("Label4"), &f.Label4},
+                                                {QStringLiteral("Label5"), &f.Label5}};
+    return labels.at(name);
+}
+
+} // namespace
+
+class LabelsFitTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyLabelLiesWholeInItsWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QRect>("at96"); // pixels in the window's client area
+        QTest::addColumn<QRect>("at144");
+        const auto row = [](const char *window, const char *label, QRect at96, QRect at144) {
+            QTest::addRow("%s %s", window, label)
+                << QString::fromLatin1(window) << QString::fromLatin1(label) << at96 << at144;
+        };
+        // The clock on Wednesday 1997-02-05 at 12:34:56: the schedule rows hang one below the other,
+        // each Mincho line one em high (16 pixels at 12 points and 96 DPI, 24 at 144).
+        row("clock", "lbl_day", QRect(8, 5, 142, 22), QRect(12, 7, 212, 32));
+        row("clock", "lbl_hour", QRect(14, 34, 106, 18), QRect(22, 50, 158, 26));
+        row("clock", "lbl_youbi", QRect(10, 67, 48, 18), QRect(14, 101, 72, 26));
+        row("clock", "lbl_1", QRect(20, 112, 72, 16), QRect(30, 168, 108, 24));
+        row("clock", "lbl_2", QRect(69, 130, 66, 18), QRect(104, 195, 98, 26));
+        row("clock", "lbl_3", QRect(21, 150, 136, 16), QRect(31, 224, 204, 24));
+        row("clock", "lbl_4", QRect(69, 167, 66, 18), QRect(104, 250, 98, 26));
+        row("propaty", "Label5(0)", QRect(57, 168, 15, 20), QRect(85, 252, 23, 30));
+        row("propaty", "Label5(1)", QRect(57, 230, 15, 20), QRect(85, 346, 23, 30));
+        row("propaty", "Label1(0)", QRect(185, 61, 44, 15), QRect(277, 93, 66, 23));
+        row("propaty", "Label2(0)", QRect(266, 105, 15, 15), QRect(400, 157, 23, 23));
+        row("propaty", "Label3(0)", QRect(329, 105, 15, 15), QRect(493, 157, 23, 23));
+        row("propaty", "Label4(0)", QRect(314, 129, 34, 15), QRect(472, 193, 52, 23));
+        row("propaty", "Label1(1)", QRect(185, 170, 49, 15), QRect(277, 256, 73, 23));
+        row("propaty", "Label2(1)", QRect(266, 214, 15, 15), QRect(400, 320, 23, 23));
+        row("propaty", "Label3(1)", QRect(329, 214, 15, 15), QRect(493, 320, 23, 23));
+        row("propaty", "Label4(1)", QRect(314, 238, 34, 15), QRect(472, 356, 52, 23));
+        row("ctrl", "Label1(2)", QRect(16, 32, 33, 17), QRect(24, 48, 49, 25));
+        row("ctrl", "Label1(3)", QRect(16, 56, 33, 17), QRect(24, 84, 49, 25));
+        row("ctrl", "Label1(0)", QRect(16, 112, 33, 17), QRect(24, 168, 49, 25));
+        row("ctrl", "Label1(1)", QRect(16, 136, 33, 17), QRect(24, 204, 49, 25));
+        row("ctrl", "Label1(5)", QRect(132, 32, 33, 17), QRect(198, 48, 49, 25));
+        row("ctrl", "Label1(4)", QRect(132, 52, 33, 17), QRect(198, 78, 49, 25));
+        row("ctrl", "Label2", QRect(136, 80, 57, 17), QRect(204, 120, 85, 25));
+        row("ctrl", "Label3", QRect(28, 188, 33, 17), QRect(42, 282, 49, 25));
+        row("ctrl", "Label4", QRect(28, 212, 29, 17), QRect(42, 318, 43, 25));
+        row("ctrl", "Label1(6)", QRect(124, 188, 33, 17), QRect(186, 282, 49, 25));
+        row("ctrl", "Label1(7)", QRect(124, 212, 33, 17), QRect(186, 318, 49, 25));
+        row("ctrl", "Label5", QRect(68, 240, 25, 17), QRect(102, 360, 37, 25));
+    }
+    void everyLabelLiesWholeInItsWindow()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, label);
+        QFETCH(QRect, at96);
+        QFETCH(QRect, at144);
+        const double dpi = ui::logicalDpi();
+        QVERIFY2(dpi == 96 || dpi == 144, qPrintable(QString::number(dpi)));
+        fakes::TestEnvironment env;
+        env.clock().set(QDate(1997, 2, 5), 12, 34, 56);
+        if (window == u"clock") {
+            ui::show<frm_Clock>();
+            env.clock().fireTimers();
+        } else if (window == u"propaty") {
+            ui::show<frm_propaty>();
+        } else {
+            ui::show<frm_ctrl>();
+        }
+        const ui::Label *l = labelOf(window, label);
+        QVERIFY(l->isVisible());
+        const QRect rect(l->mapTo(l->window(), QPoint(0, 0)), l->size());
+        QCOMPARE(rect, dpi == 96 ? at96 : at144);
+        const auto &[client96, client144] = kClientAt96And144.at(window);
+        QVERIFY(QRect(QPoint(0, 0), dpi == 96 ? client96 : client144).contains(rect));
+        QVERIFY(l->parentWidget()->rect().contains(l->geometry())); // not cut by its frame
+    }
+};
+
+QTEST_MAIN(LabelsFitTest)
+#include "tst_labelsfit.moc"
