@@ -140,7 +140,7 @@ QString manyValue(const QString &prefix, int i)
 
 } // namespace
 
-enum class Damage { CutInCharacter, CutInEndMarker, RandomBytes, Directory, Unreadable };
+enum class Damage { CutInCharacter, Nul, RandomBytes, Directory, Unreadable };
 enum class SaveBlock { ReadOnlyDirectory, FullDisk, FileSizeLimit, LockHeld };
 
 class TestSettingsStore final : public QObject {
@@ -160,7 +160,8 @@ private slots:
     void valuesAndNamesComeBackExactly_data();
     void valuesAndNamesComeBackExactly();
     void fileReadsAsWritten();
-    void handEditedFileIsRead();
+    void handWrittenFileReadsAsMeantAndKeepsItsLines_data();
+    void handWrittenFileReadsAsMeantAndKeepsItsLines();
 
     void damagedFileGivesDefaultsAndIsKeptAside_data();
     void damagedFileGivesDefaultsAndIsKeptAside();
@@ -346,9 +347,9 @@ void TestSettingsStore::valuesAndNamesComeBackExactly()
     QCOMPARE(store.read(section, key, absent), value);
     QCOMPARE(Store::atPath(store.filePath()).read(section, key, absent), value);
 
-    // Still one line per key: header, section, key, blank line, end marker.
+    // Still one line per key: header, section, key.
     const QByteArray bytes = fileBytes(store.filePath());
-    QCOMPARE(bytes.count('\n'), 5);
+    QCOMPARE(bytes.count('\n'), 3);
     QVERIFY(!bytes.contains('\r'));
 }
 
@@ -378,29 +379,98 @@ txt2=\s会議 = 10:00; [大] #1 "x" @ 100% \\\s
 
 [部品]
 GColor=16711680
-
-; end of Tavrin settings
 )"_s;
     QCOMPARE(QString::fromUtf8(fileBytes(store.filePath())), expected);
 }
 
-void TestSettingsStore::handEditedFileIsRead()
+void TestSettingsStore::handWrittenFileReadsAsMeantAndKeepsItsLines_data()
 {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("reads"); // "section|key|value"; "<absent>" for no value
+
+    QTest::newRow("no header, no end line") << QByteArray("[位置]\n横サイズ=4500\n上端=1200\n")
+                                            << QStringList{u"位置|横サイズ|4500"_s, u"位置|上端|1200"_s};
+    QTest::newRow("CR LF line ends") << QByteArray("[位置]\r\n横サイズ=4500\r\n上端=1200\r\n")
+                                     << QStringList{u"位置|横サイズ|4500"_s, u"位置|上端|1200"_s};
+    QTest::newRow("CR line ends, no line end at the end")
+        << QByteArray("[位置]\r横サイズ=4500\r上端=1200")
+        << QStringList{u"位置|横サイズ|4500"_s, u"位置|上端|1200"_s};
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[Start_up]\nS1h=7\n")
+                                     << QStringList{u"start_up|s1h|7"_s};
+    QTest::newRow("comment lines")
+        << QByteArray("; mine\n[Start_up]\n# the hour\n  S1h = 7 \n;txt1=not this\n\t# nor this=x\n")
+        << QStringList{u"Start_up|S1h|7"_s, u"Start_up|txt1|<absent>"_s, u"Start_up|# nor this|<absent>"_s};
+    QTest::newRow("a stray line") << QByteArray("[Start_up]\nS1h=7\nremember lunch\ntxt1=昼食\n")
+                                  << QStringList{u"Start_up|S1h|7"_s, u"Start_up|txt1|昼食"_s};
+    QTest::newRow("heads with a comment, without ]")
+        << QByteArray("[Start_up] ; options\nS1h=7\n[部品\nGTop=100\n")
+        << QStringList{u"Start_up|S1h|7"_s, u"部品|GTop|100"_s, u"Start_up|GTop|<absent>"_s};
+    QTest::newRow("keys before any section")
+        << QByteArray("GTop=1\n[部品]\nGLeft=2\n")
+        << QStringList{u"|GTop|1"_s, u"部品|GLeft|2"_s, u"部品|GTop|<absent>"_s};
+    QTest::newRow("repeated section and key: the later one counts")
+        << QByteArray("[Start_up]\nS1h=1\ntxt1=昼食\n\n[start_up]\ns1h=2\n")
+        << QStringList{u"Start_up|S1h|2"_s, u"Start_up|txt1|昼食"_s};
+    QTest::newRow("a backslash that starts no escape")
+        << QByteArray("[Start_up]\ntxt1=C:\\dir\\x \\u{zz}\\\n")
+        << QStringList{u"Start_up|txt1|C:\\dir\\x \\u{zz}\\"_s};
+    QTest::newRow("blank lines, tabs and spaces")
+        << QByteArray("\n\n  [ Start_up ]  \n\n  S1h   =   7  \n\n\n[部品]\n\tGTop\t=\t5\t\n\n")
+        << QStringList{u"Start_up|S1h|7"_s, u"部品|GTop|5"_s};
+    QTest::newRow("written by an earlier version (header and end line)")
+        << QByteArray("; Tavrin settings (UTF-8). Escapes: \\\\ \\n \\r \\t \\s (space) \\= \\[ \\] \\; \\# "
+                      "\\u{hex}\n[位置]\n横サイズ=3072\n\n; end of Tavrin settings\n")
+        << QStringList{u"位置|横サイズ|3072"_s};
+}
+
+// A file people wrote reads for what it says, and a save writes back every line of it, in order:
+// comments, stray lines and keys nobody changed as they were typed.
+void TestSettingsStore::handWrittenFileReadsAsMeantAndKeepsItsLines()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, reads);
     QTemporaryDir tmp;
     const QString path = tmp.filePath(u"Tavrin.ini"_s);
-    // BOM, CR LF, blanks around names and values, comments, a repeated section in other letters.
-    QVERIFY(putFile(path, "\xEF\xBB\xBF; mine\r\n[Start_up]\r\n  S1h = 7 \r\n\r\n# note\r\n"
-                          "[ start_up ]\r\ntxt1 =昼食\\s\r\n\t; end of Tavrin settings \r\n"));
-    const Store store = Store::atPath(path);
-    QCOMPARE(store.read(keys::kStartUp, keys::kHour1, {}), u"7"_s);
-    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食 "_s);
+    QVERIFY(putFile(path, file));
+    const auto readsAsMeant = [&reads](const Store &store) {
+        for (const QString &read : reads) {
+            const QStringList parts = read.split(u'|');
+            if (store.read(parts[0], parts[1], u"<absent>"_s) != parts[2])
+                return false;
+        }
+        return true;
+    };
+    Store store = Store::atPath(path);
+    QVERIFY(readsAsMeant(store));
+
+    QVERIFY(store.write(keys::kStartUp, u"新しい"_s, u"1"_s));
+    QCOMPARE(keptAside(tmp.path()), QStringList());
+    QVERIFY(readsAsMeant(Store::atPath(path)));
+    QCOMPARE(Store::atPath(path).read(keys::kStartUp, u"新しい"_s, {}), u"1"_s);
+
+    static const QRegularExpression lineEnd(u"\r\n|\n|\r"_s);
+    const QStringList before =
+        QString::fromUtf8(file.startsWith("\xEF\xBB\xBF") ? file.sliced(3) : file).split(lineEnd);
+    const QStringList after = QString::fromUtf8(fileBytes(path)).split(u'\n');
+    qsizetype at = 0;
+    for (const QString &line : before) {
+        if (line.trimmed().isEmpty() || line.startsWith(u"; Tavrin settings"_s) ||
+            line == u"; end of Tavrin settings"_s)
+            continue;
+        at = after.indexOf(line, at);
+        QVERIFY2(at >= 0, qPrintable(u"lost: "_s + line));
+    }
+
+    // A later save changes its own line and nothing else.
+    QVERIFY(store.write(keys::kStartUp, u"新しい"_s, u"2"_s));
+    QCOMPARE(QString::fromUtf8(fileBytes(path)).split(u'\n').size(), after.size());
 }
 
 void TestSettingsStore::damagedFileGivesDefaultsAndIsKeptAside_data()
 {
     QTest::addColumn<Damage>("damage");
     QTest::newRow("cut off inside a character") << Damage::CutInCharacter;
-    QTest::newRow("cut off inside the end marker") << Damage::CutInEndMarker;
+    QTest::newRow("a NUL byte") << Damage::Nul;
     QTest::newRow("random bytes") << Damage::RandomBytes;
     QTest::newRow("directory in its place") << Damage::Directory;
     QTest::newRow("unreadable") << Damage::Unreadable;
@@ -424,8 +494,9 @@ void TestSettingsStore::damagedFileGivesDefaultsAndIsKeptAside()
     case Damage::CutInCharacter:
         damaged = good.left(good.indexOf("会議") + 4);
         break;
-    case Damage::CutInEndMarker:
-        damaged = good.left(good.size() - 5);
+    case Damage::Nul:
+        damaged = good;
+        damaged.insert(damaged.indexOf("会議"), '\0');
         break;
     case Damage::RandomBytes:
         for (int i = 0; i < 300; ++i)
@@ -483,7 +554,7 @@ void TestSettingsStore::keptAsideFileNeverReplacesAnother()
         earlier += path + u".damaged-"_s + now.addSecs(s).toString(u"yyyyMMdd-HHmmss");
         QVERIFY(putFile(earlier.back(), "earlier"));
     }
-    QVERIFY(putFile(path, "garbage"));
+    QVERIFY(putFile(path, "garbage\xff"));
 
     Store store = Store::atPath(path);
     QVERIFY(store.write(keys::kStartUp, keys::kHour1, u"12"_s));
@@ -493,7 +564,7 @@ void TestSettingsStore::keptAsideFileNeverReplacesAnother()
     QCOMPARE(aside.size(), 4);
     int garbage = 0;
     for (const QString &name : aside)
-        garbage += fileBytes(tmp.filePath(name)) == "garbage";
+        garbage += fileBytes(tmp.filePath(name)) == "garbage\xff";
     QCOMPARE(garbage, 1);
 }
 
