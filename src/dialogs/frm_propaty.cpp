@@ -32,6 +32,23 @@ QString flag(bool on)
 
 using ui::design;
 
+// The keys a font choice is stored under, in "Start_up".
+struct FontKeys {
+    QStringView face, size, bold, italic;
+};
+
+// A font choice as the values of one save: face, size and style are stored whole or not at all.
+std::array<settings::Change, 4> fontValues(const FontKeys &keys, const ui::FontChoice &choice,
+                                           const QString &sizeText)
+{
+    return {{
+        {kStartUp, keys.face, choice.face},
+        {kStartUp, keys.size, sizeText},
+        {kStartUp, keys.bold, common::booleanText(choice.bold)},
+        {kStartUp, keys.italic, common::booleanText(choice.italic)},
+    }};
+}
+
 // A caption that our faces draw wider than its design box ("English") would be cut off: the
 // button is widened to its caption, its place kept.
 void fitCaption(QAbstractButton &button)
@@ -364,15 +381,8 @@ void frm_propaty::Command4_Click()
                  .arg(common::numberText(choice->size)));
         return;
     }
-    // Face, size and style in one save: a choice is stored whole or not at all.
     const QString sizeText = common::numberText(int(*size));
-    const settings::Change values[] = {
-        {kStartUp, kTimeFace, choice->face},
-        {kStartUp, kTimeSize, sizeText},
-        {kStartUp, kTimeBold, common::booleanText(choice->bold)},
-        {kStartUp, kTimeItalic, common::booleanText(choice->italic)},
-    };
-    if (!store(values))
+    if (!store(fontValues({kTimeFace, kTimeSize, kTimeBold, kTimeItalic}, *choice, sizeText)))
         return;
     hfname = choice->face;
     Text2.setText(hfname);
@@ -388,13 +398,7 @@ void frm_propaty::cmd_font_Click()
     if (!choice)
         return;
     const QString sizeText = common::numberText(choice->size);
-    const settings::Change values[] = {
-        {kStartUp, kDateFace, choice->face},
-        {kStartUp, kDateSize, sizeText},
-        {kStartUp, kDateBold, common::booleanText(choice->bold)},
-        {kStartUp, kDateItalic, common::booleanText(choice->italic)},
-    };
-    if (!store(values))
+    if (!store(fontValues({kDateFace, kDateSize, kDateBold, kDateItalic}, *choice, sizeText)))
         return;
     dfname = choice->face;
     Text1.setText(choice->face);
@@ -409,11 +413,6 @@ void frm_propaty::Command6_Click()
     const auto choice = comm_font_Show();
     if (!choice)
         return;
-    const settings::Change values[] = {
-        {kStartUp, kScheduleFace, choice->face},
-        {kStartUp, kScheduleSize, common::numberText(choice->size)},
-        {kStartUp, kScheduleBold, common::booleanText(choice->bold)},
-        {kStartUp, kScheduleItalic, common::booleanText(choice->italic)},
-    };
-    store(values);
+    store(fontValues({kScheduleFace, kScheduleSize, kScheduleBold, kScheduleItalic}, *choice,
+                     common::numberText(choice->size)));
 }
