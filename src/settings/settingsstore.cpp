@@ -347,6 +347,8 @@ struct Store::Impl {
         if (looked && now == seen)
             return;
         if (!now.exists()) {
+            if (now.statError == ELOOP)
+                return damaged(now); // links in a loop: only moving them aside lets a save land
             if (now.statError != ENOENT && now.statError != ENOTDIR)
                 return unreadable(now.statError);
             // No file: an empty store. A folder in the way reads as empty too; saving says why.
