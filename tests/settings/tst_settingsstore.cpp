@@ -586,7 +586,8 @@ void TestSettingsStore::failedSaveKeepsWhatWasStored_data()
 
     const bool root = ::geteuid() == 0;
     QTest::newRow("read-only folder")
-        << SaveBlock::ReadOnlyDirectory << 300 << (root ? u"読み取り専用の場所です"_s : u"アクセスする権限がありません"_s)
+        << SaveBlock::ReadOnlyDirectory << 300
+        << (root ? u"読み取り専用の場所です"_s : u"アクセスする権限がありません"_s)
         << (root ? EROFS : EACCES);
     QTest::newRow("lock held by a live process")
         << SaveBlock::LockHeld << 300 << u"PID "_s + QString::number(::getpid()) << 0;
