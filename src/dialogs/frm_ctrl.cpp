@@ -9,7 +9,6 @@
 #include "ui/services.h"
 
 #include <cstdint>
-#include <utility>
 
 using namespace settings::keys;
 
@@ -169,28 +168,26 @@ void frm_ctrl::Form_Load()
 
 void frm_ctrl::Command1_Click()
 {
-    const std::pair<QStringView, QString> values[] = {
-        {kWeekdaySize, lenientNumberText(Text7)},
-        {kDateLeft, lenientNumberText(Text3)},
-        {kDateTop, lenientNumberText(Text4)},
-        {kTimeLeft, lenientNumberText(Text1)},
-        {kTimeTop, lenientNumberText(Text2)},
-        {kWeekdayLeft, lenientNumberText(Text5)},
-        {kWeekdayTop, lenientNumberText(Text6)},
-        {kGaugeColour, common::numberText(std::int64_t(Text12.backColor()))},
-        {kGaugeWidth, lenientNumberText(Text8)},
-        {kGaugeHeight, lenientNumberText(Text9)},
-        {kGaugeLeft, lenientNumberText(Text10)},
-        {kGaugeTop, lenientNumberText(Text11)},
+    // One save: a disk that fills halfway stores none of them, not the first few.
+    const settings::Change values[] = {
+        {kParts, kWeekdaySize, lenientNumberText(Text7)},
+        {kParts, kDateLeft, lenientNumberText(Text3)},
+        {kParts, kDateTop, lenientNumberText(Text4)},
+        {kParts, kTimeLeft, lenientNumberText(Text1)},
+        {kParts, kTimeTop, lenientNumberText(Text2)},
+        {kParts, kWeekdayLeft, lenientNumberText(Text5)},
+        {kParts, kWeekdayTop, lenientNumberText(Text6)},
+        {kParts, kGaugeColour, common::numberText(std::int64_t(Text12.backColor()))},
+        {kParts, kGaugeWidth, lenientNumberText(Text8)},
+        {kParts, kGaugeHeight, lenientNumberText(Text9)},
+        {kParts, kGaugeLeft, lenientNumberText(Text10)},
+        {kParts, kGaugeTop, lenientNumberText(Text11)},
     };
-    for (const auto &[key, value] : values) {
-        const settings::WriteResult written = settings::defaultStore().write(kParts, key, value);
-        if (!written) {
-            // The dialog stays open with its edits, so that OK can be tried again.
-            ui::services().messageBox->tell(this, kCaption,
-                                            QStringLiteral("配置を保存できませんでした。\n") + written.error);
-            return;
-        }
+    if (const settings::WriteResult written = settings::defaultStore().write(values); !written) {
+        // The dialog stays open with its edits, so that OK can be tried again.
+        ui::services().messageBox->tell(this, kCaption,
+                                        QStringLiteral("配置を保存できませんでした。\n") + written.error);
+        return;
     }
     // The clock is not given the focus: its places and sizes change at its next activation.
     ui::Program::current().unload(this);

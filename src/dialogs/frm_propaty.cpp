@@ -33,6 +33,23 @@ QString flag(bool on)
 
 using ui::design;
 
+// The keys a font choice is stored under, in "Start_up".
+struct FontKeys {
+    QStringView face, size, bold, italic;
+};
+
+// A font choice as the values of one save: face, size and style are stored whole or not at all.
+std::array<settings::Change, 4> fontValues(const FontKeys &keys, const ui::FontChoice &choice,
+                                           const QString &sizeText)
+{
+    return {{
+        {kStartUp, keys.face, choice.face},
+        {kStartUp, keys.size, sizeText},
+        {kStartUp, keys.bold, common::booleanText(choice.bold)},
+        {kStartUp, keys.italic, common::booleanText(choice.italic)},
+    }};
+}
+
 // A caption that our faces draw wider than its design box ("English") would be cut off: the
 // button is widened to its caption, its place kept.
 void fitCaption(QAbstractButton &button)
@@ -245,9 +262,9 @@ void frm_propaty::tell(const QString &text)
     ui::services().messageBox->tell(this, kTitle, text);
 }
 
-bool frm_propaty::store(QStringView section, QStringView key, const QString &value)
+bool frm_propaty::store(std::span<const settings::Change> changes)
 {
-    const settings::WriteResult result = settings::defaultStore().write(section, key, value);
+    const settings::WriteResult result = settings::defaultStore().write(changes);
     if (!result)
         tell(QStringLiteral("設定を保存できませんでした。\n%1").arg(result.error));
     return result.ok;
@@ -300,27 +317,26 @@ void frm_propaty::Command1_Click()
 {
     if (!schedulesReadAsTimes())
         return;
-    const std::pair<QStringView, QString> values[] = {
-        {kColour, flag(chk_color.isChecked())},
-        {kLanguage, flag(!opt_lan[0].value())},
-        {kHourMode, flag(!opt_hour[0].value())},
-        {kUse1, flag(chk_sc1use.isChecked())},
-        {kUse2, flag(chk_sc2use.isChecked())},
-        {kTitle1, chk_sc1txt.text()},
-        {kTitle2, chk_sc2txt.text()},
-        {kHour1, cbo_sc1h.text()},
-        {kMinute1, cbo_sc1m.text()},
-        {kHour2, cbo_sc2h.text()},
-        {kMinute2, cbo_sc2m.text()},
-        {kWarn1, flag(chk_sc1v.isChecked())},
-        {kWarn2, flag(chk_sc2v.isChecked())},
-        {kLead1, cbo_sc1b.text()},
-        {kLead2, cbo_sc2b.text()},
+    // One save: a disk that fills halfway stores none of them, not the first few.
+    const settings::Change values[] = {
+        {kStartUp, kColour, flag(chk_color.isChecked())},
+        {kStartUp, kLanguage, flag(!opt_lan[0].value())},
+        {kStartUp, kHourMode, flag(!opt_hour[0].value())},
+        {kStartUp, kUse1, flag(chk_sc1use.isChecked())},
+        {kStartUp, kUse2, flag(chk_sc2use.isChecked())},
+        {kStartUp, kTitle1, chk_sc1txt.text()},
+        {kStartUp, kTitle2, chk_sc2txt.text()},
+        {kStartUp, kHour1, cbo_sc1h.text()},
+        {kStartUp, kMinute1, cbo_sc1m.text()},
+        {kStartUp, kHour2, cbo_sc2h.text()},
+        {kStartUp, kMinute2, cbo_sc2m.text()},
+        {kStartUp, kWarn1, flag(chk_sc1v.isChecked())},
+        {kStartUp, kWarn2, flag(chk_sc2v.isChecked())},
+        {kStartUp, kLead1, cbo_sc1b.text()},
+        {kStartUp, kLead2, cbo_sc2b.text()},
     };
-    for (const auto &[key, value] : values) {
-        if (!store(kStartUp, key, value))
-            return; // the dialog stays open with its edits; OK may be pressed again
-    }
+    if (!store(values))
+        return; // the dialog stays open with its edits; OK may be pressed again
     ui::unload<frm_propaty>();
     // The clock's activation applies what was stored; a clock the user closed stays closed.
     if (frm_Clock *clock = ui::loaded<frm_Clock>())
@@ -346,16 +362,14 @@ void frm_propaty::Command5_Click()
         tell(QStringLiteral("時計のウィンドウが開いていないため、位置を保存できません。"));
         return;
     }
-    const std::pair<QStringView, float> values[] = {
-        {kWidth, clock->width()},
-        {kHeight, clock->height()},
-        {kLeft, clock->left()},
-        {kTop, clock->top()},
+    // One save, so that a stored place never has the size of one save and the edges of another.
+    const settings::Change values[] = {
+        {kPlace, kWidth, common::numberText(clock->width())},
+        {kPlace, kHeight, common::numberText(clock->height())},
+        {kPlace, kLeft, common::numberText(clock->left())},
+        {kPlace, kTop, common::numberText(clock->top())},
     };
-    for (const auto &[key, twips] : values) {
-        if (!store(kPlace, key, common::numberText(twips)))
-            return;
-    }
+    store(values);
 }
 
 std::optional<ui::FontChoice> frm_propaty::comm_font_Show()
@@ -379,19 +393,14 @@ void frm_propaty::Command4_Click()
                  .arg(common::numberText(choice->size)));
         return;
     }
-    if (!store(kStartUp, kTimeFace, choice->face))
+    const QString sizeText = common::numberText(int(*size));
+    if (!store(fontValues({kTimeFace, kTimeSize, kTimeBold, kTimeItalic}, *choice, sizeText)))
         return;
     hfname = choice->face;
     Text2.setText(hfname);
-    if (!store(kStartUp, kTimeSize, common::numberText(int(*size))))
-        return;
     hfsize = *size;
-    Text4.setText(common::numberText(int(hfsize)));
-    if (!store(kStartUp, kTimeBold, common::booleanText(choice->bold)))
-        return;
+    Text4.setText(sizeText);
     hfbold = choice->bold;
-    if (!store(kStartUp, kTimeItalic, common::booleanText(choice->italic)))
-        return;
     hfitalic = choice->italic;
 }
 
@@ -400,20 +409,14 @@ void frm_propaty::cmd_font_Click()
     const auto choice = comm_font_Show();
     if (!choice)
         return;
-    if (!store(kStartUp, kDateFace, choice->face))
+    const QString sizeText = common::numberText(choice->size);
+    if (!store(fontValues({kDateFace, kDateSize, kDateBold, kDateItalic}, *choice, sizeText)))
         return;
     dfname = choice->face;
     Text1.setText(choice->face);
-    const QString sizeText = common::numberText(choice->size);
-    if (!store(kStartUp, kDateSize, sizeText))
-        return;
     dfsize = choice->size;
     Text3.setText(sizeText);
-    if (!store(kStartUp, kDateBold, common::booleanText(choice->bold)))
-        return;
     dfbold = choice->bold;
-    if (!store(kStartUp, kDateItalic, common::booleanText(choice->italic)))
-        return;
     dfitalic = choice->italic;
 }
 
@@ -422,11 +425,6 @@ void frm_propaty::Command6_Click()
     const auto choice = comm_font_Show();
     if (!choice)
         return;
-    if (!store(kStartUp, kScheduleFace, choice->face))
-        return;
-    if (!store(kStartUp, kScheduleSize, common::numberText(choice->size)))
-        return;
-    if (!store(kStartUp, kScheduleBold, common::booleanText(choice->bold)))
-        return;
-    store(kStartUp, kScheduleItalic, common::booleanText(choice->italic));
+    store(fontValues({kScheduleFace, kScheduleSize, kScheduleBold, kScheduleItalic}, *choice,
+                     common::numberText(choice->size)));
 }

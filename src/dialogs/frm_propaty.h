@@ -1,6 +1,7 @@
 // frm_propaty: the properties dialog (options, schedules, the three fonts, the clock's place).
 #pragma once
 
+#include "settings/settingsstore.h"
 #include "ui/button.h"
 #include "ui/checkbox.h"
 #include "ui/combobox.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 class frm_propaty final : public ui::Form {
     Q_OBJECT
@@ -91,8 +93,9 @@ private:
     // The font picker shared by the three font buttons; nullopt when it was cancelled. It opens
     // with what it returned last since this dialog was loaded.
     std::optional<ui::FontChoice> comm_font_Show();
-    // Writes one value; a write that cannot be saved is told to the user and gives false.
-    bool store(QStringView section, QStringView key, const QString &value);
+    // Writes the values in one save, all or none; a save that fails is told to the user and
+    // gives false.
+    bool store(std::span<const settings::Change> changes);
     bool schedulesReadAsTimes();
     void tell(const QString &text);
 

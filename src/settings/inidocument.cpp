@@ -5,12 +5,16 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace settings {
 
 namespace {
 
 constexpr QStringView kHeader =
     u"; Tavrin settings (UTF-8). Escapes: \\\\ \\n \\r \\t \\s (space) \\= \\[ \\] \\; \\# \\u{hex}";
+// Earlier files ended in this line, to tell a file cut off; saves are checked and atomic now, and
+// files people write have no such line, so it is read as nothing and no longer written.
 constexpr QStringView kEndMarker = u"; end of Tavrin settings";
 
 enum class TextKind { Section, Key, Value };
@@ -113,84 +117,108 @@ qsizetype findUnescaped(QStringView raw, char16_t stop)
     return -1;
 }
 
-std::optional<QString> unescaped(QStringView raw)
+// Appends the character of the "\\u{hex}" escape starting at raw[at]; the position of its "}", or
+// `at` when there is no such escape there.
+qsizetype appendCodeEscape(QString &out, QStringView raw, qsizetype at)
+{
+    const qsizetype open = at + 2;
+    if (open >= raw.size() || raw[open] != u'{')
+        return at;
+    const qsizetype close = raw.indexOf(u'}', open);
+    const qsizetype digits = close - open - 1;
+    if (close < 0 || digits < 1 || digits > 6)
+        return at;
+    char32_t code = 0;
+    for (QChar digit : raw.sliced(open + 1, digits)) {
+        const int value = hexValue(digit);
+        if (value < 0)
+            return at;
+        code = code * 16 + char32_t(value);
+    }
+    if (code > 0x10FFFF)
+        return at;
+    if (QChar::requiresSurrogates(code)) {
+        out += QChar(QChar::highSurrogate(code));
+        out += QChar(QChar::lowSurrogate(code));
+    } else {
+        out += QChar(char16_t(code)); // a lone surrogate unit stays one
+    }
+    return close;
+}
+
+// The text `raw` stands for. A backslash that starts no escape stands for itself, so that a
+// hand-written "C:\\dir" reads as typed.
+QString unescaped(QStringView raw)
 {
     QString out;
     out.reserve(raw.size());
     for (qsizetype i = 0; i < raw.size(); ++i) {
         const QChar c = raw[i];
-        if (c != u'\\') {
+        if (c != u'\\' || i + 1 == raw.size()) {
             out += c;
             continue;
         }
-        if (++i == raw.size())
-            return std::nullopt;
-        switch (raw[i].unicode()) {
+        switch (raw[i + 1].unicode()) {
         case u'\\':
         case u'=':
         case u'[':
         case u']':
         case u';':
         case u'#':
-            out += raw[i];
-            break;
+            out += raw[++i];
+            continue;
         case u'n':
             out += u'\n';
-            break;
+            ++i;
+            continue;
         case u'r':
             out += u'\r';
-            break;
+            ++i;
+            continue;
         case u't':
             out += u'\t';
-            break;
+            ++i;
+            continue;
         case u's':
             out += u' ';
-            break;
-        case u'u': {
-            if (++i == raw.size() || raw[i] != u'{')
-                return std::nullopt;
-            const qsizetype close = raw.indexOf(u'}', i);
-            const qsizetype digits = close - i - 1;
-            if (close < 0 || digits < 1 || digits > 6)
-                return std::nullopt;
-            char32_t code = 0;
-            for (QChar digit : raw.sliced(i + 1, digits)) {
-                const int value = hexValue(digit);
-                if (value < 0)
-                    return std::nullopt;
-                code = code * 16 + char32_t(value);
+            ++i;
+            continue;
+        case u'u':
+            if (const qsizetype end = appendCodeEscape(out, raw, i); end > i) {
+                i = end;
+                continue;
             }
-            if (code > 0x10FFFF)
-                return std::nullopt;
-            if (QChar::requiresSurrogates(code)) {
-                out += QChar(QChar::highSurrogate(code));
-                out += QChar(QChar::lowSurrogate(code));
-            } else {
-                out += QChar(char16_t(code)); // a lone surrogate unit stays one
-            }
-            i = close;
             break;
-        }
         default:
-            return std::nullopt;
+            break;
         }
+        out += c;
     }
     return out;
 }
 
-bool hasRawControl(QStringView line)
+bool isComment(QStringView line)
 {
-    for (QChar c : line) {
-        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F)
-            return true;
-    }
-    return false;
+    line = trimmedBlanks(line);
+    return !line.isEmpty() && (line.front() == u';' || line.front() == u'#');
+}
+
+void appendKeyLine(QString &out, QStringView key, QStringView value)
+{
+    appendEscaped(out, key, TextKind::Key);
+    out += u'=';
+    appendEscaped(out, value, TextKind::Value);
 }
 
 } // namespace
 
 std::optional<IniDocument> IniDocument::parse(QByteArrayView bytes)
 {
+    // A NUL is no text: a file of another kind, or one the file system filled with zeros.
+    if (std::find(bytes.begin(), bytes.end(), '\0') != bytes.end())
+        return std::nullopt;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
     // Stateless: a sequence cut off at the end is an error, not something to wait for.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
@@ -198,52 +226,103 @@ std::optional<IniDocument> IniDocument::parse(QByteArrayView bytes)
         return std::nullopt;
 
     IniDocument doc;
-    qsizetype section = -1;
-    bool ended = false;
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (hasRawControl(line))
-            return std::nullopt;
-        line = trimmedBlanks(line);
-        if (line.isEmpty())
-            continue;
-        ended = false;
-        if (line.front() == u';' || line.front() == u'#') {
-            ended = line == kEndMarker;
-            continue;
-        }
-        if (line.front() == u'[') {
-            const QStringView rest = line.sliced(1);
-            const qsizetype close = findUnescaped(rest, u']');
-            if (close < 0 || !trimmedBlanks(rest.sliced(close + 1)).isEmpty())
-                return std::nullopt;
-            std::optional<QString> name = unescaped(trimmedBlanks(rest.first(close)));
-            if (!name)
-                return std::nullopt;
-            const QString folded = foldCase(*name);
-            const auto found = doc.m_byFoldedName.constFind(folded);
-            if (found != doc.m_byFoldedName.constEnd()) {
-                section = *found;
-            } else {
-                section = qsizetype(doc.m_sections.size());
-                doc.m_sections.push_back(Section{*std::move(name), {}, {}});
-                doc.m_byFoldedName.insert(folded, section);
-            }
-            continue;
-        }
-        const qsizetype equals = findUnescaped(line, u'=');
-        if (section < 0 || equals < 0)
-            return std::nullopt;
-        std::optional<QString> key = unescaped(trimmedBlanks(line.first(equals)));
-        std::optional<QString> value = unescaped(trimmedBlanks(line.sliced(equals + 1)));
-        if (!key || !value)
-            return std::nullopt;
-        doc.setValue(doc.m_sections[section].name, *key, *value);
+    const QStringView all(text);
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = start;
+        while (end < all.size() && all[end] != u'\n' && all[end] != u'\r')
+            ++end;
+        doc.readLine(all.sliced(start, end - start));
+        start = end + 1;
+        if (end + 1 < all.size() && all[end] == u'\r' && all[end + 1] == u'\n')
+            ++start;
     }
-    if (!ended)
-        return std::nullopt;
+    doc.dropTrailingBlanks(doc.m_blocks.back());
     return doc;
+}
+
+void IniDocument::readLine(QStringView raw)
+{
+    Block *block = &m_blocks.back();
+    const QStringView line = trimmedBlanks(raw);
+    if (line == kHeader || line == kEndMarker)
+        return; // ours: written afresh
+    if (line.isEmpty() || line.front() == u';' || line.front() == u'#') {
+        block->lines.push_back(Line{-1, line.isEmpty() ? QString() : raw.toString()});
+        return;
+    }
+    if (line.front() == u'[') {
+        // A head as people write it: what follows its "]" (a comment, a typo) or a "]" forgotten
+        // does not stop it from naming the section.
+        const QStringView rest = line.sliced(1);
+        const qsizetype close = findUnescaped(rest, u']');
+        Block next;
+        next.section = sectionIndex(unescaped(trimmedBlanks(close < 0 ? rest : rest.first(close))));
+        next.head = raw.toString();
+        // Comments right above a head speak of its section; blank lines before them end the block.
+        qsizetype firstComment = qsizetype(block->lines.size());
+        while (firstComment > 0 && block->lines[firstComment - 1].entry < 0 &&
+               isComment(block->lines[firstComment - 1].text))
+            --firstComment;
+        for (qsizetype i = firstComment; i < qsizetype(block->lines.size()); ++i)
+            next.above.append(block->lines[i].text);
+        block->lines.resize(firstComment);
+        dropTrailingBlanks(*block);
+        m_blocks.push_back(std::move(next));
+        m_sections[m_blocks.back().section].lastBlock = qsizetype(m_blocks.size()) - 1;
+        return;
+    }
+    const qsizetype equals = findUnescaped(line, u'=');
+    if (equals < 0) {
+        block->lines.push_back(Line{-1, raw.toString()}); // no key: kept, read as nothing
+        return;
+    }
+    if (block->section < 0) {
+        // Keys before any head: the section without a name, written back where they stood.
+        block->section = sectionIndex(u"");
+        m_sections[block->section].lastBlock = 0;
+    }
+    Section &section = m_sections[block->section];
+    const QString key = unescaped(trimmedBlanks(line.first(equals)));
+    const QString folded = foldCase(key);
+    const Line here{qsizetype(section.entries.size()), {}};
+    const qsizetype blockIndex = qsizetype(m_blocks.size()) - 1;
+    const qsizetype position = qsizetype(block->lines.size());
+    Entry entry{key, unescaped(trimmedBlanks(line.sliced(equals + 1))), raw.toString(), blockIndex, position};
+    if (const auto found = section.byFoldedName.constFind(folded); found != section.byFoldedName.constEnd()) {
+        // The same key again: the later line counts, the earlier one stays as it was typed.
+        Entry &earlier = section.entries[*found];
+        m_blocks[earlier.block].lines[earlier.position] = Line{-1, earlier.line};
+        entry.name = earlier.name;
+        earlier = std::move(entry);
+        block->lines.push_back(Line{*found, {}});
+        return;
+    }
+    section.byFoldedName.insert(folded, here.entry);
+    section.entries.push_back(std::move(entry));
+    block->lines.push_back(here);
+}
+
+void IniDocument::dropTrailingBlanks(Block &block)
+{
+    while (!block.lines.empty() && block.lines.back().entry < 0 && block.lines.back().text.isEmpty())
+        block.lines.pop_back();
+}
+
+qsizetype IniDocument::sectionIndex(QStringView name)
+{
+    const QString folded = foldCase(name);
+    if (const auto found = m_byFoldedName.constFind(folded); found != m_byFoldedName.constEnd())
+        return *found;
+    m_sections.push_back(Section{name.toString(), {}, {}, -1});
+    const qsizetype index = qsizetype(m_sections.size()) - 1;
+    m_byFoldedName.insert(folded, index);
+    return index;
+}
+
+QByteArray IniDocument::headerLine()
+{
+    return kHeader.toUtf8();
 }
 
 QByteArray IniDocument::toUtf8() const
@@ -251,20 +330,41 @@ QByteArray IniDocument::toUtf8() const
     QString out;
     out += kHeader;
     out += u'\n';
-    for (const Section &section : m_sections) {
-        out += u'[';
-        appendEscaped(out, section.name, TextKind::Section);
-        out += u"]\n";
-        for (const Entry &entry : section.entries) {
-            appendEscaped(out, entry.name, TextKind::Key);
-            out += u'=';
-            appendEscaped(out, entry.value, TextKind::Value);
+    bool wroteBlock = false;
+    for (qsizetype b = 0; b < qsizetype(m_blocks.size()); ++b) {
+        const Block &block = m_blocks[b];
+        if (b == 0 && block.lines.empty())
+            continue;
+        if (wroteBlock)
+            out += u'\n'; // one blank line between blocks
+        wroteBlock = true;
+        for (const QString &comment : block.above) {
+            out += comment;
             out += u'\n';
         }
-        out += u'\n';
+        if (b > 0) {
+            if (block.head.isEmpty()) {
+                out += u'[';
+                appendEscaped(out, m_sections[block.section].name, TextKind::Section);
+                out += u']';
+            } else {
+                out += block.head;
+            }
+            out += u'\n';
+        }
+        for (const Line &line : block.lines) {
+            if (line.entry < 0) {
+                out += line.text;
+            } else {
+                const Entry &entry = m_sections[block.section].entries[line.entry];
+                if (entry.line.isEmpty())
+                    appendKeyLine(out, entry.name, entry.value);
+                else
+                    out += entry.line;
+            }
+            out += u'\n';
+        }
     }
-    out += kEndMarker;
-    out += u'\n';
     return out.toUtf8();
 }
 
@@ -286,23 +386,29 @@ const QString *IniDocument::value(QStringView section, QStringView key) const
     return &found.entries[*k].value;
 }
 
-void IniDocument::setValue(QStringView section, QStringView key, const QString &value)
+bool IniDocument::setValue(QStringView sectionName, QStringView key, const QString &value)
 {
-    const QString foldedSection = foldCase(section);
-    auto s = m_byFoldedName.constFind(foldedSection);
-    if (s == m_byFoldedName.constEnd()) {
-        s = m_byFoldedName.insert(foldedSection, qsizetype(m_sections.size()));
-        m_sections.push_back(Section{section.toString(), {}, {}});
+    const qsizetype s = sectionIndex(sectionName);
+    if (m_sections[s].lastBlock < 0) {
+        m_blocks.push_back(Block{s, {}, {}, {}});
+        m_sections[s].lastBlock = qsizetype(m_blocks.size()) - 1;
     }
-    Section &target = m_sections[*s];
-    const QString foldedKey = foldCase(key);
-    const auto k = target.byFoldedName.constFind(foldedKey);
-    if (k != target.byFoldedName.constEnd()) {
-        target.entries[*k].value = value;
-        return;
+    Section &section = m_sections[s];
+    const QString folded = foldCase(key);
+    if (const auto k = section.byFoldedName.constFind(folded); k != section.byFoldedName.constEnd()) {
+        Entry &entry = section.entries[*k];
+        if (entry.value == value)
+            return false;
+        entry.value = value;
+        entry.line.clear(); // written afresh from now on
+        return true;
     }
-    target.byFoldedName.insert(foldedKey, qsizetype(target.entries.size()));
-    target.entries.push_back(Entry{key.toString(), value});
+    Block &block = m_blocks[section.lastBlock];
+    section.byFoldedName.insert(folded, qsizetype(section.entries.size()));
+    section.entries.push_back(
+        Entry{key.toString(), value, {}, section.lastBlock, qsizetype(block.lines.size())});
+    block.lines.push_back(Line{qsizetype(section.entries.size()) - 1, {}});
+    return true;
 }
 
 } // namespace settings

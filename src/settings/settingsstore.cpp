@@ -1,4 +1,4 @@
-// The per-user settings store: the file's parsed view, kept fresh by stat(), and locked atomic writes.
+// The per-user settings store: the file's parsed view, kept fresh by stat(), and locked, checked saves.
 #include "settings/settingsstore.h"
 
 #include "settings/inidocument.h"
@@ -11,18 +11,21 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace settings {
@@ -30,9 +33,17 @@ namespace settings {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 // Long enough for another process's save (milliseconds), short enough not to hang a dialog.
 constexpr std::chrono::milliseconds kLockWait = 3s;
+// A lock file that names no live process (its writer was killed while making it, before it wrote
+// its name) is taken over once it is this old, within one wait. A live writer's lock is never
+// taken: it holds a file lock on it that a taker must get first.
+constexpr std::chrono::milliseconds kStaleLock = 2s;
+// A temporary file of a killed writer is removed once it is this old, so that no live save of a
+// writer on another machine sharing the folder ever loses its file.
+constexpr std::chrono::seconds kLeftoverAge = 30s;
 // The settings are a few kilobytes; anything far larger is not our file.
 constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 
@@ -79,6 +90,15 @@ FileIdentity statFile(const QByteArray &path)
     return FileIdentity::of(st);
 }
 
+// Errors that say the file is there but can never be used as it is. Any other failure to read it
+// (no descriptor free, EIO, EINTR, no memory, a network file system away) may pass: the file is
+// kept and read again later.
+bool errorIsLasting(int error)
+{
+    return error == EACCES || error == EPERM || error == ELOOP || error == ENXIO || error == ENODEV ||
+           error == EOVERFLOW;
+}
+
 // Creates the missing folders of `folder` as private to the user (0700, as XDG asks for the
 // config home); 0 or the errno of the failure.
 int makeFolders(const QString &folder)
@@ -97,9 +117,54 @@ int makeFolders(const QString &folder)
     return 0;
 }
 
-QString systemText(int error)
+// The reason for `error` in the user's words, with the system's own text after it.
+QString reasonText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    const char16_t *why = nullptr;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        why = u"ディスクの空きが足りません";
+        break;
+    case EROFS:
+        why = u"読み取り専用の場所です";
+        break;
+    case EACCES:
+    case EPERM:
+        why = u"アクセスする権限がありません";
+        break;
+    case ENOTDIR:
+        why = u"途中にフォルダではないファイルがあります";
+        break;
+    case EISDIR:
+        why = u"同じ名前のフォルダがあります";
+        break;
+    case EFBIG:
+        why = u"ファイルが大きすぎます";
+        break;
+    case EMFILE:
+    case ENFILE:
+        why = u"開いているファイルが多すぎます";
+        break;
+    case ENOMEM:
+        why = u"メモリが足りません";
+        break;
+    case EIO:
+        why = u"ディスクの読み書きに失敗しました";
+        break;
+    case EAGAIN:
+        why = u"ほかのプログラムが書き換えている最中です";
+        break;
+    default:
+        break;
+    }
+    const QString system = QString::fromLocal8Bit(std::strerror(error));
+    return why ? QStringLiteral("%1（%2）").arg(QStringView(why), system) : system;
+}
+
+QString nativePathText(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
 }
 
 // $XDG_CONFIG_HOME/<name>/<name>.ini, else ~/.config/<name>/<name>.ini.
@@ -113,15 +178,40 @@ QString defaultFilePath(const QString &applicationName)
 
 // QLockFile::tryLock(timeout) doubles its pause after each try (100 ms, 200 ms, ...), so a process
 // saving many keys in a row starves another one; short, uneven pauses let both take turns.
-bool takeLock(QLockFile &lock)
+// 0, or the errno of the last failed try when it was no wait for another holder.
+int takeLock(QLockFile &lock)
 {
     const QDeadlineTimer deadline(kLockWait);
-    while (!lock.tryLock(0ms)) {
+    for (;;) {
+        errno = 0;
+        if (lock.tryLock(0ms))
+            return 0;
+        const int error = errno;
         if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
-            return false;
+            return error;
         QThread::usleep(1000 + QRandomGenerator::global()->bounded(4000)); // 1 to 5 ms
     }
-    return true;
+}
+
+bool processRunning(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// Why nothing can be created in `folder`, for a lock that Qt reports only as refused.
+int folderWriteError(const QString &folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    struct statvfs fs {};
+    if (::statvfs(native.constData(), &fs) == 0) {
+        if (fs.f_flag & ST_RDONLY)
+            return EROFS;
+        if (fs.f_bavail == 0 || fs.f_favail == 0)
+            return ENOSPC;
+    }
+    if (::access(native.constData(), W_OK | X_OK) != 0)
+        return errno;
+    return 0;
 }
 
 WriteResult failure(const QString &message)
@@ -129,17 +219,116 @@ WriteResult failure(const QString &message)
     return WriteResult{false, message};
 }
 
+// The file a save replaces: a settings file that is a symbolic link (to a folder of dotfiles, say)
+// stays one, and its target gets the new text.
+QString saveTarget(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; info.isSymLink(); ++depth) {
+        if (depth == 40)
+            return path; // a loop: replacing the link itself is all a save can do
+        info.setFile(info.symLinkTarget());
+    }
+    return info.absoluteFilePath();
+}
+
+// Makes a rename in `folder` survive a power cut.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // The new file is in place whatever this says; a folder that cannot be synced has no better way.
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Writes `bytes` to `fd` whole, then to the disk; 0 or the errno of what failed. The descriptor is
+// closed either way.
+int writeAllAndClose(int fd, const QByteArray &bytes)
+{
+    int error = 0;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += n;
+    }
+    // A file system that keeps the data back (delayed allocation, network) tells a full disk here.
+    if (error == 0 && ::fdatasync(fd) != 0 && errno != EINVAL)
+        error = errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    return error;
+}
+
+// Whether `name` could be the six random letters and digits of one of our temporary files. A
+// word ("backup", "Backup", "BACKUP") is a name someone chose: such a file is never ours to remove.
+bool isRandomPart(QStringView name)
+{
+    const auto lower = [](QChar c) { return c >= u'a' && c <= u'z'; };
+    const auto upper = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (name.size() != 6 ||
+        !std::all_of(name.begin(), name.end(), [&](QChar c) { return lower(c) || upper(c) || digit(c); }))
+        return false;
+    const QStringView rest = name.sliced(1);
+    const bool word =
+        std::all_of(name.begin(), name.end(), upper) || std::all_of(rest.begin(), rest.end(), lower);
+    return !word;
+}
+
+// Removes our own temporary files, "<name>.XXXXXX", that a writer killed during its save left
+// behind: owned by us, old, and holding nothing or the start of a file we write.
+void removeLeftovers(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString prefix = info.fileName() + u'.';
+    const QByteArray header = IniDocument::headerLine();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QStringList names = QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (!name.startsWith(prefix) || !isRandomPart(QStringView(name).sliced(prefix.size())))
+            continue;
+        const QByteArray native = QFile::encodeName(info.absolutePath() + u'/' + name);
+        const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        QByteArray start(header.size(), '\0');
+        ssize_t got = -1;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
+            now - st.st_mtim.tv_sec >= kLeftoverAge.count())
+            got = ::read(fd, start.data(), size_t(start.size()));
+        ::close(fd);
+        if (got >= 0 && header.startsWith(QByteArrayView(start.constData(), got)))
+            ::unlink(native.constData());
+    }
+}
+
 } // namespace
 
 struct Store::Impl {
+    // What the last look at the file found.
+    enum class Found {
+        Nothing,    // no file: an empty store
+        Good,       // `doc` is what it holds
+        Damaged,    // a file (or directory) is there but holds no settings; saving moves it aside
+        Unreadable, // it could not be read just now; `doc` is the last good view
+    };
+
     QString path;
     QByteArray nativePath;
 
-    // The view of the file as of `seen`; empty when there is no file or it is damaged.
     IniDocument doc;
     FileIdentity seen;
-    bool looked = false;
-    bool damaged = false;       // a file (or directory) is there but cannot be used
+    Found found = Found::Nothing;
+    int readError = 0;          // errno of the failure when Unreadable
+    bool looked = false;        // `seen` is up to date; false: look again at the next access
     int batches = 0;            // ReadBatches open
     bool lookedInBatch = false; // the file was looked at since the outermost one began
 
@@ -151,74 +340,115 @@ struct Store::Impl {
     // Within a batch only the first call looks, unless `force`d (a write must see the file).
     void refresh(bool force = false)
     {
-        if (!force && batches > 0 && lookedInBatch && looked)
+        if (!force && batches > 0 && lookedInBatch)
             return;
         lookedInBatch = batches > 0;
         const FileIdentity now = statFile(nativePath);
         if (looked && now == seen)
             return;
-        looked = true;
-        doc = IniDocument();
-        damaged = false;
-        seen = now;
         if (!now.exists()) {
-            // No file: an empty store. A path that cannot even be looked at reads as empty too;
-            // saving there fails and says why.
+            if (now.statError == ELOOP)
+                return damaged(now); // links in a loop: only moving them aside lets a save land
+            if (now.statError != ENOENT && now.statError != ENOTDIR)
+                return unreadable(now.statError);
+            // No file: an empty store. A folder in the way reads as empty too; saving says why.
+            doc = IniDocument();
+            found = Found::Nothing;
+            seen = now;
+            looked = true;
             return;
         }
-        load();
+        load(now);
     }
 
-    void load()
+    // The file could not be read for now: readers keep the last good view, writers wait for the
+    // next look, and nothing is taken for damage.
+    void unreadable(int error)
     {
-        damaged = true;
-        if (!S_ISREG(seen.mode))
-            return;
-        const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return;
+        found = Found::Unreadable;
+        readError = error;
+        looked = false;
+    }
+
+    void damaged(const FileIdentity &id)
+    {
+        doc = IniDocument();
+        found = Found::Damaged;
+        seen = id;
+        looked = true;
+    }
+
+    void load(const FileIdentity &now)
+    {
+        if (!S_ISREG(now.mode))
+            return damaged(now);
+        // Changed in place while being read (an editor saving into it): read again, a few times.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+            if (fd < 0) {
+                const int error = errno;
+                return errorIsLasting(error) ? damaged(now) : unreadable(error);
+            }
+            const std::optional<int> error = readOpened(fd);
+            ::close(fd);
+            if (!error)
+                return;
+            if (*error != EAGAIN)
+                return unreadable(*error);
+        }
+        unreadable(EAGAIN);
+    }
+
+    // Reads and parses the opened file; nullopt when done, else the errno to give up with (EAGAIN:
+    // the file changed while being read).
+    std::optional<int> readOpened(int fd)
+    {
         // Identify what was opened, not what was looked at: the file may have been replaced since.
         struct stat st {};
-        QByteArray bytes;
-        bool complete = false;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize) {
-            seen = FileIdentity::of(st);
-            bytes.resize(qsizetype(st.st_size) + 1);
-            qsizetype got = 0;
-            while (got < bytes.size()) {
-                const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    complete = n == 0;
-                    break;
-                }
-                got += n;
-            }
-            bytes.truncate(got);
-            // More than stat() said: being changed in place; what was read may be torn.
-            complete = complete && got == st.st_size;
+        if (::fstat(fd, &st) != 0)
+            return errno;
+        const FileIdentity opened = FileIdentity::of(st);
+        if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
+            damaged(opened);
+            return std::nullopt;
         }
-        ::close(fd);
-        if (!complete) {
-            looked = false; // changed while being read: look again next time
-            return;
+        QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+        qsizetype got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return errno;
+            if (n == 0)
+                break;
+            got += n;
         }
-        if (std::optional<IniDocument> parsed = IniDocument::parse(bytes)) {
-            doc = *std::move(parsed);
-            damaged = false;
+        if (got != st.st_size)
+            return EAGAIN;
+        bytes.truncate(got);
+        std::optional<IniDocument> parsed = IniDocument::parse(bytes);
+        if (!parsed) {
+            damaged(opened);
+            return std::nullopt;
         }
+        doc = *std::move(parsed);
+        found = Found::Good;
+        seen = opened;
+        looked = true;
+        return std::nullopt;
     }
 
     // Renames the damaged file (or directory) to a free name beside it; it is never overwritten.
-    WriteResult keepDamagedAside()
+    WriteResult keepDamagedAside(const QString &target)
     {
+        const QByteArray nativeTarget = QFile::encodeName(target);
         const QString base =
-            path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss");
+            target + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss");
         for (int n = 1; n < 1000; ++n) {
             const QString aside = n == 1 ? base : base + u'-' + QString::number(n);
             const QByteArray nativeAside = QFile::encodeName(aside);
-            if (::renameat2(AT_FDCWD, nativePath.constData(), AT_FDCWD, nativeAside.constData(),
+            if (::renameat2(AT_FDCWD, nativeTarget.constData(), AT_FDCWD, nativeAside.constData(),
                             RENAME_NOREPLACE) == 0)
                 return {};
             int error = errno;
@@ -227,83 +457,146 @@ struct Store::Impl {
                 struct stat st {};
                 if (::lstat(nativeAside.constData(), &st) == 0)
                     continue;
-                if (::rename(nativePath.constData(), nativeAside.constData()) == 0)
+                if (::rename(nativeTarget.constData(), nativeAside.constData()) == 0)
                     return {};
                 error = errno;
             }
             if (error != EEXIST)
                 return failure(QStringLiteral("壊れた設定ファイル %1 を退避できないため、保存できません: %2")
-                                   .arg(QDir::toNativeSeparators(path), systemText(error)));
+                                   .arg(nativePathText(target), reasonText(error)));
         }
         return failure(
             QStringLiteral("壊れた設定ファイル %1 を退避する名前が見つからないため、保存できません。")
-                .arg(QDir::toNativeSeparators(path)));
+                .arg(nativePathText(target)));
     }
 
-    WriteResult save(QStringView section, QStringView key, const QString &value)
+    // Replaces the file by one holding `bytes`: written whole to a temporary file beside it and
+    // synced, and only then renamed over it. On any failure the file stays as it was.
+    WriteResult replaceFile(const QByteArray &bytes, bool damagedBefore)
     {
-        // The file already holds this text: nothing to save (the clock rewrites titles every second).
+        const QString target = saveTarget(path);
+        const QByteArray nativeTarget = QFile::encodeName(target);
+        const auto cannotSave = [&target](int error) {
+            return failure(QStringLiteral("設定ファイル %1 を保存できません: %2")
+                               .arg(nativePathText(target), reasonText(error)));
+        };
+        struct stat old {};
+        const bool replacing =
+            !damagedBefore && ::stat(nativeTarget.constData(), &old) == 0 && S_ISREG(old.st_mode);
+        // A settings file its user made read-only stays as it is.
+        if (replacing && ::access(nativeTarget.constData(), W_OK) != 0)
+            return cannotSave(errno);
+
+        QByteArray temporary = nativeTarget + ".XXXXXX";
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0)
+            return cannotSave(errno);
+        ::fchmod(fd, replacing ? (old.st_mode & 07777) : 0600);
+        if (const int error = writeAllAndClose(fd, bytes)) {
+            ::unlink(temporary.constData());
+            return cannotSave(error);
+        }
+        if (damagedBefore) {
+            if (WriteResult aside = keepDamagedAside(target); !aside) {
+                ::unlink(temporary.constData());
+                return aside;
+            }
+        }
+        if (::rename(temporary.constData(), nativeTarget.constData()) != 0) {
+            const int error = errno;
+            ::unlink(temporary.constData());
+            return cannotSave(error);
+        }
+        syncFolder(QFileInfo(target).absolutePath());
+        removeLeftovers(target);
+        return {};
+    }
+
+    WriteResult lockFailure(const QLockFile &lock, int error, const QString &folder) const
+    {
+        const QString lockPath = nativePathText(lock.fileName());
+        switch (lock.error()) {
+        case QLockFile::LockFailedError: {
+            qint64 pid = 0;
+            QString host, app;
+            if (lock.getLockInfo(&pid, &host, &app) && processRunning(pid)) {
+                const QString who = app.isEmpty() ? QStringLiteral("PID %1").arg(pid)
+                                                  : QStringLiteral("%1、PID %2").arg(app).arg(pid);
+                return failure(
+                    QStringLiteral(
+                        "設定ファイル %1 を別のプロセス（%2）が保存し続けているため、保存できません。")
+                        .arg(nativePathText(path), who));
+            }
+            // Stale, but it cannot be taken over: nothing in the folder can be removed, say.
+            const int why = folderWriteError(folder);
+            return failure(QStringLiteral("設定ファイルの古いロック %1 を取り除けないため、保存できません%2")
+                               .arg(lockPath, why ? u": "_s + reasonText(why) : u"。"_s));
+        }
+        case QLockFile::PermissionError: {
+            const int why = folderWriteError(folder);
+            return failure(QStringLiteral("設定のフォルダ %1 に書き込めないため、保存できません: %2")
+                               .arg(nativePathText(folder), reasonText(why ? why : EACCES)));
+        }
+        default: {
+            // Qt tells no reason; errno is what the failed try left, or else what the folder shows.
+            if (error == 0 || error == EEXIST || error == ENOENT)
+                error = folderWriteError(folder);
+            return failure(QStringLiteral("設定ファイルのロック %1 を作れないため、保存できません%2")
+                               .arg(lockPath, error ? u": "_s + reasonText(error) : u"。"_s));
+        }
+        }
+    }
+
+    WriteResult save(std::span<const Change> changes)
+    {
+        // The file already holds these texts: nothing to save.
         refresh(/*force=*/true);
-        if (!damaged) {
-            if (const QString *stored = doc.value(section, key); stored && *stored == value)
+        if (found == Found::Good || found == Found::Nothing) {
+            const bool stored = std::all_of(changes.begin(), changes.end(), [this](const Change &c) {
+                const QString *value = doc.value(c.section, c.key);
+                return value && *value == c.value;
+            });
+            if (stored)
                 return {};
         }
 
         const QString folder = QFileInfo(path).absolutePath();
         if (const int error = makeFolders(folder))
             return failure(QStringLiteral("設定のフォルダ %1 を作れないため、保存できません: %2")
-                               .arg(QDir::toNativeSeparators(folder), systemText(error)));
+                               .arg(nativePathText(folder), reasonText(error)));
 
         QLockFile lock(path + QStringLiteral(".lock"));
-        if (!takeLock(lock)) {
-            switch (lock.error()) {
-            case QLockFile::LockFailedError:
-                return failure(
-                    QStringLiteral("設定ファイル %1 を別のプロセスが使い続けているため、保存できません。")
-                        .arg(QDir::toNativeSeparators(path)));
-            case QLockFile::PermissionError:
-                return failure(QStringLiteral("設定のフォルダ %1 に書き込めないため、保存できません。")
-                                   .arg(QDir::toNativeSeparators(folder)));
-            default:
-                return failure(QStringLiteral("設定ファイル %1 をロックできないため、保存できません。")
-                                   .arg(QDir::toNativeSeparators(path)));
-            }
-        }
+        lock.setStaleLockTime(kStaleLock);
+        if (const int error = takeLock(lock); !lock.isLocked())
+            return lockFailure(lock, error, folder);
 
-        // Another process may have saved since we last looked: start from what the file holds now.
+        // Another process may have saved since we last looked: start from what the file holds now,
+        // and take nothing for damage that was not read under the lock.
+        if (found != Found::Good && found != Found::Nothing)
+            looked = false;
         refresh(/*force=*/true);
-        IniDocument next = damaged ? IniDocument() : doc;
-        next.setValue(section, key, value);
+        if (found == Found::Unreadable)
+            return failure(QStringLiteral("設定ファイル %1 をいま読めないため、保存できません: %2")
+                               .arg(nativePathText(path), reasonText(readError)));
+        const bool wasDamaged = found == Found::Damaged;
+        IniDocument next = doc;
+        bool changed = wasDamaged;
+        for (const Change &c : changes)
+            changed = next.setValue(c.section, c.key, c.value) || changed;
+        if (!changed)
+            return {};
         const QByteArray bytes = next.toUtf8();
         if (bytes.size() > kMaxFileSize) // it would read back as damaged
-            return failure(QStringLiteral("設定が大きすぎるため、%1 に保存できません。")
-                               .arg(QDir::toNativeSeparators(path)));
-        if (damaged) {
-            if (WriteResult aside = keepDamagedAside(); !aside)
-                return aside;
-        }
+            return failure(QStringLiteral("設定が大きすぎるため、%1 に保存できません: %2")
+                               .arg(nativePathText(path), reasonText(EFBIG)));
 
-        QSaveFile out(path);
-        out.setDirectWriteFallback(false);
-        bool written = out.open(QIODevice::WriteOnly);
-        // A short write says nothing; the next attempt fails with the reason (ENOSPC, EFBIG).
-        for (qint64 done = 0; written && done < bytes.size();) {
-            const qint64 n = out.write(bytes.constData() + done, bytes.size() - done);
-            written = n > 0;
-            done += n;
-        }
-        if (!written || !out.commit()) {
-            const QString reason = out.errorString();
-            out.cancelWriting();
-            // The view must show what the file holds, which is the old text (or none, when a
-            // damaged file was just moved aside).
-            looked = false;
+        if (WriteResult saved = replaceFile(bytes, wasDamaged); !saved) {
+            looked = false; // the view must show what the file holds now
             refresh(/*force=*/true);
-            return failure(QStringLiteral("設定ファイル %1 を保存できません: %2")
-                               .arg(QDir::toNativeSeparators(path), reason));
+            return saved;
         }
         doc = std::move(next);
-        damaged = false;
+        found = Found::Good;
         seen = statFile(nativePath); // still ours: nobody else saves while we hold the lock
         looked = true;
         return {};
@@ -339,10 +632,16 @@ QString Store::read(QStringView section, QStringView key, const QString &default
 
 WriteResult Store::write(QStringView section, QStringView key, const QString &value)
 {
+    const Change change(section, key, value);
+    return write(std::span(&change, 1));
+}
+
+WriteResult Store::write(std::span<const Change> changes)
+{
     if (!d)
         return failure(QStringLiteral("設定の保存先がありません。"));
     try {
-        return d->save(section, key, value);
+        return d->save(changes);
     } catch (const std::exception &e) {
         d->looked = false;
         return failure(QStringLiteral("設定を保存できません: %1").arg(QString::fromLocal8Bit(e.what())));

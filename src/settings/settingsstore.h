@@ -5,14 +5,26 @@
 #include <QStringView>
 
 #include <memory>
+#include <span>
+#include <utility>
 
 namespace settings {
 
 // Outcome of a write. A failed write leaves everything stored before it intact.
 struct WriteResult {
     bool ok = true;
-    QString error; // human-readable reason when !ok (Japanese or system text)
+    QString error; // the reason when !ok, in Japanese, with the system's own text where there is one
     explicit operator bool() const { return ok; }
+};
+
+// One value of a write of several: the names it goes under and its text.
+struct Change {
+    Change(QStringView section, QStringView key, QString value)
+        : section(section.toString()), key(key.toString()), value(std::move(value))
+    {}
+    QString section;
+    QString key;
+    QString value;
 };
 
 // Used from one thread at a time. Several processes may share one file: every write re-reads
@@ -42,6 +54,8 @@ public:
 
     // Stores `value` exactly, saved atomically under a lock before returning.
     [[nodiscard]] WriteResult write(QStringView section, QStringView key, const QString &value);
+    // Stores all of `changes` in one save, or none of them (a later change of the same key wins).
+    [[nodiscard]] WriteResult write(std::span<const Change> changes);
 
     // The file behind the store.
     QString filePath() const;

@@ -1,13 +1,16 @@
-// Small helpers shared by the tests of the properties dialog.
+// Small helpers shared by the tests of the dialogs.
 #pragma once
 
+#include "fakes/limitedspace.h"
 #include "settings/settingsstore.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace dialogtesting {
 
@@ -31,17 +34,43 @@ inline QStringList keysInFileOrder(const QString &path, const QString &section)
     return keys;
 }
 
-// Replaces the default store, for as long as it lives, with one whose folder cannot be made (a
-// file is in its way): every save fails, every read gives its default.
+// Why the saves of an UnsavableStore fail.
+enum class NoSave {
+    FolderInTheWay, // its folder cannot be made: a file is in its way (every read gives its default)
+    FullDisk,       // a copy of the store on a disk with no room left (needs root for the tmpfs)
+    FileSizeLimit,  // a copy of the store, which may grow by a few bytes only
+};
+
+// Replaces the default store, for as long as it lives, with one whose saves all fail.
 class UnsavableStore final {
 public:
-    explicit UnsavableStore(QString restorePath) : m_restorePath(std::move(restorePath))
+    explicit UnsavableStore(QString restorePath, NoSave why = NoSave::FolderInTheWay)
+        : m_restorePath(std::move(restorePath))
     {
-        QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
-        if (blocker.open(QIODevice::WriteOnly))
-            blocker.close();
-        settings::setDefaultStore(std::make_unique<settings::Store>(
-            settings::Store::atPath(m_dir.filePath(QStringLiteral("blocker/Tavrin.ini")))));
+        QString path = m_dir.filePath(QStringLiteral("Tavrin.ini"));
+        switch (why) {
+        case NoSave::FolderInTheWay: {
+            QFile blocker(m_dir.filePath(QStringLiteral("blocker")));
+            if (blocker.open(QIODevice::WriteOnly))
+                blocker.close();
+            path = m_dir.filePath(QStringLiteral("blocker/Tavrin.ini"));
+            m_ready = true;
+            break;
+        }
+        case NoSave::FullDisk:
+            m_tmpfs.emplace(m_dir.path());
+            // The lock file still fits, the new settings file does not.
+            m_ready = m_tmpfs->mounted() && QFile::copy(m_restorePath, path) && m_tmpfs->fillLeaving(1);
+            break;
+        case NoSave::FileSizeLimit:
+            m_ready = QFile::copy(m_restorePath, path);
+            m_limit.emplace(rlim_t(QFileInfo(path).size() + 40));
+            m_ready = m_ready && m_limit->set();
+            break;
+        }
+        m_path = path;
+        m_before = bytes();
+        settings::setDefaultStore(std::make_unique<settings::Store>(settings::Store::atPath(path)));
     }
     ~UnsavableStore()
     {
@@ -50,9 +79,25 @@ public:
     UnsavableStore(const UnsavableStore &) = delete;
     UnsavableStore &operator=(const UnsavableStore &) = delete;
 
+    // False when the place to fail in could not be made (a tmpfs without root).
+    bool ready() const { return m_ready; }
+    // Whether the store's file holds what it held at the start, byte for byte.
+    bool unchanged() const { return bytes() == m_before; }
+
 private:
+    QByteArray bytes() const
+    {
+        QFile file(m_path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    }
+
     QTemporaryDir m_dir;
     QString m_restorePath;
+    QString m_path;
+    QByteArray m_before;
+    bool m_ready = false;
+    std::optional<fakes::SmallTmpfs> m_tmpfs;
+    std::optional<fakes::FileSizeLimit> m_limit;
 };
 
 } // namespace dialogtesting

@@ -202,14 +202,27 @@ private Q_SLOTS:
         QVERIFY(!d.hfitalic);
     }
 
-    void aChoiceThatCannotBeSavedIsTold()
+    void aChoiceThatCannotBeSavedIsToldAndStoresNothing_data()
     {
+        using dialogtesting::NoSave;
+        QTest::addColumn<NoSave>("why");
+        QTest::newRow("folder cannot be made") << NoSave::FolderInTheWay;
+        QTest::newRow("full disk") << NoSave::FullDisk;
+        QTest::newRow("file size limit") << NoSave::FileSizeLimit;
+    }
+    void aChoiceThatCannotBeSavedIsToldAndStoresNothing()
+    {
+        QFETCH(dialogtesting::NoSave, why);
         fakes::TestEnvironment env;
+        env.put(kStartUp, kTitle1, QStringLiteral("昼食"));
         frm_propaty &d = openDialog();
         env.fakes().fontPicker().willChoose({QStringLiteral("IPAゴシック"), 14, true, false});
         {
-            dialogtesting::UnsavableStore unsavable(env.storePath());
+            dialogtesting::UnsavableStore unsavable(env.storePath(), why);
+            if (!unsavable.ready())
+                QSKIP("cannot make a full disk here (a tmpfs needs root)");
             d.cmd_font.click();
+            QVERIFY(unsavable.unchanged()); // not the face without its size
         }
         const auto &calls = env.fakes().messageBox().calls;
         QCOMPARE(calls.size(), 1);
@@ -217,6 +230,7 @@ private Q_SLOTS:
         // Nothing was stored, so the dialog goes on showing what is.
         QCOMPARE(d.Text1.text(), QStringLiteral("ＭＳ 明朝"));
         QCOMPARE(d.Text3.text(), QStringLiteral("12"));
+        QCOMPARE(d.dfname.toString(), QStringLiteral("ＭＳ 明朝"));
         QCOMPARE(ui::loaded<frm_propaty>(), &d);
     }
 };

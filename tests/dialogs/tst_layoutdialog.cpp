@@ -1,6 +1,7 @@
 // The layout dialog: loading from the store, OK, Cancel, the standard values, the colour and the size bar.
 #include "clock/frm_clock.h"
 #include "dialogs/frm_ctrl.h"
+#include "dialogtesting.h"
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
 
@@ -387,34 +388,42 @@ private Q_SLOTS:
         QCOMPARE(picker.initials.last(), kOrange); // the sample of the new loading
     }
 
-    void aWriteThatCannotBeSavedIsToldAndTheDialogStays()
+    void aSaveThatFailsIsToldStoresNothingAndTheDialogStays_data()
     {
+        using dialogtesting::NoSave;
+        QTest::addColumn<NoSave>("why");
+        QTest::addColumn<QString>("reason"); // what the message must say, beyond that it failed
+        QTest::newRow("folder cannot be made") << NoSave::FolderInTheWay << QStringLiteral("フォルダ");
+        QTest::newRow("full disk") << NoSave::FullDisk << QStringLiteral("ディスクの空きが足りません");
+        QTest::newRow("file size limit") << NoSave::FileSizeLimit << QStringLiteral("ファイルが大きすぎます");
+    }
+    void aSaveThatFailsIsToldStoresNothingAndTheDialogStays()
+    {
+        QFETCH(dialogtesting::NoSave, why);
+        QFETCH(QString, reason);
         fakes::TestEnvironment env;
+        env.put(kParts, kDateTop, QStringLiteral("100"));
         ui::show<frm_ctrl>();
         frm_ctrl &f = *ui::loaded<frm_ctrl>();
         f.Text3.setText(QStringLiteral("999"));
-
-        // A store whose folder cannot be made: its parent is a file.
-        QTemporaryDir dir;
-        QFile blocker(dir.filePath(QStringLiteral("file")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        settings::setDefaultStore(std::make_unique<settings::Store>(
-            settings::Store::atPath(dir.filePath(QStringLiteral("file/Tavrin.ini")))));
-
-        f.Command1.click();
-        env.processEvents();
+        {
+            dialogtesting::UnsavableStore unsavable(env.storePath(), why);
+            if (!unsavable.ready())
+                QSKIP("cannot make a full disk here (a tmpfs needs root)");
+            f.Command1.click();
+            env.processEvents();
+            QVERIFY(unsavable.unchanged()); // not even the first few values
+        }
         const auto &calls = env.fakes().messageBox().calls;
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].kind, fakes::FakeMessageBox::Call::Warning);
         QCOMPARE(calls[0].title, QStringLiteral("配置の変更"));
-        QVERIFY2(calls[0].text.contains(dir.filePath(QStringLiteral("file"))), qPrintable(calls[0].text));
+        QVERIFY2(calls[0].text.contains(QStringLiteral("保存できません")), qPrintable(calls[0].text));
+        QVERIFY2(calls[0].text.contains(reason), qPrintable(calls[0].text));
         QCOMPARE(ui::loaded<frm_ctrl>(), &f);
         QVERIFY(f.isVisible());
         QCOMPARE(f.Text3.text(), QStringLiteral("999"));
 
-        settings::setDefaultStore(
-            std::make_unique<settings::Store>(settings::Store::atPath(env.storePath())));
         f.Command1.click();
         QCOMPARE(env.get(kParts, kDateLeft), QStringLiteral("999"));
         QVERIFY(!ui::loaded<frm_ctrl>());

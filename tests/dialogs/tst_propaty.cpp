@@ -468,28 +468,46 @@ private Q_SLOTS:
         QCOMPARE(ended.count(), 1);
     }
 
-    void aFailedSaveIsToldAndTheDialogStaysOpen_data()
+    void aFailedSaveIsToldStoresNothingAndTheDialogStaysOpen_data()
     {
         QTest::addColumn<bool>("savePlace");
-        QTest::newRow("OK") << false;
-        QTest::newRow("位置の保存") << true;
+        QTest::addColumn<dialogtesting::NoSave>("why");
+        QTest::addColumn<QString>("reason"); // what the message must say, beyond that it failed
+        using dialogtesting::NoSave;
+        const std::pair<const char *, bool> buttons[] = {{"OK", false}, {"位置の保存", true}};
+        for (const auto &[button, savePlace] : buttons) {
+            const QByteArray name(button);
+            QTest::newRow(name + ", folder cannot be made")
+                << savePlace << NoSave::FolderInTheWay << QString();
+            QTest::newRow(name + ", full disk")
+                << savePlace << NoSave::FullDisk << QStringLiteral("ディスクの空きが足りません");
+            QTest::newRow(name + ", file size limit")
+                << savePlace << NoSave::FileSizeLimit << QStringLiteral("ファイルが大きすぎます");
+        }
     }
-    void aFailedSaveIsToldAndTheDialogStaysOpen()
+    void aFailedSaveIsToldStoresNothingAndTheDialogStaysOpen()
     {
         QFETCH(bool, savePlace);
+        QFETCH(dialogtesting::NoSave, why);
+        QFETCH(QString, reason);
         fakes::TestEnvironment env;
+        env.put(kStartUp, kTitle2, QStringLiteral("夕食"));
         ui::show<frm_Clock>();
         frm_propaty &d = openDialog();
         d.chk_sc1txt.setText(QStringLiteral("会議"));
         {
-            dialogtesting::UnsavableStore unsavable(env.storePath());
+            dialogtesting::UnsavableStore unsavable(env.storePath(), why);
+            if (!unsavable.ready())
+                QSKIP("cannot make a full disk here (a tmpfs needs root)");
             (savePlace ? d.Command5 : d.Command1).click();
             env.processEvents();
+            QVERIFY(unsavable.unchanged()); // not even the first few values
         }
         const auto &calls = env.fakes().messageBox().calls;
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].title, QStringLiteral("プロパティ"));
         QVERIFY2(calls[0].text.contains(QStringLiteral("保存できません")), qPrintable(calls[0].text));
+        QVERIFY2(calls[0].text.contains(reason), qPrintable(calls[0].text));
         QCOMPARE(ui::loaded<frm_propaty>(), &d);
         QCOMPARE(d.chk_sc1txt.text(), QStringLiteral("会議"));
 

@@ -1,5 +1,6 @@
 // Tests of the settings store: names meeting regardless of case, exact values, the file's form,
 // damaged files, saves that fail, and processes sharing one file.
+#include "fakes/limitedspace.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
 
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -22,12 +24,13 @@
 #include <string>
 #include <vector>
 
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/statvfs.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using fakes::FileSizeLimit;
+using fakes::SmallTmpfs;
+using settings::Change;
 using settings::Store;
 using settings::WriteResult;
 namespace keys = settings::keys;
@@ -74,58 +77,40 @@ private:
     std::optional<QByteArray> m_old;
 };
 
-// A small tmpfs over a directory for the length of a test; mounting needs root.
-class TmpfsMount final {
+// Uses up every free file descriptor of this process for as long as it lives.
+class DescriptorsUsedUp final {
 public:
-    explicit TmpfsMount(const QString &dir) : m_dir(QFile::encodeName(dir))
+    DescriptorsUsedUp()
     {
-        m_mounted = ::mount("tmpfs", m_dir.constData(), "tmpfs", MS_NOSUID | MS_NODEV, kOptions) == 0;
+        for (int fd; (fd = ::dup(0)) >= 0;)
+            m_fds.push_back(fd);
+        m_error = errno;
     }
-    ~TmpfsMount()
+    ~DescriptorsUsedUp()
     {
-        if (m_mounted)
-            ::umount2(m_dir.constData(), MNT_DETACH);
+        for (int fd : m_fds)
+            ::close(fd);
     }
-    bool mounted() const { return m_mounted; }
-    bool makeReadOnly()
-    {
-        return ::mount("tmpfs", m_dir.constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
-                       kOptions) == 0;
-    }
+    bool usedUp() const { return m_error == EMFILE; }
 
 private:
-    static constexpr const char *kOptions = "size=256k,mode=0755";
-    QByteArray m_dir;
-    bool m_mounted = false;
+    std::vector<int> m_fds;
+    int m_error = 0;
 };
 
-// Limits the size of files this process may write; past it, write() fails with EFBIG.
-class FileSizeLimit final {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        m_set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool set() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_set = false;
-};
+// Sets a file's modification time `seconds` into the past.
+bool age(const QString &path, int seconds)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds),
+                                                               QFileDevice::FileModificationTime);
+}
 
 // The test binary run again as a second writer (see main()).
 constexpr const char *kWriteOne = "--write-one";
 constexpr const char *kWriteMany = "--write-many";
+constexpr const char *kDieMakingLock = "--die-making-lock";
+constexpr const char *kDieHoldingLock = "--die-holding-lock";
 constexpr int kManyKeys = 200;
 constexpr QStringView kManySection = u"並行";
 
@@ -140,8 +125,9 @@ QString manyValue(const QString &prefix, int i)
 
 } // namespace
 
-enum class Damage { CutInCharacter, CutInEndMarker, RandomBytes, Directory, Unreadable };
+enum class Damage { CutInCharacter, Nul, RandomBytes, Directory, Unreadable };
 enum class SaveBlock { ReadOnlyDirectory, FullDisk, FileSizeLimit, LockHeld };
+enum class Death { MakingLock, HoldingLock };
 
 class TestSettingsStore final : public QObject {
     Q_OBJECT
@@ -160,13 +146,20 @@ private slots:
     void valuesAndNamesComeBackExactly_data();
     void valuesAndNamesComeBackExactly();
     void fileReadsAsWritten();
-    void handEditedFileIsRead();
+    void handWrittenFileReadsAsMeantAndKeepsItsLines_data();
+    void handWrittenFileReadsAsMeantAndKeepsItsLines();
+    void symbolicLinkStaysOne();
 
     void damagedFileGivesDefaultsAndIsKeptAside_data();
     void damagedFileGivesDefaultsAndIsKeptAside();
     void keptAsideFileNeverReplacesAnother();
     void failedSaveKeepsWhatWasStored_data();
     void failedSaveKeepsWhatWasStored();
+    void batchStoresAllOrNothing();
+    void passingReadErrorLosesNothing();
+    void lockOfAWriterThatDiedIsTakenOver_data();
+    void lockOfAWriterThatDiedIsTakenOver();
+    void leftoversOfAKilledWriterAreRemoved();
 
     void writeByAnotherProcessIsSeen();
     void batchLooksAtTheFileOnce();
@@ -346,9 +339,9 @@ void TestSettingsStore::valuesAndNamesComeBackExactly()
     QCOMPARE(store.read(section, key, absent), value);
     QCOMPARE(Store::atPath(store.filePath()).read(section, key, absent), value);
 
-    // Still one line per key: header, section, key, blank line, end marker.
+    // Still one line per key: header, section, key.
     const QByteArray bytes = fileBytes(store.filePath());
-    QCOMPARE(bytes.count('\n'), 5);
+    QCOMPARE(bytes.count('\n'), 3);
     QVERIFY(!bytes.contains('\r'));
 }
 
@@ -378,29 +371,115 @@ txt2=\s会議 = 10:00; [大] #1 "x" @ 100% \\\s
 
 [部品]
 GColor=16711680
-
-; end of Tavrin settings
 )"_s;
     QCOMPARE(QString::fromUtf8(fileBytes(store.filePath())), expected);
 }
 
-void TestSettingsStore::handEditedFileIsRead()
+void TestSettingsStore::handWrittenFileReadsAsMeantAndKeepsItsLines_data()
 {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("reads"); // "section|key|value"; "<absent>" for no value
+
+    QTest::newRow("no header, no end line") << QByteArray("[位置]\n横サイズ=4500\n上端=1200\n")
+                                            << QStringList{u"位置|横サイズ|4500"_s, u"位置|上端|1200"_s};
+    QTest::newRow("CR LF line ends") << QByteArray("[位置]\r\n横サイズ=4500\r\n上端=1200\r\n")
+                                     << QStringList{u"位置|横サイズ|4500"_s, u"位置|上端|1200"_s};
+    QTest::newRow("CR line ends, no line end at the end")
+        << QByteArray("[位置]\r横サイズ=4500\r上端=1200")
+        << QStringList{u"位置|横サイズ|4500"_s, u"位置|上端|1200"_s};
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[Start_up]\nS1h=7\n")
+                                     << QStringList{u"start_up|s1h|7"_s};
+    QTest::newRow("comment lines")
+        << QByteArray("; mine\n[Start_up]\n# the hour\n  S1h = 7 \n;txt1=not this\n\t# nor this=x\n")
+        << QStringList{u"Start_up|S1h|7"_s, u"Start_up|txt1|<absent>"_s, u"Start_up|# nor this|<absent>"_s};
+    QTest::newRow("a stray line") << QByteArray("[Start_up]\nS1h=7\nremember lunch\ntxt1=昼食\n")
+                                  << QStringList{u"Start_up|S1h|7"_s, u"Start_up|txt1|昼食"_s};
+    QTest::newRow("heads with a comment, without ]")
+        << QByteArray("[Start_up] ; options\nS1h=7\n[部品\nGTop=100\n")
+        << QStringList{u"Start_up|S1h|7"_s, u"部品|GTop|100"_s, u"Start_up|GTop|<absent>"_s};
+    QTest::newRow("keys before any section")
+        << QByteArray("GTop=1\n[部品]\nGLeft=2\n")
+        << QStringList{u"|GTop|1"_s, u"部品|GLeft|2"_s, u"部品|GTop|<absent>"_s};
+    QTest::newRow("repeated section and key: the later one counts")
+        << QByteArray("[Start_up]\nS1h=1\ntxt1=昼食\n\n[start_up]\ns1h=2\n")
+        << QStringList{u"Start_up|S1h|2"_s, u"Start_up|txt1|昼食"_s};
+    QTest::newRow("a backslash that starts no escape")
+        << QByteArray("[Start_up]\ntxt1=C:\\dir\\x \\u{zz}\\\n")
+        << QStringList{u"Start_up|txt1|C:\\dir\\x \\u{zz}\\"_s};
+    QTest::newRow("blank lines, tabs and spaces")
+        << QByteArray("\n\n  [ Start_up ]  \n\n  S1h   =   7  \n\n\n[部品]\n\tGTop\t=\t5\t\n\n")
+        << QStringList{u"Start_up|S1h|7"_s, u"部品|GTop|5"_s};
+    QTest::newRow("written by an earlier version (header and end line)")
+        << QByteArray("; Tavrin settings (UTF-8). Escapes: \\\\ \\n \\r \\t \\s (space) \\= \\[ \\] \\; \\# "
+                      "\\u{hex}\n[位置]\n横サイズ=3072\n\n; end of Tavrin settings\n")
+        << QStringList{u"位置|横サイズ|3072"_s};
+}
+
+// A file people wrote reads for what it says, and a save writes back every line of it, in order:
+// comments, stray lines and keys nobody changed as they were typed.
+void TestSettingsStore::handWrittenFileReadsAsMeantAndKeepsItsLines()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, reads);
     QTemporaryDir tmp;
     const QString path = tmp.filePath(u"Tavrin.ini"_s);
-    // BOM, CR LF, blanks around names and values, comments, a repeated section in other letters.
-    QVERIFY(putFile(path, "\xEF\xBB\xBF; mine\r\n[Start_up]\r\n  S1h = 7 \r\n\r\n# note\r\n"
-                          "[ start_up ]\r\ntxt1 =昼食\\s\r\n\t; end of Tavrin settings \r\n"));
-    const Store store = Store::atPath(path);
-    QCOMPARE(store.read(keys::kStartUp, keys::kHour1, {}), u"7"_s);
-    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食 "_s);
+    QVERIFY(putFile(path, file));
+    const auto readsAsMeant = [&reads](const Store &store) {
+        for (const QString &read : reads) {
+            const QStringList parts = read.split(u'|');
+            if (store.read(parts[0], parts[1], u"<absent>"_s) != parts[2])
+                return false;
+        }
+        return true;
+    };
+    Store store = Store::atPath(path);
+    QVERIFY(readsAsMeant(store));
+
+    QVERIFY(store.write(keys::kStartUp, u"新しい"_s, u"1"_s));
+    QCOMPARE(keptAside(tmp.path()), QStringList());
+    QVERIFY(readsAsMeant(Store::atPath(path)));
+    QCOMPARE(Store::atPath(path).read(keys::kStartUp, u"新しい"_s, {}), u"1"_s);
+
+    static const QRegularExpression lineEnd(u"\r\n|\n|\r"_s);
+    const QStringList before =
+        QString::fromUtf8(file.startsWith("\xEF\xBB\xBF") ? file.sliced(3) : file).split(lineEnd);
+    const QStringList after = QString::fromUtf8(fileBytes(path)).split(u'\n');
+    qsizetype at = 0;
+    for (const QString &line : before) {
+        if (line.trimmed().isEmpty() || line.startsWith(u"; Tavrin settings"_s) ||
+            line == u"; end of Tavrin settings"_s)
+            continue;
+        at = after.indexOf(line, at);
+        QVERIFY2(at >= 0, qPrintable(u"lost: "_s + line));
+    }
+
+    // A later save changes its own line and nothing else.
+    QVERIFY(store.write(keys::kStartUp, u"新しい"_s, u"2"_s));
+    QCOMPARE(QString::fromUtf8(fileBytes(path)).split(u'\n').size(), after.size());
+}
+
+void TestSettingsStore::symbolicLinkStaysOne()
+{
+    // A settings file kept with other dotfiles and linked into place.
+    QTemporaryDir tmp;
+    QVERIFY(QDir().mkpath(tmp.filePath(u"dotfiles"_s)));
+    const QString target = tmp.filePath(u"dotfiles/Tavrin.ini"_s);
+    const QString path = tmp.filePath(u"Tavrin.ini"_s);
+    QVERIFY(putFile(target, "[位置]\n横サイズ=4500\n"));
+    QVERIFY(QFile::link(target, path));
+
+    QVERIFY(Store::atPath(path).write(keys::kPlace, keys::kHeight, u"3600"_s));
+    QVERIFY(QFileInfo(path).isSymLink());
+    const Store reopened = Store::atPath(target);
+    QCOMPARE(reopened.read(keys::kPlace, keys::kWidth, {}), u"4500"_s);
+    QCOMPARE(reopened.read(keys::kPlace, keys::kHeight, {}), u"3600"_s);
 }
 
 void TestSettingsStore::damagedFileGivesDefaultsAndIsKeptAside_data()
 {
     QTest::addColumn<Damage>("damage");
     QTest::newRow("cut off inside a character") << Damage::CutInCharacter;
-    QTest::newRow("cut off inside the end marker") << Damage::CutInEndMarker;
+    QTest::newRow("a NUL byte") << Damage::Nul;
     QTest::newRow("random bytes") << Damage::RandomBytes;
     QTest::newRow("directory in its place") << Damage::Directory;
     QTest::newRow("unreadable") << Damage::Unreadable;
@@ -424,8 +503,9 @@ void TestSettingsStore::damagedFileGivesDefaultsAndIsKeptAside()
     case Damage::CutInCharacter:
         damaged = good.left(good.indexOf("会議") + 4);
         break;
-    case Damage::CutInEndMarker:
-        damaged = good.left(good.size() - 5);
+    case Damage::Nul:
+        damaged = good;
+        damaged.insert(damaged.indexOf("会議"), '\0');
         break;
     case Damage::RandomBytes:
         for (int i = 0; i < 300; ++i)
@@ -483,7 +563,7 @@ void TestSettingsStore::keptAsideFileNeverReplacesAnother()
         earlier += path + u".damaged-"_s + now.addSecs(s).toString(u"yyyyMMdd-HHmmss");
         QVERIFY(putFile(earlier.back(), "earlier"));
     }
-    QVERIFY(putFile(path, "garbage"));
+    QVERIFY(putFile(path, "garbage\xff"));
 
     Store store = Store::atPath(path);
     QVERIFY(store.write(keys::kStartUp, keys::kHour1, u"12"_s));
@@ -493,42 +573,61 @@ void TestSettingsStore::keptAsideFileNeverReplacesAnother()
     QCOMPARE(aside.size(), 4);
     int garbage = 0;
     for (const QString &name : aside)
-        garbage += fileBytes(tmp.filePath(name)) == "garbage";
+        garbage += fileBytes(tmp.filePath(name)) == "garbage\xff";
     QCOMPARE(garbage, 1);
 }
 
 void TestSettingsStore::failedSaveKeepsWhatWasStored_data()
 {
     QTest::addColumn<SaveBlock>("block");
-    QTest::addColumn<QString>("reason"); // system text the message must carry, if any
-    QTest::newRow("read-only directory") << SaveBlock::ReadOnlyDirectory << QString();
-    QTest::newRow("full disk") << SaveBlock::FullDisk << qt_error_string(ENOSPC);
-    QTest::newRow("write fails midway (file size limit)")
-        << SaveBlock::FileSizeLimit << qt_error_string(EFBIG);
-    QTest::newRow("lock held by another") << SaveBlock::LockHeld << QString();
+    QTest::addColumn<int>("size");      // bytes of the file the save would write
+    QTest::addColumn<QString>("words"); // the reason the message must give
+    QTest::addColumn<int>("error");     // errno whose system text follows it, or 0
+
+    const bool root = ::geteuid() == 0;
+    QTest::newRow("read-only folder")
+        << SaveBlock::ReadOnlyDirectory << 300
+        << (root ? u"読み取り専用の場所です"_s : u"アクセスする権限がありません"_s)
+        << (root ? EROFS : EACCES);
+    QTest::newRow("lock held by a live process")
+        << SaveBlock::LockHeld << 300 << u"PID "_s + QString::number(::getpid()) << 0;
+    // Sizes of ordinary settings files, each beyond what the disk or the limit leaves by less than
+    // a page; and one far larger.
+    for (const int size : {300, 4100, 9000, 12288, 65536}) {
+        const QByteArray bytes = QByteArray::number(size);
+        QTest::newRow("full disk, " + bytes + " bytes")
+            << SaveBlock::FullDisk << size << u"ディスクの空きが足りません"_s << ENOSPC;
+        QTest::newRow("file size limit, " + bytes + " bytes")
+            << SaveBlock::FileSizeLimit << size << u"ファイルが大きすぎます"_s << EFBIG;
+    }
 }
 
 void TestSettingsStore::failedSaveKeepsWhatWasStored()
 {
     QFETCH(SaveBlock, block);
-    QFETCH(QString, reason);
+    QFETCH(int, size);
+    QFETCH(QString, words);
+    QFETCH(int, error);
     QTemporaryDir tmp;
     const QString dir = tmp.filePath(u"cfg"_s);
     QVERIFY(QDir().mkpath(dir));
-    std::optional<TmpfsMount> tmpfs;
+    std::optional<SmallTmpfs> tmpfs;
     const bool root = ::geteuid() == 0;
     if (block == SaveBlock::FullDisk || (block == SaveBlock::ReadOnlyDirectory && root)) {
         tmpfs.emplace(dir);
         if (!tmpfs->mounted())
-            QSKIP("cannot mount a tmpfs here");
+            QSKIP("cannot mount a tmpfs here (needs root)");
     }
     const QString path = dir + u"/Tavrin.ini"_s;
     Store store = Store::atPath(path);
     QVERIFY(store.write(keys::kParts, keys::kGaugeColour, u"16711680"_s));
     const QByteArray before = fileBytes(path);
+    // The value that makes the file `size` bytes: a new section and key after what is there.
+    const QString value(size - before.size() - qsizetype(sizeof("\n[Start_up]\ntxt1=\n") - 1), u'x');
 
     std::optional<QLockFile> heldLock;
     std::optional<FileSizeLimit> sizeLimit;
+    const int wholePages = (size - 1) / 4096; // what fits of the new file
     switch (block) {
     case SaveBlock::ReadOnlyDirectory:
         if (tmpfs)
@@ -536,16 +635,12 @@ void TestSettingsStore::failedSaveKeepsWhatWasStored()
         else
             QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
         break;
-    case SaveBlock::FullDisk: {
-        // Leave room for the lock file, not for the new file.
-        struct statvfs fs {};
-        QCOMPARE(::statvfs(QFile::encodeName(dir).constData(), &fs), 0);
-        const qint64 room = qint64(fs.f_bavail) * qint64(fs.f_frsize) - 2 * qint64(fs.f_frsize);
-        QVERIFY(putFile(dir + u"/filler"_s, QByteArray(room, 'x')));
+    case SaveBlock::FullDisk:
+        // Room for the lock file and for the new file's first pages, not for all of it.
+        QVERIFY(tmpfs->fillLeaving(1 + wholePages));
         break;
-    }
     case SaveBlock::FileSizeLimit:
-        sizeLimit.emplace(4096);
+        sizeLimit.emplace(wholePages > 0 ? rlim_t(wholePages) * 4096 : rlim_t(size / 2));
         QVERIFY(sizeLimit->set());
         break;
     case SaveBlock::LockHeld:
@@ -554,20 +649,165 @@ void TestSettingsStore::failedSaveKeepsWhatWasStored()
         break;
     }
 
-    const WriteResult result = store.write(keys::kParts, keys::kGaugeColour, QString(64 * 1024, u'9'));
+    const WriteResult result = store.write(keys::kStartUp, keys::kTitle1, value);
     sizeLimit.reset();
     if (block == SaveBlock::ReadOnlyDirectory && !tmpfs)
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qInfo("message: %s", qUtf8Printable(result.error));
     QVERIFY(!result);
-    QVERIFY(!result.error.isEmpty());
-    if (!reason.isEmpty())
-        QVERIFY2(result.error.contains(reason), qUtf8Printable(result.error));
+    QVERIFY2(result.error.contains(words), qUtf8Printable(result.error));
+    if (error)
+        QVERIFY2(result.error.contains(words + u"（"_s + qt_error_string(error) + u"）"_s),
+                 qUtf8Printable(result.error));
 
     QCOMPARE(fileBytes(path), before);
-    QCOMPARE(store.read(keys::kParts, keys::kGaugeColour, {}), u"16711680"_s);
+    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, u"昼食"_s), u"昼食"_s);
     QCOMPARE(Store::atPath(path).read(keys::kParts, keys::kGaugeColour, {}), u"16711680"_s);
     QCOMPARE(keptAside(dir), QStringList());
+    QCOMPARE(entriesOf(dir).filter(QRegularExpression(u"^Tavrin\\.ini\\.\\w{6}$"_s)), QStringList());
+
+    // Once there is room again, the same save lands whole.
+    heldLock.reset();
+    if (tmpfs) {
+        if (block == SaveBlock::ReadOnlyDirectory)
+            return; // a read-only tmpfs stays so
+        QVERIFY(tmpfs->empty());
+    }
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, value));
+    QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kTitle1, {}), value);
+    QCOMPARE(fileBytes(path).size(), size);
+}
+
+void TestSettingsStore::batchStoresAllOrNothing()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"Tavrin.ini"_s);
+    Store store = Store::atPath(path);
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
+    const QByteArray before = fileBytes(path);
+
+    // Like the properties' OK: many keys, the first few of which would fit where all do not.
+    std::vector<Change> changes;
+    for (int i = 0; i < 15; ++i)
+        changes.emplace_back(keys::kStartUp, u"key"_s + QString::number(i), QString(400, QChar(u'a' + i)));
+    changes.emplace_back(keys::kParts, keys::kGaugeColour, u"255"_s);
+    changes.emplace_back(keys::kStartUp, keys::kTitle1, u"会議"_s);
+    changes.emplace_back(keys::kStartUp, u"TXT1"_s, u"夕食"_s); // the later change of a key wins
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.set());
+        const WriteResult result = store.write(changes);
+        QVERIFY(!result);
+        QVERIFY2(result.error.contains(u"ファイルが大きすぎます"_s), qUtf8Printable(result.error));
+    }
+    QCOMPARE(fileBytes(path), before);
+    const Store other = Store::atPath(path);
+    for (const Store &reader : {std::cref(store), std::cref(other)}) {
+        QCOMPARE(reader.read(keys::kStartUp, u"key0"_s, u"<absent>"_s), u"<absent>"_s);
+        QCOMPARE(reader.read(keys::kParts, keys::kGaugeColour, u"<absent>"_s), u"<absent>"_s);
+        QCOMPARE(reader.read(keys::kStartUp, keys::kTitle1, {}), u"昼食"_s);
+    }
+
+    QVERIFY(store.write(changes));
+    const Store reopened = Store::atPath(path);
+    for (int i = 0; i < 15; ++i)
+        QCOMPARE(reopened.read(keys::kStartUp, u"key"_s + QString::number(i), {}),
+                 QString(400, QChar(u'a' + i)));
+    QCOMPARE(reopened.read(keys::kParts, keys::kGaugeColour, {}), u"255"_s);
+    QCOMPARE(reopened.read(keys::kStartUp, keys::kTitle1, {}), u"夕食"_s);
+}
+
+void TestSettingsStore::passingReadErrorLosesNothing()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"Tavrin.ini"_s);
+    Store store = Store::atPath(path);
+    QVERIFY(store.write(keys::kPlace, keys::kLeft, u"1500"_s));
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
+    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
+    QVERIFY(Store::atPath(path).write(keys::kStartUp, keys::kTitle2, u"夕食"_s)); // the file is replaced
+    const QByteArray before = fileBytes(path);
+    {
+        // No file can be opened: the store cannot read the new file, nor lock it to save.
+        const DescriptorsUsedUp used;
+        QVERIFY(used.usedUp());
+        QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s); // what it saw last
+        QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kTitle1, u"昼食"_s), u"昼食"_s);
+        const WriteResult result = store.write(keys::kParts, keys::kGaugeColour, u"255"_s);
+        QVERIFY(!result);
+        QVERIFY2(result.error.contains(u"開いているファイルが多すぎます"_s), qUtf8Printable(result.error));
+    }
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(store.read(keys::kStartUp, keys::kTitle2, {}), u"夕食"_s); // read again, now that it can
+
+    QVERIFY(store.write(keys::kParts, keys::kGaugeColour, u"255"_s));
+    const Store reopened = Store::atPath(path);
+    QCOMPARE(reopened.read(keys::kPlace, keys::kLeft, {}), u"1500"_s);
+    QCOMPARE(reopened.read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
+    QCOMPARE(reopened.read(keys::kStartUp, keys::kTitle2, {}), u"夕食"_s);
+    QCOMPARE(reopened.read(keys::kParts, keys::kGaugeColour, {}), u"255"_s);
+    QCOMPARE(keptAside(tmp.path()), QStringList());
+}
+
+void TestSettingsStore::lockOfAWriterThatDiedIsTakenOver_data()
+{
+    QTest::addColumn<Death>("death");
+    QTest::newRow("killed while making its lock (an empty lock)") << Death::MakingLock;
+    QTest::newRow("killed while holding its lock") << Death::HoldingLock;
+}
+
+void TestSettingsStore::lockOfAWriterThatDiedIsTakenOver()
+{
+    QFETCH(Death, death);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"Tavrin.ini"_s);
+    Store store = Store::atPath(path);
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
+
+    QProcess writer;
+    writer.start(QCoreApplication::applicationFilePath(),
+                 {QString::fromLatin1(death == Death::MakingLock ? kDieMakingLock : kDieHoldingLock), path});
+    QVERIFY(writer.waitForFinished(30000));
+    QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+    QVERIFY(QFileInfo::exists(path + u".lock"_s));
+
+    const WriteResult result = store.write(keys::kStartUp, keys::kTitle1, u"会議"_s);
+    QVERIFY2(result, qUtf8Printable(result.error));
+    QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
+    QVERIFY(!QFileInfo::exists(path + u".lock"_s));
+}
+
+void TestSettingsStore::leftoversOfAKilledWriterAreRemoved()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"Tavrin.ini"_s);
+    Store store = Store::atPath(path);
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
+    const QByteArray header = fileBytes(path).left(40);
+
+    struct File {
+        QString name;
+        QByteArray bytes;
+        int age; // seconds
+        bool removed;
+    };
+    const File files[] = {
+        {u"Tavrin.ini.aB3dE9"_s, header, 3600, true},              // cut off in the header
+        {u"Tavrin.ini.Qw7Rt2"_s, QByteArray(), 3600, true},        // killed before writing
+        {u"Tavrin.ini.Zx5Cv1"_s, header, 0, false},                // maybe a live save
+        {u"Tavrin.ini.Mn8Bv4"_s, "[位置]\n左端=1\n", 3600, false}, // not what we write
+        {u"Tavrin.ini.backup"_s, header, 3600, false},             // a name someone chose
+        {u"Tavrin.ini.Backup"_s, header, 3600, false},
+        {u"Tavrin.ini.a1b2c3d"_s, header, 3600, false}, // seven characters
+        {u"Other.ini.aB3dE9"_s, header, 3600, false},
+    };
+    for (const File &f : files) {
+        QVERIFY(putFile(tmp.filePath(f.name), f.bytes));
+        QVERIFY(age(tmp.filePath(f.name), f.age));
+    }
+
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
+    for (const File &f : files)
+        QVERIFY2(QFileInfo::exists(tmp.filePath(f.name)) != f.removed, qPrintable(f.name));
 }
 
 void TestSettingsStore::writeByAnotherProcessIsSeen()
@@ -660,6 +900,17 @@ int runWriter(int argc, char **argv)
         std::cerr << qPrintable(result.error);
         return result ? 0 : 1;
     }
+    if (args.value(1) == QLatin1StringView(kDieMakingLock)) {
+        // What QLockFile does first, then death before it writes who holds the lock.
+        ::open(QFile::encodeName(args[2] + u".lock"_s).constData(), O_RDWR | O_CREAT | O_EXCL, 0666);
+        ::raise(SIGKILL);
+    }
+    if (args.value(1) == QLatin1StringView(kDieHoldingLock)) {
+        QLockFile lock(args[2] + u".lock"_s);
+        if (lock.tryLock(std::chrono::milliseconds(0)))
+            ::raise(SIGKILL);
+        return 1;
+    }
     if (args.value(1) != QLatin1StringView(kWriteMany) || args.size() != 4)
         return 2;
     std::string go;
@@ -678,7 +929,7 @@ int runWriter(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && (qstrcmp(argv[1], kWriteOne) == 0 || qstrcmp(argv[1], kWriteMany) == 0))
+    if (argc > 1 && argv[1][0] == '-' && argv[1][1] == '-')
         return runWriter(argc, argv);
     QCoreApplication app(argc, argv);
     TestSettingsStore test;
