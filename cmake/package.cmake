@@ -22,9 +22,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # faces the windows name.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libcanberra0, qt6-wayland, qt6-translations-l10n, fonts-ipafont-mincho, fonts-ipafont-gothic")
-# The bell through the sound server rather than ALSA alone; Noto is the second choice of faces.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fonts-noto-cjk")
+# The bell through the sound server rather than ALSA alone; Noto for a real bold Mincho (IPA
+# Mincho has none) and as the second choice of faces.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse, fonts-noto-cjk")
 # What `cmake --install` puts in a prefix, and the part that belongs in a Debian package alone.
 set(CPACK_INSTALL_CMAKE_PROJECTS
     ${PROJECT_BINARY_DIR} ${PROJECT_NAME} Unspecified /

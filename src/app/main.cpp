@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     // Said once, so that nobody takes windows opening elsewhere than they were put for a fault.
-    if (!ui::placesWindows(QGuiApplication::platformName()))
+    if (!ui::runningPlatformPlacesWindows())
         qInfo("ソミラ: on Wayland the compositor places the windows; their stored places are not applied");
     QApplication::setQuitOnLastWindowClosed(false);
     ui::installDesignFonts();

@@ -9,6 +9,7 @@
 #include "settings/settingsstore.h"
 #include "ui/accessible.h"
 #include "ui/icons.h"
+#include "ui/platform.h"
 #include "ui/program.h"
 
 #include <QLineEdit>
@@ -369,7 +370,9 @@ void frm_propaty::Command5_Click()
         {kPlace, kLeft, common::numberText(clock->left())},
         {kPlace, kTop, common::numberText(clock->top())},
     };
-    store(values);
+    // Where the compositor places the windows (Wayland) the clock's place reads as nonsense: the
+    // place stored for the X sessions is kept, and only the size is saved.
+    store(ui::runningPlatformPlacesWindows() ? std::span(values) : std::span(values).first(2));
 }
 
 std::optional<ui::FontChoice> frm_propaty::comm_font_Show()

@@ -1,6 +1,7 @@
 // The choice of Qt's platform plug-in and what it means for window places.
 #include "ui/platform.h"
 
+#include <QGuiApplication>
 #include <QtGlobal>
 
 namespace ui {
@@ -29,6 +30,20 @@ void choosePlatform()
 bool placesWindows(QStringView platformName)
 {
     return !platformName.startsWith(u"wayland");
+}
+
+namespace {
+std::optional<bool> pretended;
+}
+
+bool runningPlatformPlacesWindows()
+{
+    return pretended.value_or(placesWindows(QGuiApplication::platformName()));
+}
+
+void pretendPlatformPlacesWindows(std::optional<bool> answer)
+{
+    pretended = answer;
 }
 
 } // namespace ui

@@ -29,4 +29,9 @@ void choosePlatform();
 // the compositor places every window).
 bool placesWindows(QStringView platformName);
 
+// placesWindows() for the platform the application runs on. Tests may pretend another answer
+// (nothing: the real one again).
+bool runningPlatformPlacesWindows();
+void pretendPlatformPlacesWindows(std::optional<bool> answer);
+
 } // namespace ui

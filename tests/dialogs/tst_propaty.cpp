@@ -8,6 +8,7 @@
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
 #include "ui/button.h"
+#include "ui/platform.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -429,6 +430,28 @@ private Q_SLOTS:
         QCOMPARE(env.get(kPlace, kWidth), QStringLiteral("3300"));
         QCOMPARE(ui::loaded<frm_propaty>(), &d);
         QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), QStringList());
+    }
+
+    void savePlaceWhereTheCompositorPlacesWindowsKeepsTheStoredPlace()
+    {
+        fakes::TestEnvironment env;
+        env.put(kPlace, kLeft, QStringLiteral("1500"));
+        env.put(kPlace, kTop, QStringLiteral("1200"));
+        ui::show<frm_Clock>();
+        frm_Clock &clock = *ui::loaded<frm_Clock>();
+        clock.setWidth(3300);
+        clock.setHeight(3600);
+        clock.setLeft(3000); // where a compositor's window would read as anything
+        clock.setTop(2400);
+        env.processEvents();
+        frm_propaty &d = openDialog();
+        ui::pretendPlatformPlacesWindows(false);
+        d.Command5.click();
+        ui::pretendPlatformPlacesWindows(std::nullopt);
+        QCOMPARE(env.get(kPlace, kWidth), QStringLiteral("3300"));
+        QCOMPARE(env.get(kPlace, kHeight), QStringLiteral("3600"));
+        QCOMPARE(env.get(kPlace, kLeft), QStringLiteral("1500"));
+        QCOMPARE(env.get(kPlace, kTop), QStringLiteral("1200"));
     }
 
     void withTheClockClosed()
