@@ -55,12 +55,12 @@ echo "four starts at once: one clock"
 kill -9 "$first"
 wait "$first" 2>/dev/null || true
 [ -S "$sock" ] || fail "no socket left behind by the killed clock"
-stale=$(stat -c %i "$sock")
+listening() { "$helper" hold "$sock" 0 >/dev/null 2>&1; }
+! listening || fail "the killed clock's socket still takes connections"
 "$bin" &
 clock=$!
 id=$(wait_window ソミラ)
-listening_anew() { [ -S "$sock" ] && [ "$(stat -c %i "$sock")" != "$stale" ]; }
-wait_for "the new clock's socket in place of the stale one" listening_anew
+wait_for "the new clock listening in place of the stale socket" listening
 mode=$(stat -c %a "$sock")
 [ $((8#$mode & 8#077)) -eq 0 ] || fail "socket mode $mode lets others in"
 echo "stale socket: new clock, socket mode $mode"
