@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <utility>
 
 #ifdef Q_OS_LINUX
 #include <sys/timerfd.h>
@@ -25,7 +26,8 @@ timespec realNow()
 
 } // namespace
 
-PreciseSecondTimer::PreciseSecondTimer(QObject *parent, Backend preferred) : SecondTimer(parent)
+PreciseSecondTimer::PreciseSecondTimer(QObject *parent, Backend preferred, WallClock wallClock)
+    : SecondTimer(parent), m_now(wallClock ? std::move(wallClock) : WallClock(realNow))
 {
 #ifdef Q_OS_LINUX
     if (preferred == Backend::TimerFd) {
@@ -58,7 +60,7 @@ void PreciseSecondTimer::start()
     m_active = true;
     if (m_notifier)
         m_notifier->setEnabled(true);
-    arm(realNow());
+    arm(m_now());
 }
 
 void PreciseSecondTimer::stop()
@@ -88,7 +90,7 @@ void PreciseSecondTimer::arm(timespec now)
                 break;
             // A clock set back between the reading and the arming is not reported as a cancel; the
             // timer would wait as long as the clock went back. Aim again from the new time.
-            const timespec after = realNow();
+            const timespec after = m_now();
             if (after.tv_sec >= now.tv_sec || attempt == 2)
                 return;
             now = after;
@@ -110,10 +112,10 @@ void PreciseSecondTimer::onReadable()
     if (::read(m_fd, &expirations, sizeof expirations) < 0) {
         if (errno == ECANCELED) {
             // The clock was set: aim at the next boundary of the new time.
-            arm(realNow());
+            arm(m_now());
         } else if (errno != EAGAIN && errno != EINTR) {
             useQtTimer();
-            arm(realNow());
+            arm(m_now());
         }
         return; // EAGAIN: re-armed since the wake, nothing is due
     }
@@ -125,7 +127,7 @@ void PreciseSecondTimer::onWake()
 {
     if (!m_active)
         return;
-    const timespec now = realNow();
+    const timespec now = m_now();
     // Still in the second the timer was armed in (an early wake), or a timeout handler is still running
     // in a nested event loop: aim at the next boundary without a timeout, so no second shows twice and
     // handlers never overlap.

@@ -41,8 +41,13 @@ class PreciseSecondTimer final : public SecondTimer {
 public:
     enum class Backend { TimerFd, QtTimer };
 
-    // `preferred` TimerFd falls back to QtTimer when no timerfd can be made.
-    explicit PreciseSecondTimer(QObject *parent = nullptr, Backend preferred = Backend::TimerFd);
+    // Reads the wall clock; empty means CLOCK_REALTIME.
+    using WallClock = std::function<timespec()>;
+
+    // `preferred` TimerFd falls back to QtTimer when no timerfd can be made. `wallClock` is for tests:
+    // the timer is still armed on the real clock, so a reading in the past wakes it at once.
+    explicit PreciseSecondTimer(QObject *parent = nullptr, Backend preferred = Backend::TimerFd,
+                                WallClock wallClock = {});
     ~PreciseSecondTimer() override;
 
     void start() override;
@@ -62,6 +67,7 @@ private:
     void useQtTimer();
     void closeTimerFd();
 
+    WallClock m_now;
     bool m_active = false;
     bool m_emitting = false;
     time_t m_armedSecond = 0; // the second of the reading the timer was last armed from

@@ -1,16 +1,51 @@
 #!/usr/bin/env bash
-# With the clock a few seconds before 12:45:00 (schedule 1's time with nothing stored), the real
-# program raises its window "アラーム" at 12:45:00 and not before.
+# With nothing stored, schedule 1 rings at 12:45:00: the real program, its clock set to two seconds
+# before once its window is up, raises its window "アラーム" at 12:45:00 and not before.
 . "$(dirname "$0")/lib.sh"
 bin=$1
+
+# The program's clock is today's date and a time the test sets, through libfaketime reading an
+# offset from a file the test rewrites. The library is preloaded directly: the faketime command
+# would set FAKETIME, which wins over the file. Only the wall clock is faked.
+libfaketime=$(dpkg -L libfaketime | grep -m1 '/libfaketimeMT\.so\.1$') || fail "libfaketime is not installed"
+clock_file=$E2E_TMP/faketime
+offset=0
+real_s() { echo "${EPOCHREALTIME%[.,]*}"; }
+# Sets the program's clock to $1 (hh:mm:ss) today, in whole seconds: faked = real + offset.
+set_clock() {
+    offset=$(($(TZ=Asia/Tokyo date -d "today $1" +%s) - $(real_s)))
+    printf '%+d\n' "$offset" >"$clock_file.new"
+    mv "$clock_file.new" "$clock_file" # the program never reads a half-written file
+}
+# The program's time of day now, hh:mm:ss.mmm.
+faked_time() {
+    local now=$EPOCHREALTIME
+    TZ=Asia/Tokyo date -d "@$((${now%[.,]*} + offset)).${now#*[.,]}" +%T.%3N
+}
+
+# 12:43:00 lies after the warning at 12:42:00 and before the alarm, and a start takes as long as it
+# takes: the clock comes near 12:45 only once the window is there.
+set_clock 12:43:00
 # libfaketime comes in by LD_PRELOAD, ahead of a sanitizer runtime: let the sanitizer accept that.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-start=$(date +%s.%N)
-TZ=Asia/Tokyo faketime -f "@$(TZ=Asia/Tokyo date +%F) 12:44:57" "$bin" & e2e_pids+=($!)
-wait_window ソミラ 15 >/dev/null || fail "no clock window"
-! wait_window アラーム 1 >/dev/null || fail "the alarm came before 12:45:00"
-id=$(wait_window アラーム 10) || fail "no alarm window by 12:45:07"
-elapsed=$(echo "$(date +%s.%N) - $start" | bc)
-echo "alarm window $id after ${elapsed}s"
-(( $(echo "$elapsed >= 2.5" | bc) )) || fail "the alarm came ${elapsed}s after a start at 12:44:57"
-if [ -n "${SOMIRA_E2E_SHOT:-}" ]; then sleep 0.5; import -window root "$SOMIRA_E2E_SHOT"; fi
+TZ=Asia/Tokyo ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD=$libfaketime \
+    FAKETIME_TIMESTAMP_FILE=$clock_file FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
+    "$bin" &
+wait_window ソミラ >/dev/null
+[ -z "$(window_id アラーム)" ] || fail "an alarm window at $(faked_time), long before 12:45:00"
+
+set_clock 12:44:58
+# The time is read after each look, so a window seen before 12:45:00 surely came before it.
+alarm_up() {
+    E2E_LAST=$(faked_time)
+    [ -n "$(window_id アラーム)" ] || return 1
+    seen=$(faked_time)
+}
+wait_for "the alarm window (the program's clock set to 12:44:58)" alarm_up
+[[ ! $seen < 12:45:00.000 ]] || fail "the alarm window was up at $seen, before 12:45:00"
+echo "alarm window seen at $seen"
+
+if [ -n "${SOMIRA_E2E_SHOT:-}" ]; then
+    # The next tick has drawn both windows.
+    wait_for "the tick after the alarm" eval '[[ ! $(faked_time) < 12:45:01.100 ]]'
+    import -window root "$SOMIRA_E2E_SHOT"
+fi

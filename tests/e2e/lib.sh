@@ -1,30 +1,99 @@
-# Shared by the end-to-end tests: a private Xvfb, a temporary settings folder, and clean-up.
+# Shared by the end-to-end tests: a private Xvfb, a temporary settings folder, waits on conditions
+# (never on a fixed time), and clean-up that runs however the test ends.
+#   wait_for WHAT COMMAND...       until COMMAND succeeds
+#   wait_output WHAT COMMAND...    until COMMAND prints something; prints it
+#   wait_window NAME               until a window named exactly NAME is visible; prints its id
+#   wait_window_gone ID            until window ID is no longer on the screen
+#   wait_file WHAT FILE REGEX      until a line of FILE matches REGEX (grep -E)
+#   wait_exit PID                  until the background job PID ends; returns its exit status
+# Each gives up after $E2E_TIMEOUT seconds and fails the test, naming what it waited for; a probe may
+# set E2E_LAST to what it saw, which the failure then shows.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../scripts/xvfb-start"
+
+# Generous, for a sanitizer build on two busy cores; only a failing test waits this long.
+E2E_TIMEOUT=${SOMIRA_E2E_TIMEOUT:-30}
 
 E2E_TMP=$(mktemp -d)
 export XDG_CONFIG_HOME=$E2E_TMP/config XDG_RUNTIME_DIR=$E2E_TMP/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
-e2e_pids=()
+e2e_pids=() # pids a test wants to keep; every background job is ended at the end anyway
+E2E_LAST=
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Programs go before the display, so that none of them sees its X connection break (a sanitizer
+# build would then report what the X libraries leave behind).
 e2e_cleanup() {
-    for p in "${e2e_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    local status=$? pids=() p
+    trap - EXIT
+    for p in $(jobs -pr); do
+        [ "$p" = "${XVFB_PID:-}" ] || pids+=("$p")
+    done
+    if [ ${#pids[@]} -gt 0 ]; then
+        kill "${pids[@]}" 2>/dev/null || true
+        for _ in $(seq 100); do
+            kill -0 "${pids[@]}" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "${pids[@]}" 2>/dev/null || true
+        wait "${pids[@]}" 2>/dev/null || true
+    fi
     xvfb_stop
     rm -rf "$E2E_TMP"
+    exit "$status"
 }
 trap e2e_cleanup EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+XVFB_LEFTOVERS=("$E2E_TMP")
 xvfb_start 1024x768x24
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+e2e_ms() { echo $((${EPOCHREALTIME//[!0-9]/} / 1000)); }
 
-# Waits up to $2 seconds for a window whose name is exactly $1; prints its id.
-wait_window() {
-    local name=$1 seconds=${2:-10} id
-    for _ in $(seq $((seconds * 10))); do
-        id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1) || true
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
+wait_for() {
+    local what=$1 deadline=$(($(e2e_ms) + E2E_TIMEOUT * 1000))
+    shift
+    E2E_LAST=
+    until "$@"; do
+        if (($(e2e_ms) > deadline)); then
+            fail "gave up after ${E2E_TIMEOUT}s waiting for $what${E2E_LAST:+ (last seen: $E2E_LAST)}"
+        fi
+        sleep 0.05
     done
-    return 1
+}
+
+e2e_prints() {
+    local out
+    out=$("$@" 2>/dev/null) || return 1
+    [ -n "$out" ] || return 1
+    E2E_OUTPUT=$out
+}
+wait_output() {
+    local what=$1
+    shift
+    wait_for "$what" e2e_prints "$@"
+    printf '%s\n' "$E2E_OUTPUT"
+}
+
+# The id of a visible window named exactly $1, or nothing.
+window_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+wait_window() { wait_output "a window named $1" window_id "$1"; }
+
+window_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+e2e_window_gone() { ! window_viewable "$1"; }
+wait_window_gone() { wait_for "window $1 to leave the screen" e2e_window_gone "$1"; }
+
+wait_file() { wait_for "$1" grep -sqE "$3" "$2"; }
+
+e2e_job_ended() { ! kill -0 "$1" 2>/dev/null; }
+wait_exit() {
+    wait_for "process $1 to end" e2e_job_ended "$1"
+    wait "$1"
 }

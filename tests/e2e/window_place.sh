@@ -4,36 +4,53 @@
 . "$(dirname "$0")/lib.sh"
 bin=$1
 command -v openbox >/dev/null || fail "openbox is not installed"
-openbox >/dev/null 2>&1 & e2e_pids+=($!)
-sleep 1
+openbox >/dev/null 2>&1 &
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for "openbox to manage the display" wm_running
 mkdir -p "$XDG_CONFIG_HOME/Tavrin"
 ini=$XDG_CONFIG_HOME/Tavrin/Tavrin.ini
 printf '%s\n' '[位置]' '横サイズ=4500' '縦サイズ=3600' '左端=1500' '上端=1200' '; end of Tavrin settings' >"$ini"
 
-"$bin" & e2e_pids+=($!)
-id=$(wait_window ソミラ 15) || fail "no clock window"
-sleep 1
-read -r fl fr ft fb < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-x=$(xwininfo -id "$id" | awk '/Absolute upper-left X/ {print $4}')
-y=$(xwininfo -id "$id" | awk '/Absolute upper-left Y/ {print $4}')
-w=$(xwininfo -id "$id" | awk '/Width:/ {print $2}')
-h=$(xwininfo -id "$id" | awk '/Height:/ {print $2}')
-outer="$((x - fl)) $((y - ft)) $((w + fl + fr)) $((h + ft + fb))"
-echo "frame $fl $fr $ft $fb, outer left top width height: $outer"
-near() { [ $(( $1 - $2 )) -le 1 ] && [ $(( $2 - $1 )) -le 1 ]; }
-set -- $outer
-near "$1" 100 && near "$2" 80 && near "$3" 300 && near "$4" 240 || fail "outer geometry $outer, stored 100 80 300 240"
+"$bin" &
+id=$(wait_window ソミラ)
+# Outer left, top, width and height of window $1 in pixels, once the window manager has framed it.
+outer() {
+    local fl fr ft fb x y w h
+    read -r fl fr ft fb < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep '=' | sed 's/.*= //; s/,//g') ||
+        return 1
+    [ -n "$fb" ] || return 1
+    read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+    echo "$((x - fl)) $((y - ft)) $((w + fl + fr)) $((h + ft + fb))"
+}
+near() { [ $(($1 - $2)) -le 1 ] && [ $(($2 - $1)) -le 1 ]; }
+# The window manager frames the window and may move it once more: wait for the stored place.
+placed() {
+    E2E_LAST=$(outer "$id") || return 1
+    set -- $E2E_LAST
+    near "$1" 100 && near "$2" 80 && near "$3" 300 && near "$4" 240
+}
+wait_for "the clock at its stored outer geometry 100 80 300 240" placed
+echo "outer left top width height: $E2E_LAST"
 
-# 位置の保存 in the properties dialog (Ctrl+P) stores the window's outer size and place.
+# 位置の保存 in the properties dialog (Ctrl+P) stores the window's outer size and place. The stored
+# numbers are changed by hand first, so that the file shows when the button has stored them.
 xdotool windowactivate --sync "$id" key --clearmodifiers ctrl+p
-pid=$(wait_window プロパティ 10) || fail "no properties dialog"
-sleep 0.5
+pid=$(wait_window プロパティ)
+framed() { outer "$1" >/dev/null; }
+wait_for "openbox to frame the properties dialog" framed "$pid"
+sed 's/^\(横サイズ\|縦サイズ\|左端\|上端\)=.*/\1=1/' "$ini" >"$ini.new"
+mv "$ini.new" "$ini"
 xdotool mousemove --window "$pid" 320 284 click 1
-sleep 1
-for key in 横サイズ 縦サイズ 左端 上端; do
-    grep "^$key=" "$ini" || fail "$key not stored"
-done
-stored=$(for key in 横サイズ 縦サイズ 左端 上端; do sed -n "s/^$key=//p" "$ini"; done | tr '\n' ' ')
-set -- $stored
 within() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 15) }'; }
-within "$1" 4500 && within "$2" 3600 && within "$3" 1500 && within "$4" 1200 || fail "stored back: $stored"
+stored() {
+    local key values=()
+    for key in 横サイズ 縦サイズ 左端 上端; do
+        values+=("$(sed -n "s/^$key=//p" "$ini")")
+    done
+    E2E_LAST=${values[*]}
+    within "${values[0]}" 4500 && within "${values[1]}" 3600 && within "${values[2]}" 1500 &&
+        within "${values[3]}" 1200
+}
+wait_for "位置の保存 to store about 4500 3600 1500 1200" stored
+echo "stored back: $E2E_LAST"

@@ -1,4 +1,4 @@
-// The real second timer against the wall clock: one timeout just after each second, none lost or repeated.
+// The real second timer: one timeout just after each wall-clock second, none lost or repeated.
 #include "ui/clocksource.h"
 #include "ui/secondtimer.h"
 
@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <ctime>
+#include <memory>
 
 using ui::PreciseSecondTimer;
 
@@ -25,19 +26,53 @@ long millisecondsOf(const timespec &ts)
     return ts.tv_nsec / 1'000'000;
 }
 
-// Generous: the timer aims 0.3 ms past the boundary; this only has to prove it is not a free-running
-// 1000 ms timer started at some arbitrary phase.
-constexpr long kLatestMs = 200;
+// A wall clock the test sets, far in the past and always late in its second: the timer, armed on
+// the real clock, wakes again at once (timerfd) or within a millisecond (Qt timer), so every wake
+// reads what the test set last.
+struct FakeWallClock {
+    static constexpr long kLateInSecondNs = 999'700'000;
+    time_t second = 1'000'000'000; // 2001-09-09
+    int reads = 0;
+
+    PreciseSecondTimer::WallClock reader()
+    {
+        return [this] {
+            ++reads;
+            return timespec{second, kLateInSecondNs};
+        };
+    }
+    // Lets the timer wake `count` more times, each reading the clock.
+    bool wakes(int count)
+    {
+        const int until = reads + count;
+        return QTest::qWaitFor([&] { return reads >= until; }, 10'000);
+    }
+};
+
+// A timer on a fake clock, with the seconds of its timeouts as it read them.
+struct FakeTimer {
+    FakeWallClock clock;
+    std::unique_ptr<PreciseSecondTimer> timer;
+    QList<time_t> timeouts;
+
+    explicit FakeTimer(PreciseSecondTimer::Backend backend)
+        : timer(std::make_unique<PreciseSecondTimer>(nullptr, backend, clock.reader()))
+    {
+        QObject::connect(timer.get(), &ui::SecondTimer::timeout, timer.get(),
+                         [this] { timeouts.append(clock.second); });
+    }
+};
 
 } // namespace
 
 class TestSecondTimer : public QObject {
     Q_OBJECT
 private slots:
-    void firesJustAfterEachSecondBoundary_data();
-    void firesJustAfterEachSecondBoundary();
-    void lateWakeFiresOnceThenRealigns_data();
-    void lateWakeFiresOnceThenRealigns();
+    void followsTheWallClockSeconds();
+    void onceForEachSecondItSees_data();
+    void onceForEachSecondItSees();
+    void noTimeoutInsideARunningHandler_data();
+    void noTimeoutInsideARunningHandler();
     void stopStopsAndStartResumes_data();
     void stopStopsAndStartResumes();
     void systemClockFollowsTimeZoneBySecond();
@@ -50,75 +85,118 @@ static void backendRows()
     QTest::newRow("qt timer") << PreciseSecondTimer::Backend::QtTimer;
 }
 
-void TestSecondTimer::firesJustAfterEachSecondBoundary_data()
+// On the real clock, both kinds side by side: started 600 ms into a second, the first timeout comes
+// at the next boundary and each one just after its boundary; a timer free-running from its start
+// would come 600 ms in.
+void TestSecondTimer::followsTheWallClockSeconds()
 {
-    backendRows();
-}
-
-void TestSecondTimer::firesJustAfterEachSecondBoundary()
-{
-    QFETCH(PreciseSecondTimer::Backend, backend);
-    PreciseSecondTimer timer(nullptr, backend);
-    QCOMPARE(timer.backend(), backend);
-
+    struct Run {
+        std::unique_ptr<PreciseSecondTimer> timer;
+        QList<timespec> wakes;
+        QList<ui::LocalTime> readings;
+    };
     const ui::SystemClock clock;
-    QList<timespec> wakes;
-    QList<ui::LocalTime> readings;
-    connect(&timer, &ui::SecondTimer::timeout, this, [&] {
-        wakes.append(realNow());
-        readings.append(clock.now());
-    });
+    Run runs[2];
+    const PreciseSecondTimer::Backend backends[2] = {PreciseSecondTimer::Backend::TimerFd,
+                                                     PreciseSecondTimer::Backend::QtTimer};
+    for (int k = 0; k < 2; ++k) {
+        Run &run = runs[k];
+        run.timer = std::make_unique<PreciseSecondTimer>(nullptr, backends[k]);
+        QCOMPARE(run.timer->backend(), backends[k]);
+        connect(run.timer.get(), &ui::SecondTimer::timeout, this, [&run, &clock] {
+            run.wakes.append(realNow());
+            run.readings.append(clock.now());
+        });
+    }
+    while (millisecondsOf(realNow()) < 600 || millisecondsOf(realNow()) >= 700)
+        QThread::msleep(5);
     const timespec started = realNow();
-    timer.start();
-    QVERIFY(timer.isActive());
-    QTRY_VERIFY_WITH_TIMEOUT(wakes.size() >= 4, 6000);
-    timer.stop();
+    for (Run &run : runs) {
+        run.timer->start();
+        QVERIFY(run.timer->isActive());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(runs[0].wakes.size() >= 3 && runs[1].wakes.size() >= 3, 10'000);
+    for (Run &run : runs)
+        run.timer->stop();
 
-    QCOMPARE(wakes.first().tv_sec, started.tv_sec + 1); // the first timeout at the next boundary
-    for (qsizetype i = 0; i < wakes.size(); ++i) {
-        QVERIFY2(millisecondsOf(wakes[i]) < kLatestMs,
-                 qPrintable(QStringLiteral("timeout %1 came %2 ms into its second")
-                                .arg(i)
-                                .arg(millisecondsOf(wakes[i]))));
-        if (i > 0)
-            QCOMPARE(wakes[i].tv_sec, wakes[i - 1].tv_sec + 1); // none skipped, none repeated
+    for (int k = 0; k < 2; ++k) {
+        const Run &run = runs[k];
+        const char *kind = k == 0 ? "timerfd" : "qt timer";
+        QCOMPARE(run.wakes.first().tv_sec, started.tv_sec + 1);
+        for (qsizetype i = 0; i < run.wakes.size(); ++i) {
+            // Generous for a loaded machine; a timer not aligned to the boundary comes 600 ms in or later.
+            QVERIFY2(millisecondsOf(run.wakes[i]) < 550,
+                     qPrintable(QStringLiteral("%1: timeout %2 came %3 ms into its second")
+                                    .arg(QLatin1String(kind))
+                                    .arg(i)
+                                    .arg(millisecondsOf(run.wakes[i]))));
+            if (i > 0)
+                QCOMPARE(run.wakes[i].tv_sec, run.wakes[i - 1].tv_sec + 1); // none skipped, none repeated
 
-        // The clock read in the handler is in that same second, as local date and time of day.
-        const ui::LocalTime &t = readings[i];
-        QCOMPARE(t.epochSecond, qint64(wakes[i].tv_sec));
-        const QDateTime local = QDateTime::fromSecsSinceEpoch(t.epochSecond);
-        QCOMPARE(t.date, local.date());
-        QCOMPARE(t.time, local.time().msecsSinceStartOfDay() / 1000);
+            // The clock read in the handler is in that same second, as local date and time of day.
+            const ui::LocalTime &t = run.readings[i];
+            QCOMPARE(t.epochSecond, qint64(run.wakes[i].tv_sec));
+            const QDateTime local = QDateTime::fromSecsSinceEpoch(t.epochSecond);
+            QCOMPARE(t.date, local.date());
+            QCOMPARE(t.time, local.time().msecsSinceStartOfDay() / 1000);
+        }
     }
 }
 
-void TestSecondTimer::lateWakeFiresOnceThenRealigns_data()
+void TestSecondTimer::onceForEachSecondItSees_data()
 {
     backendRows();
 }
 
-// A handler that blocks the event loop past the next boundary (load, or a suspend) gives one late
-// timeout for the second it returns in, not a burst of catch-up ones, and the next one is on time.
-void TestSecondTimer::lateWakeFiresOnceThenRealigns()
+// Wakes within the second the timer was armed in give nothing; a new second gives one timeout however
+// often the timer wakes in it; seconds skipped (the loop blocked, a suspend) are not caught up.
+void TestSecondTimer::onceForEachSecondItSees()
 {
     QFETCH(PreciseSecondTimer::Backend, backend);
-    PreciseSecondTimer timer(nullptr, backend);
-    QList<timespec> wakes;
-    connect(&timer, &ui::SecondTimer::timeout, this, [&] {
-        wakes.append(realNow());
-        if (wakes.size() == 1)
-            QThread::msleep(1500);
-    });
-    timer.start();
-    QTRY_VERIFY_WITH_TIMEOUT(wakes.size() >= 4, 7000);
-    timer.stop();
+    FakeTimer t(backend);
+    const time_t start = t.clock.second;
+    t.timer->start();
+    QVERIFY(t.clock.wakes(5));
+    QCOMPARE(t.timeouts, QList<time_t>{});
 
-    const time_t first = wakes[0].tv_sec;
-    QCOMPARE(wakes[1].tv_sec, first + 1); // late, once
-    QVERIFY(millisecondsOf(wakes[1]) >= 400);
-    QCOMPARE(wakes[2].tv_sec, first + 2); // back on the boundary
-    QVERIFY(millisecondsOf(wakes[2]) < kLatestMs);
-    QCOMPARE(wakes[3].tv_sec, first + 3);
+    t.clock.second = start + 1;
+    QVERIFY(t.clock.wakes(5));
+    QCOMPARE(t.timeouts, QList<time_t>{start + 1});
+
+    t.clock.second = start + 4;
+    QVERIFY(t.clock.wakes(5));
+    t.clock.second = start + 5;
+    QVERIFY(t.clock.wakes(5));
+    QCOMPARE(t.timeouts, (QList<time_t>{start + 1, start + 4, start + 5}));
+}
+
+void TestSecondTimer::noTimeoutInsideARunningHandler_data()
+{
+    backendRows();
+}
+
+// A handler that runs an event loop of its own (a dialog) gets no timeout inside it, not even for a
+// new second; the timeouts go on once it returns.
+void TestSecondTimer::noTimeoutInsideARunningHandler()
+{
+    QFETCH(PreciseSecondTimer::Backend, backend);
+    FakeTimer t(backend);
+    const time_t start = t.clock.second;
+    bool nestedWoke = false;
+    connect(t.timer.get(), &ui::SecondTimer::timeout, this, [&] {
+        if (t.timeouts.size() != 1)
+            return;
+        t.clock.second = start + 2;
+        nestedWoke = t.clock.wakes(5); // spins a nested event loop
+    });
+    t.timer->start();
+    t.clock.second = start + 1;
+    QTRY_VERIFY_WITH_TIMEOUT(nestedWoke, 10'000);
+    QCOMPARE(t.timeouts, QList<time_t>{start + 1});
+
+    t.clock.second = start + 3;
+    QVERIFY(t.clock.wakes(5));
+    QCOMPARE(t.timeouts, (QList<time_t>{start + 1, start + 3}));
 }
 
 void TestSecondTimer::stopStopsAndStartResumes_data()
@@ -126,21 +204,31 @@ void TestSecondTimer::stopStopsAndStartResumes_data()
     backendRows();
 }
 
+// Stopped, the timer stays silent while a running one beside it goes on; started again, it resumes.
 void TestSecondTimer::stopStopsAndStartResumes()
 {
     QFETCH(PreciseSecondTimer::Backend, backend);
-    PreciseSecondTimer timer(nullptr, backend);
-    QSignalSpy spy(&timer, &ui::SecondTimer::timeout);
-    timer.start();
-    QVERIFY(spy.wait(1500));
-    timer.stop();
-    QVERIFY(!timer.isActive());
-    QTest::qWait(1300);
-    QCOMPARE(spy.count(), 1);
+    FakeTimer t(backend);
+    const time_t start = t.clock.second;
+    t.timer->start();
+    t.clock.second = start + 1;
+    QTRY_COMPARE_WITH_TIMEOUT(t.timeouts.size(), 1, 10'000);
 
-    timer.start();
-    QVERIFY(spy.wait(1500));
-    QCOMPARE(spy.count(), 2);
+    t.timer->stop();
+    QVERIFY(!t.timer->isActive());
+    t.clock.second = start + 2;
+    FakeTimer beside(PreciseSecondTimer::Backend::QtTimer);
+    beside.timer->start();
+    for (int i = 1; i <= 3; ++i) {
+        beside.clock.second += 1;
+        QTRY_COMPARE_WITH_TIMEOUT(beside.timeouts.size(), i, 10'000);
+    }
+    QCOMPARE(t.timeouts, QList<time_t>{start + 1});
+
+    t.timer->start();
+    QVERIFY(t.timer->isActive());
+    t.clock.second = start + 3;
+    QTRY_COMPARE_WITH_TIMEOUT(t.timeouts, (QList<time_t>{start + 1, start + 3}), 10'000);
 }
 
 // The clock looks at the time zone once a second: a change shows from the next second at the latest.
