@@ -4,32 +4,10 @@
 . "$(dirname "$0")/lib.sh"
 bin=$1
 
-# The program's clock is today's date and a time the test sets, through libfaketime reading an
-# offset from a file the test rewrites. The library is preloaded directly: the faketime command
-# would set FAKETIME, which wins over the file. Only the wall clock is faked.
-libfaketime=$(dpkg -L libfaketime | grep -m1 '/libfaketimeMT\.so\.1$') || fail "libfaketime is not installed"
-clock_file=$E2E_TMP/faketime
-offset=0
-real_s() { echo "${EPOCHREALTIME%[.,]*}"; }
-# Sets the program's clock to $1 (hh:mm:ss) today, in whole seconds: faked = real + offset.
-set_clock() {
-    offset=$(($(TZ=Asia/Tokyo date -d "today $1" +%s) - $(real_s)))
-    printf '%+d\n' "$offset" >"$clock_file.new"
-    mv "$clock_file.new" "$clock_file" # the program never reads a half-written file
-}
-# The program's time of day now, hh:mm:ss.mmm.
-faked_time() {
-    local now=$EPOCHREALTIME
-    TZ=Asia/Tokyo date -d "@$((${now%[.,]*} + offset)).${now#*[.,]}" +%T.%3N
-}
-
 # 12:43:00 lies after the warning at 12:42:00 and before the alarm, and a start takes as long as it
 # takes: the clock comes near 12:45 only once the window is there.
 set_clock 12:43:00
-# libfaketime comes in by LD_PRELOAD, ahead of a sanitizer runtime: let the sanitizer accept that.
-TZ=Asia/Tokyo ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD=$libfaketime \
-    FAKETIME_TIMESTAMP_FILE=$clock_file FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
-    "$bin" &
+start_faked "$bin"
 wait_window ソミラ >/dev/null
 [ -z "$(window_id アラーム)" ] || fail "an alarm window at $(faked_time), long before 12:45:00"
 

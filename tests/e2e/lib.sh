@@ -6,6 +6,10 @@
 #   wait_window_gone ID            until window ID is no longer on the screen
 #   wait_file WHAT FILE REGEX      until a line of FILE matches REGEX (grep -E)
 #   wait_exit PID                  until the background job PID ends; returns its exit status
+#   start_openbox                  a window manager, once it manages the display
+#   set_clock HH:MM:SS             the faked clock of programs started by start_faked, from now on
+#   start_faked PROGRAM ARGS...    PROGRAM in the background on the faked clock; its pid in FAKED_PID
+#   faked_time                     that clock's time of day now, hh:mm:ss.mmm
 # Each gives up after $E2E_TIMEOUT seconds and fails the test, naming what it waited for; a probe may
 # set E2E_LAST to what it saw, which the failure then shows.
 set -euo pipefail
@@ -96,4 +100,37 @@ e2e_job_ended() { ! kill -0 "$1" 2>/dev/null; }
 wait_exit() {
     wait_for "process $1 to end" e2e_job_ended "$1"
     wait "$1"
+}
+
+e2e_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+start_openbox() {
+    command -v openbox >/dev/null || fail "openbox is not installed"
+    openbox >/dev/null 2>&1 &
+    wait_for "openbox to manage the display" e2e_wm_running
+}
+
+# A wall clock of the test's own: libfaketime is preloaded and reads its offset from a file the test
+# rewrites (faked = real + offset), so that a test sets the time once the program is up, however
+# long its start took. Preloaded directly: the faketime command sets FAKETIME, which wins over the
+# file, and its wrapper leaves a semaphore behind when killed. Only the wall clock is faked.
+E2E_CLOCK=$E2E_TMP/faketime
+e2e_offset=0
+e2e_real_s() { echo "${EPOCHREALTIME%[.,]*}"; }
+set_clock() {
+    e2e_offset=$(($(TZ=Asia/Tokyo date -d "today $1" +%s) - $(e2e_real_s)))
+    printf '%+d\n' "$e2e_offset" >"$E2E_CLOCK.new"
+    mv "$E2E_CLOCK.new" "$E2E_CLOCK" # the program never reads a half-written file
+}
+faked_time() {
+    local now=$EPOCHREALTIME
+    TZ=Asia/Tokyo date -d "@$((${now%[.,]*} + e2e_offset)).${now#*[.,]}" +%T.%3N
+}
+start_faked() {
+    local lib
+    lib=$(dpkg -L libfaketime | grep -m1 '/libfaketimeMT\.so\.1$') || fail "libfaketime is not installed"
+    [ -f "$E2E_CLOCK" ] || set_clock "$(TZ=Asia/Tokyo date +%T)"
+    # libfaketime comes in by LD_PRELOAD, ahead of a sanitizer runtime: let the sanitizer accept that.
+    TZ=Asia/Tokyo ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD=$lib \
+        FAKETIME_TIMESTAMP_FILE=$E2E_CLOCK FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 "$@" &
+    FAKED_PID=$!
 }

@@ -104,6 +104,8 @@ def read_clock(day):
     first = labels(clock)
     if len(first) != 7 or not re.fullmatch(r"\d\d:\d\d:\d\d \((AM|PM)\)", first[1]):
         return None  # before the first tick the labels show their design texts
+    if first[1] < "12:44:00":
+        return None  # a tick from before the test set the clock near 12:45
     again = labels(clock)
     return first if again == first else None
 
@@ -163,7 +165,7 @@ def main():
     told = Announcements()
 
     wait_for("program on the accessibility bus", program, 60)
-    check_clock(wait_for("clock after its first tick", lambda: read_clock(day), 30), day)
+    check_clock(wait_for("clock after a tick near 12:45", lambda: read_clock(day), 30), day)
 
     # The alarm of 12:45:00: an alert a reader is told of, which says its kind and message.
     alert = wait_for("alarm window", lambda: window("alert", "アラーム"), 60)

@@ -8,15 +8,14 @@ if [ -z "${SOMIRA_E2E_OWN_BUS:-}" ]; then
 fi
 . "$(dirname "$0")/lib.sh"
 bin=$1
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 # Started now, and answering, before the program looks for it; the program then always speaks AT-SPI.
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
     fail "no accessibility bus"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-day=$(TZ=Asia/Tokyo date +%F)
-# libfaketime itself, not its wrapper: the wrapper's semaphore, left behind by a wrapper that was
-# killed, fails a later start whose process id is the same; and the program's own id is then $!.
-libfaketime=$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)
-TZ=Asia/Tokyo LD_PRELOAD=$libfaketime FAKETIME="@$day 12:44:50" "$bin" & e2e_pids+=($!)
+# The clock comes near 12:45 only once its window is up, however long the start took.
+set_clock 12:43:00
+start_faked "$bin"
+wait_window ソミラ >/dev/null
+set_clock 12:44:50
 # The system's Python: the one with the AT-SPI bindings.
-/usr/bin/python3 "$here/screen_reader.py" "$day" "$!"
+/usr/bin/python3 "$here/screen_reader.py" "$(TZ=Asia/Tokyo date +%F)" "$FAKED_PID"

@@ -13,14 +13,19 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_TMP/lsan.s
 socket=wayland-somira-$$
 weston --backend=headless-backend.so --socket="$socket" --width=1024 --height=768 --idle-time=0 \
     >"$E2E_TMP/weston.log" 2>&1 & e2e_pids+=($!)
-for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/$socket" ] && break; sleep 0.1; done
-[ -S "$XDG_RUNTIME_DIR/$socket" ] || { cat "$E2E_TMP/weston.log" >&2; fail "the compositor did not start"; }
+compositor_up() { [ -S "$XDG_RUNTIME_DIR/$socket" ] || { E2E_LAST=$(tail -n 1 "$E2E_TMP/weston.log"); false; }; }
+wait_for "the compositor's socket" compositor_up
 export WAYLAND_DISPLAY=$socket
 
-"$bin" 2>"$E2E_TMP/stderr" & clock=$!; e2e_pids+=($clock)
-sleep 3
-kill -0 "$clock" 2>/dev/null || { cat "$E2E_TMP/stderr" >&2; fail "the clock did not keep running on Wayland"; }
-rc=0; timeout 5 "$bin" 2>"$E2E_TMP/second" || rc=$?
+"$bin" 2>"$E2E_TMP/stderr" & clock=$!
+# The note comes once the platform is up; the clock then listens for later starts.
+clock_up() {
+    kill -0 "$clock" 2>/dev/null || { cat "$E2E_TMP/stderr" >&2; fail "the clock ended on Wayland"; }
+    grep -q 'places are not applied' "$E2E_TMP/stderr" && [ -S "$XDG_RUNTIME_DIR/somira-$(id -u).socket" ]
+}
+wait_for "the clock running on Wayland" clock_up
+# A second start is answered by the running clock's event loop, so it proves the clock runs.
+rc=0; timeout 30 "$bin" 2>"$E2E_TMP/second" || rc=$?
 [ "$rc" -eq 0 ] || fail "a second start ended with status $rc"
 [ ! -s "$E2E_TMP/second" ] || { cat "$E2E_TMP/second" >&2; fail "a second start that hands over printed something"; }
 kill -0 "$clock" 2>/dev/null || fail "the clock ended when a second start handed over"

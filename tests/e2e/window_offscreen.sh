@@ -4,7 +4,6 @@
 # its design place (1280 × 800 at a scale factor of 2).
 . "$(dirname "$0")/lib.sh"
 bin=$1
-command -v openbox >/dev/null || fail "openbox is not installed"
 mkdir -p "$XDG_CONFIG_HOME/Tavrin"
 ini=$XDG_CONFIG_HOME/Tavrin/Tavrin.ini
 
@@ -12,6 +11,8 @@ ini=$XDG_CONFIG_HOME/Tavrin/Tavrin.ini
 outer() {
     local fl=0 fr=0 ft=0 fb=0 x y w h extents
     extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+    # Under a window manager a window counts once it is framed.
+    [ -n "$extents" ] || ! e2e_wm_running || return 1
     [ -n "$extents" ] && read -r fl fr ft fb <<<"$extents"
     x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}')
     y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $4}')
@@ -20,13 +21,18 @@ outer() {
     echo "$((x - fl)) $((y - ft)) $((x + w + fr)) $((y + h + fb))"
 }
 
-# Fails unless window $1 lies whole on a screen of $2 x $3 pixels.
-whole_on_screen() {
+# Whether window $1 lies whole on a screen of $2 x $3 pixels (its outer edges in E2E_LAST).
+e2e_whole_on_screen() {
     local l t r b
-    read -r l t r b < <(outer "$1")
-    echo "window $1: outer $l $t $r $b on $2 x $3"
-    [ "$l" -ge 0 ] && [ "$t" -ge 0 ] && [ "$r" -le "$2" ] && [ "$b" -le "$3" ] ||
-        fail "window $1 reaches beyond the screen: $l $t $r $b on $2 x $3"
+    E2E_LAST=$(outer "$1") || return 1
+    read -r l t r b <<<"$E2E_LAST"
+    [ "$l" -ge 0 ] && [ "$t" -ge 0 ] && [ "$r" -le "$2" ] && [ "$b" -le "$3" ]
+}
+# Waits until window $1 lies whole on a screen of $2 x $3 pixels: the window manager frames and
+# may move a window a while after it is shown.
+whole_on_screen() {
+    wait_for "window $1 whole on the $2 x $3 screen" e2e_whole_on_screen "$@"
+    echo "window $1: outer $E2E_LAST on $2 x $3"
 }
 
 # The clock stored at 左端 45000 twips, 3000 pixels, on a screen 1024 pixels wide.
@@ -34,14 +40,11 @@ printf '%s\n' '[位置]' '左端=45000' '上端=2508' '; end of Tavrin settings'
 for wm in none openbox; do
     wm_pid=
     if [ $wm = openbox ]; then
-        openbox >/dev/null 2>&1 & wm_pid=$!
-        e2e_pids+=($wm_pid)
-        sleep 1
+        start_openbox
+        wm_pid=$!
     fi
     "$bin" & app=$!
-    e2e_pids+=($app)
-    id=$(wait_window ソミラ 15) || fail "no clock window ($wm)"
-    sleep 1
+    id=$(wait_window ソミラ)
     whole_on_screen "$id" 1024 768
     kill $app $wm_pid 2>/dev/null || true
     wait $app $wm_pid 2>/dev/null || true
@@ -51,12 +54,10 @@ done
 xvfb_stop
 xvfb_start 1280x800x24
 rm -f "$ini"
-openbox >/dev/null 2>&1 & e2e_pids+=($!)
-sleep 1
-QT_SCALE_FACTOR=2 "$bin" & e2e_pids+=($!)
-id=$(wait_window ソミラ 15) || fail "no clock window at scale 2"
+start_openbox
+QT_SCALE_FACTOR=2 "$bin" &
+id=$(wait_window ソミラ)
 xdotool windowactivate --sync "$id" key --clearmodifiers ctrl+p
-pid=$(wait_window プロパティ 10) || fail "no properties dialog at scale 2"
-sleep 1
+pid=$(wait_window プロパティ)
 whole_on_screen "$id" 1280 800
 whole_on_screen "$pid" 1280 800

@@ -3,10 +3,7 @@
 # "位置の保存" stores back the same numbers (within a pixel).
 . "$(dirname "$0")/lib.sh"
 bin=$1
-command -v openbox >/dev/null || fail "openbox is not installed"
-openbox >/dev/null 2>&1 &
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "openbox to manage the display" wm_running
+start_openbox
 mkdir -p "$XDG_CONFIG_HOME/Tavrin"
 ini=$XDG_CONFIG_HOME/Tavrin/Tavrin.ini
 printf '%s\n' '[位置]' '横サイズ=4500' '縦サイズ=3600' '左端=1500' '上端=1200' '; end of Tavrin settings' >"$ini"
