@@ -24,7 +24,9 @@ namespace {
 // Connecting to a live local socket takes microseconds; the running program answers from its event
 // loop; another start holds the lock only while it decides (all milliseconds).
 constexpr int kConnectMs = 1000;
-constexpr int kAnswerMs = 3000;
+// A clock that has just started answers once its window is up, seconds later on a busy machine: a
+// later start waits for it rather than giving up on a clock that is only slow.
+constexpr int kAnswerMs = 10000;
 constexpr int kLockMs = 3000;
 // Asking again after a dropped request: a program that is ending is gone within milliseconds, and
 // clients beyond the limit wait no longer than the ones before them (milliseconds).
