@@ -7,6 +7,8 @@
 //   e2e_helper states SECONDS             prints "watching", then for SECONDS one line
 //                                          "WINDOW add|remove|toggle ATOM..." (WINDOW decimal) for each
 //                                          _NET_WM_STATE request a window sends to the root window
+//   e2e_helper managed MS                 maps a window of its own and exits 0 once a window manager
+//                                          has framed it (reparented) within MS milliseconds, else 1
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -147,6 +149,43 @@ int watchStates(int seconds)
     return 0;
 }
 
+// A window manager that has only just taken the display may still lose a window mapped then: the
+// display counts as managed once a window of our own is framed.
+int managed(int ms)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 16, 16, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
+    xcb_map_window(c, window);
+    xcb_flush(c);
+    int status = 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (status != 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) < 0)
+            break;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+            if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY)
+                status = 0;
+            std::free(event);
+        }
+        if (xcb_connection_has_error(c))
+            break;
+    }
+    xcb_destroy_window(c, window);
+    xcb_disconnect(c);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -158,6 +197,9 @@ int main(int argc, char **argv)
         return closeWindow(argv[2]);
     if (command == "states" && argc == 3)
         return watchStates(std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: e2e_helper hold SOCKET SECONDS [TEXT] | close WINDOW | states SECONDS\n");
+    if (command == "managed" && argc == 3)
+        return managed(std::atoi(argv[2]));
+    std::fprintf(stderr, "usage: e2e_helper hold SOCKET SECONDS [TEXT] | close WINDOW | states SECONDS | "
+                         "managed MS\n");
     return 2;
 }

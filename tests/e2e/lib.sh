@@ -28,6 +28,12 @@ E2E_LAST=
 
 fail() {
     echo "FAIL: $*" >&2
+    # What was on the screen and still running, to tell a slow start from a window that never came.
+    local w
+    for w in $(xdotool search --name . 2>/dev/null); do
+        echo "  window $w '$(xdotool getwindowname "$w" 2>/dev/null)' $(xwininfo -id "$w" 2>/dev/null | grep -o 'Is[A-Za-z]*')" >&2
+    done
+    jobs -l >&2
     exit 1
 }
 
@@ -103,10 +109,14 @@ wait_exit() {
 }
 
 e2e_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# openbox loses windows mapped while it is still starting (after it has announced itself): it counts
+# as started once it frames a window of the helper's.
+e2e_wm_manages() { e2e_wm_running && "$SOMIRA_E2E_HELPER" managed 2000; }
 start_openbox() {
     command -v openbox >/dev/null || fail "openbox is not installed"
+    [ -x "${SOMIRA_E2E_HELPER:-}" ] || fail "SOMIRA_E2E_HELPER is not the e2e helper"
     openbox >/dev/null 2>&1 &
-    wait_for "openbox to manage the display" e2e_wm_running
+    wait_for "openbox to frame new windows" e2e_wm_manages
 }
 
 # A wall clock of the test's own: libfaketime is preloaded and reads its offset from a file the test
