@@ -56,8 +56,9 @@ void Label::setText(const QString &text)
 {
     if (text == m_text)
         return;
-    std::optional<Glyphs> before = std::move(m_glyphs);
-    std::optional<std::vector<std::unique_ptr<QTextLayout>>> laidBefore = std::move(m_laid);
+    std::optional<GlyphLine> before = std::move(m_glyphs);
+    if (!before && m_laid && m_laid->size() == 1 && m_laid->front())
+        before = glyphLineOf(m_laid->front()->lineAt(0));
     m_text = text;
     m_lines = splitLines(text);
     // As a QLabel: a reader learns of the new name and reads it when asked; it does not speak
@@ -65,52 +66,71 @@ void Label::setText(const QString &text)
     if (accessibleName().isEmpty())
         notifyAccessible(this, QAccessible::NameChanged);
     forgetLaidLines();
+    layFromTable();
     const QSize oldSize = size();
     fit();
     // A clock's text changes in its last digits: repaint from the first glyph that changed, when
     // the text on screen and the new one are single lines. A resize repaints all anyway.
-    if (size() == oldSize && m_lines.size() == 1) {
-        if (!before && laidBefore && laidBefore->size() == 1 && laidBefore->front())
-            before = glyphsOf(*laidBefore->front());
-        if (before) {
-            update(changedSince(*before));
-            return;
-        }
+    if (size() == oldSize && m_lines.size() == 1 && before) {
+        update(changedSince(*before));
+        return;
     }
     update();
 }
 
-std::optional<Label::Glyphs> Label::glyphsOf(const QTextLayout &layout)
+void Label::layFromTable()
 {
-    // The line's runs: QTextLayout::glyphRuns() would also merge runs across lines, at twice the cost.
-    const QList<QGlyphRun> runs = layout.lineAt(0).glyphRuns();
-    if (runs.size() != 1) // empty, or several fonts
-        return std::nullopt;
-    return Glyphs{runs.front().rawFont(), runs.front().glyphIndexes(), runs.front().positions()};
+    if (m_lines.size() != 1 || layoutDirection() != Qt::LeftToRight || !GlyphTable::mayHold(m_lines.front()))
+        return;
+    if (!m_tableLooked) {
+        m_table = GlyphTable::of(m_drawn, this);
+        m_tableLooked = true;
+    }
+    if (!m_table)
+        return;
+    if (std::optional<GlyphTable::Laid> laid = m_table->lay(m_lines.front())) {
+        m_glyphs = std::move(laid->glyphs);
+        m_tableWidth = laid->width;
+    }
 }
 
-QRect Label::changedSince(const Glyphs &before)
+Label::Reach Label::reach() const
 {
-    const QTextLayout *now = laidLines().front().get();
-    if (!now || m_alignment != Alignment::Left || layoutDirection() != Qt::LeftToRight)
+    if (!m_reach) {
+        const QFontMetricsF metrics(m_drawn);
+        m_reach = Reach{std::max<qreal>(0, -metrics.minLeftBearing()),
+                        std::max<qreal>(0, -metrics.minRightBearing())};
+    }
+    return *m_reach;
+}
+
+QRect Label::changedSince(const GlyphLine &before)
+{
+    if (m_alignment != Alignment::Left || layoutDirection() != Qt::LeftToRight)
         return rect();
-    m_glyphs = glyphsOf(*now);
+    if (!m_glyphs) {
+        const QTextLayout *now = laidLines().front().get();
+        if (!now)
+            return rect();
+        m_glyphs = glyphLineOf(now->lineAt(0));
+    }
     // Glyphs equal in font, index and place draw the same pixels.
     if (!m_glyphs || m_glyphs->font != before.font)
         return rect();
-    const Glyphs &after = *m_glyphs;
+    const GlyphLine &after = *m_glyphs;
+    const auto same = [&](qsizetype i, qsizetype j) {
+        return before.indexes[i] == after.indexes[j] && before.places[i].x() == after.places[j].x() &&
+               before.places[i].y() == after.places[j].y();
+    };
     qsizetype first = 0;
-    while (first < before.indexes.size() && first < after.indexes.size() &&
-           before.indexes[first] == after.indexes[first] && before.places[first] == after.places[first])
+    while (first < before.indexes.size() && first < after.indexes.size() && same(first, first))
         ++first;
     if (first == before.indexes.size() && first == after.indexes.size())
         return {}; // other characters, the same glyphs: it looks the same
     // The glyphs after the change, equal in index and place in both, need no repaint either.
     qsizetype tailBefore = before.indexes.size();
     qsizetype tailAfter = after.indexes.size();
-    while (tailBefore > first && tailAfter > first &&
-           before.indexes[tailBefore - 1] == after.indexes[tailAfter - 1] &&
-           before.places[tailBefore - 1] == after.places[tailAfter - 1]) {
+    while (tailBefore > first && tailAfter > first && same(tailBefore - 1, tailAfter - 1)) {
         --tailBefore;
         --tailAfter;
     }
@@ -120,9 +140,9 @@ QRect Label::changedSince(const Glyphs &before)
     if (first < after.places.size())
         x = std::min(x, after.places[first].x());
     // Glyphs may reach beyond their origin and advance (italics): widen by the font's largest reach.
-    const QFontMetricsF metrics(m_drawn);
-    const int leftReach = int(std::ceil(std::max<qreal>(0, -metrics.minLeftBearing()))) + 1;
-    const int rightReach = int(std::ceil(std::max<qreal>(0, -metrics.minRightBearing()))) + 1;
+    const Reach r = reach();
+    const int leftReach = int(std::ceil(r.left)) + 1;
+    const int rightReach = int(std::ceil(r.right)) + 1;
     const QRect all = rect();
     const int left = std::max(0, borderWidth() + int(std::floor(x)) - leftReach);
     int right = all.width();
@@ -231,13 +251,17 @@ Label::LineBox Label::lineBox() const
 
 QSize Label::sizeHint() const
 {
-    const QFontMetricsF metrics(m_drawn);
-    const auto &laid = laidLines();
     qreal textWidth = 0;
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        const QTextLayout *layout = laid[size_t(i)].get();
-        textWidth = std::max(textWidth, layout ? layout->lineAt(0).horizontalAdvance()
-                                               : metrics.horizontalAdvance(m_lines[i]));
+    if (m_tableWidth) {
+        textWidth = *m_tableWidth;
+    } else {
+        const QFontMetricsF metrics(m_drawn);
+        const auto &laid = laidLines();
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            const QTextLayout *layout = laid[size_t(i)].get();
+            textWidth = std::max(textWidth, layout ? layout->lineAt(0).horizontalAdvance()
+                                                   : metrics.horizontalAdvance(m_lines[i]));
+        }
     }
     const int border = 2 * borderWidth();
     return QSize(int(std::ceil(textWidth)) + border, int(m_lines.size()) * lineBox().height() + border);
@@ -268,8 +292,16 @@ void Label::paintEvent(QPaintEvent *event)
     // Left-aligned lines draw from their layout, shaped when the text changed; drawText() would
     // shape each line again at every paint. Others take drawText()'s own placing.
     const bool fromLayout = horizontal == Qt::AlignLeft && layoutDirection() == Qt::LeftToRight;
-    const auto &laid = laidLines();
     const LineBox box = lineBox();
+    // A single line whose glyphs are known draws those that reach into the part repainted (a
+    // single line's box is the whole content, so nothing cuts it but the border).
+    if (fromLayout && m_glyphs && m_lines.size() == 1) {
+        const QRect part = event->rect();
+        drawGlyphsIn(painter, QPointF(content.left(), content.top() + box.shift),
+                     part.left() - content.left(), part.right() + 1 - content.left());
+        return;
+    }
+    const auto &laid = laidLines();
     qreal y = content.top();
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         // A line's box reaches to the next line, the last one to the label's bottom; its text is
@@ -286,13 +318,7 @@ void Label::paintEvent(QPaintEvent *event)
                 painter.save();
                 painter.setClipRect(lineRect, Qt::IntersectClip);
             }
-            const QRect part = event->rect();
-            if (m_glyphs && m_lines.size() == 1 &&
-                (part.left() > content.left() || part.right() < content.right()))
-                drawGlyphsIn(painter, textRect.topLeft(), part.left() - content.left(),
-                             part.right() + 1 - content.left());
-            else
-                layout->draw(&painter, textRect.topLeft());
+            layout->draw(&painter, textRect.topLeft());
             if (!fits)
                 painter.restore();
         } else if (!m_lines[i].isEmpty()) {
@@ -308,9 +334,9 @@ void Label::drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal ri
 {
     // Only the glyphs that reach into the repainted part, from `left` to `right` in the line; the
     // others would be cut away anyway, at the cost of placing each.
-    const QFontMetricsF metrics(m_drawn);
-    const qreal leftReach = std::max<qreal>(0, -metrics.minLeftBearing()) + 1;
-    const qreal rightReach = std::max<qreal>(0, -metrics.minRightBearing()) + 1;
+    const Reach r = reach();
+    const qreal leftReach = r.left + 1;
+    const qreal rightReach = r.right + 1;
     const QList<QPointF> &places = m_glyphs->places;
     const qsizetype n = places.size();
     qsizetype first = 0;
@@ -332,7 +358,11 @@ void Label::changeEvent(QEvent *event)
         m_drawn = drawingFont(font());
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
         m_lineBox.reset();
+        m_reach.reset();
+        m_table.reset();
+        m_tableLooked = false;
         forgetLaidLines();
+        layFromTable();
         fit();
         update();
     }

@@ -2,10 +2,8 @@
 #pragma once
 
 #include "ui/control.h"
+#include "ui/glyphtable.h"
 
-#include <QList>
-#include <QPointF>
-#include <QRawFont>
 #include <QStringList>
 #include <QTextLayout>
 #include <QWidget>
@@ -65,22 +63,24 @@ private:
     // Each line shaped and laid out once per text and font, for both the auto-size and the
     // drawing (a null entry for a line that only QPainter::drawText draws as it should).
     const std::vector<std::unique_ptr<QTextLayout>> &laidLines() const;
+    // A text of a single line made of the font's table characters (a time, a countdown, a date)
+    // takes its glyphs and width from the table and is never shaped.
+    void layFromTable();
     void forgetLaidLines()
     {
         m_laid.reset();
         m_glyphs.reset();
+        m_tableWidth.reset();
     }
 
-    // The glyphs of a single-line text and their places, kept from one text to the next.
-    struct Glyphs {
-        QRawFont font;
-        QList<quint32> indexes;
-        QList<QPointF> places;
+    // How far the glyphs of the font may reach beyond their origin and advance (italics), pixels.
+    struct Reach {
+        qreal left = 0, right = 0;
     };
-    static std::optional<Glyphs> glyphsOf(const QTextLayout &layout);
+    Reach reach() const;
     // The part of the label to repaint from `before`, the glyphs of the text drawn last, to the
     // single line now laid out.
-    QRect changedSince(const Glyphs &before);
+    QRect changedSince(const GlyphLine &before);
     // Draws the single line's glyphs that reach between `left` and `right` (pixels from the line's
     // start).
     void drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal right) const;
@@ -89,8 +89,13 @@ private:
     QStringList m_lines;
     QFont m_drawn; // the font that draws font(): a real bold for a bold Mincho (fonts.h)
     mutable std::optional<std::vector<std::unique_ptr<QTextLayout>>> m_laid;
-    std::optional<Glyphs> m_glyphs;           // of m_laid's single line, once a change needed them
+    // The single line's glyphs: from the table, else from m_laid once a change needed them.
+    std::optional<GlyphLine> m_glyphs;
+    std::optional<qreal> m_tableWidth;         // pixels, when m_glyphs came from the table
+    std::shared_ptr<const GlyphTable> m_table; // of m_drawn on this label, once a text needed it
+    bool m_tableLooked = false;
     mutable std::optional<LineBox> m_lineBox; // of the current font
+    mutable std::optional<Reach> m_reach;     // of the current font
     bool m_autoSize = false;
     bool m_border = false;
     Alignment m_alignment = Alignment::Left;
