@@ -44,10 +44,10 @@ bool drawnAsLaidOut(const QString &line)
 } // namespace
 
 Label::Label(QWidget *parent)
-    : Control<QWidget>(parent), m_lines{QString()}, m_drawn(drawingFont(font())),
+    : PaintedControl(parent), m_lines{QString()}, m_drawn(drawingFont(font())),
       m_backColour(windowFaceColour())
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    opaquenessChanged();
     // The label keeps the mouse to itself: a press on it never reaches the window beneath.
     setAttribute(Qt::WA_NoMousePropagation);
 }
@@ -72,10 +72,10 @@ void Label::setText(const QString &text)
     // A clock's text changes in its last digits: repaint from the first glyph that changed, when
     // the text on screen and the new one are single lines. A resize repaints all anyway.
     if (size() == oldSize && m_lines.size() == 1 && before) {
-        update(changedSince(*before));
+        repaintPart(changedSince(*before));
         return;
     }
-    update();
+    repaintAll();
 }
 
 void Label::layFromTable()
@@ -165,7 +165,7 @@ void Label::setBorder(bool border)
         return;
     m_border = border;
     fit();
-    update();
+    repaintAll();
 }
 
 void Label::setAlignment(Alignment alignment)
@@ -173,7 +173,7 @@ void Label::setAlignment(Alignment alignment)
     if (alignment == m_alignment)
         return;
     m_alignment = alignment;
-    update();
+    repaintAll();
 }
 
 void Label::setBackStyle(BackStyle style)
@@ -181,9 +181,8 @@ void Label::setBackStyle(BackStyle style)
     if (style == m_backStyle)
         return;
     m_backStyle = style;
-    // An opaque label paints every pixel, so the window beneath need not repaint.
-    setAttribute(Qt::WA_OpaquePaintEvent, style == BackStyle::Opaque);
-    update();
+    opaquenessChanged();
+    repaintAll();
 }
 
 void Label::setBackColor(common::ColourValue colour)
@@ -192,7 +191,7 @@ void Label::setBackColor(common::ColourValue colour)
         return;
     m_backColour = colour;
     if (m_backStyle == BackStyle::Opaque)
-        update();
+        repaintAll();
 }
 
 void Label::setForeColor(common::ColourValue colour)
@@ -200,7 +199,7 @@ void Label::setForeColor(common::ColourValue colour)
     if (colour == m_foreColour)
         return;
     m_foreColour = colour;
-    update();
+    repaintAll();
 }
 
 const std::vector<std::unique_ptr<QTextLayout>> &Label::laidLines() const
@@ -273,22 +272,39 @@ void Label::fit()
         resizePixels(sizeHint());
 }
 
-void Label::paintEvent(QPaintEvent *event)
+void Label::paintPart(QPainter &painter, const QRect &part) const
 {
-    QPainter painter(this);
     const QRect all = rect();
-    if (m_backStyle == BackStyle::Opaque)
-        painter.fillRect(all, toQColor(m_backColour));
-    if (m_border)
-        paintOnePixelFrame(painter, all, Qt::black);
+    const QRect area = part & all;
+    if (area.isEmpty())
+        return;
     const int border = borderWidth();
     const QRect content = all.adjusted(border, border, -border, -border);
+    if (m_backStyle == BackStyle::Opaque && m_border) {
+        // Black under the whole part, the back colour inside the border: two fills where the
+        // four strips and the back would take five.
+        painter.fillRect(area, Qt::black);
+        if (const QRect inside = area & content; !inside.isEmpty())
+            painter.fillRect(inside, toQColor(m_backColour));
+    } else if (m_backStyle == BackStyle::Opaque) {
+        painter.fillRect(area, toQColor(m_backColour));
+    } else if (m_border) {
+        paintOnePixelFrame(painter, all, area, Qt::black);
+    }
+    if (const QRect textArea = area & content; !textArea.isEmpty()) {
+        painter.setClipRect(textArea);
+        drawLines(painter, content, textArea);
+        painter.setClipping(false);
+    }
+}
+
+void Label::drawLines(QPainter &painter, const QRect &content, const QRect &textArea) const
+{
     const int horizontal = m_alignment == Alignment::Centre  ? Qt::AlignHCenter
                            : m_alignment == Alignment::Right ? Qt::AlignRight
                                                              : Qt::AlignLeft;
     painter.setPen(toQColor(m_foreColour));
     painter.setFont(m_drawn);
-    painter.setClipRect(content);
     // Left-aligned lines draw from their layout, shaped when the text changed; drawText() would
     // shape each line again at every paint. Others take drawText()'s own placing.
     const bool fromLayout = horizontal == Qt::AlignLeft && layoutDirection() == Qt::LeftToRight;
@@ -296,9 +312,8 @@ void Label::paintEvent(QPaintEvent *event)
     // A single line whose glyphs are known draws those that reach into the part repainted (a
     // single line's box is the whole content, so nothing cuts it but the border).
     if (fromLayout && m_glyphs && m_lines.size() == 1) {
-        const QRect part = event->rect();
         drawGlyphsIn(painter, QPointF(content.left(), content.top() + box.shift),
-                     part.left() - content.left(), part.right() + 1 - content.left());
+                     textArea.left() - content.left(), textArea.right() + 1 - content.left());
         return;
     }
     const auto &laid = laidLines();
@@ -364,9 +379,9 @@ void Label::changeEvent(QEvent *event)
         forgetLaidLines();
         layFromTable();
         fit();
-        update();
+        repaintAll();
     }
-    Control<QWidget>::changeEvent(event);
+    PaintedControl::changeEvent(event);
 }
 
 } // namespace ui

@@ -1,12 +1,11 @@
 // Label: text drawn by hand, with auto-size, single border, alignment and back style.
 #pragma once
 
-#include "ui/control.h"
 #include "ui/glyphtable.h"
+#include "ui/paintedcontrol.h"
 
 #include <QStringList>
 #include <QTextLayout>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -17,7 +16,7 @@ namespace ui {
 // Cheap to rewrite every second: setting an unchanged text or colour does nothing at all, a
 // change repaints this label only. Takes its own mouse events, so a press on a visible label
 // does not reach the window beneath.
-class Label final : public Control<QWidget> {
+class Label final : public PaintedControl {
     Q_OBJECT
 public:
     explicit Label(QWidget *parent = nullptr);
@@ -44,8 +43,10 @@ public:
 
     QSize sizeHint() const override;
 
+    void paintPart(QPainter &painter, const QRect &part) const override;
+    bool isOpaque() const override { return m_backStyle == BackStyle::Opaque; }
+
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -81,6 +82,8 @@ private:
     // The part of the label to repaint from `before`, the glyphs of the text drawn last, to the
     // single line now laid out.
     QRect changedSince(const GlyphLine &before);
+    // Draws the text's lines within `textArea`, the clip set, on the content rectangle `content`.
+    void drawLines(QPainter &painter, const QRect &content, const QRect &textArea) const;
     // Draws the single line's glyphs that reach between `left` and `right` (pixels from the line's
     // start).
     void drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal right) const;
