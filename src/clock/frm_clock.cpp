@@ -5,7 +5,6 @@
 #include "common/palette.h"
 #include "common/readings.h"
 #include "schedule/rows.h"
-#include "schedule/tick.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
 #include "ui/clocksource.h"
@@ -241,11 +240,17 @@ void frm_Clock::tmr_tokei_Timer()
 {
     // One reading of the clock for the whole tick, so that every text shows the same second.
     const ui::LocalTime now = ui::services().clock->now();
-    // The settings file is looked at once a tick, not once a setting.
-    const settings::Store::ReadBatch batch(settings::defaultStore());
+    // The settings file is looked at once a tick, not once a setting, and its texts are read again
+    // only when it changed: a setting saved or edited shows at the next tick all the same.
+    const settings::Store &store = settings::defaultStore();
+    const settings::Store::ReadBatch batch(store);
+    if (const quint64 revision = store.revision(); !m_tickTexts || revision != m_tickTextsRevision) {
+        m_tickTexts = readTickTexts();
+        m_tickTextsRevision = revision;
+    }
     const QString shownWeekday = lbl_youbi.text();
     const schedule::Tick tick = schedule::computeTick({now.date, now.time, now.epochSecond}, m_lastTick,
-                                                      readTickTexts(), {shp_long.width(), shownWeekday});
+                                                      *m_tickTexts, {shp_long.width(), shownWeekday});
     m_lastTick = now.epochSecond;
 
     // What the tick leaves empty stays as it is: a setting that does not read undoes its step only.

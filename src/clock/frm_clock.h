@@ -1,6 +1,7 @@
 // frm_Clock: the main window with the date, weekday, time, seconds gauge and two schedule rows.
 #pragma once
 
+#include "schedule/tick.h"
 #include "ui/form.h"
 #include "ui/label.h"
 #include "ui/secondtimer.h"
@@ -71,4 +72,7 @@ private:
     void raiseAlarm(const QString &kind);
 
     std::optional<qint64> m_lastTick; // epoch second of the last tick handled
+    // The stored texts the tick reads, and the store's revision they were read at.
+    std::optional<schedule::TickTexts> m_tickTexts;
+    quint64 m_tickTextsRevision = 0;
 };

@@ -2,10 +2,14 @@
 #include "ui/glyphtable.h"
 
 #include <QGlyphRun>
+#include <QImage>
 #include <QPaintDevice>
+#include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -77,8 +81,11 @@ const QString &GlyphTable::characters()
 
 bool GlyphTable::mayHold(QStringView text)
 {
-    const QString &all = characters();
-    return std::all_of(text.begin(), text.end(), [&](QChar c) { return all.contains(c); });
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u':') || u == u' ' || u == u'/' || u == u'(' || u == u')' || u == u'A' ||
+               u == u'M' || u == u'P' || u == u'年' || u == u'月' || u == u'日';
+    });
 }
 
 GlyphTable::Entry *GlyphTable::slot(QChar c)
@@ -179,8 +186,10 @@ std::optional<GlyphTable> GlyphTable::build(const QFont &font, const QPaintDevic
             if (all &&
                 std::all_of(sample.begin(), sample.end(), [&](QChar c) { return covered.contains(c); }))
                 all = table.laysOutAsInContext(sample.toString(), font, device);
-        if (all)
+        if (all) {
+            table.measureInk();
             return table;
+        }
         // Find the pairs one by one (only for a font that kerns among them, once).
         QString left;
         for (const QChar a : covered) {
@@ -200,6 +209,106 @@ std::optional<GlyphTable> GlyphTable::build(const QFont &font, const QPaintDevic
         }
     }
     return std::nullopt;
+}
+
+const GlyphTable::Ink *GlyphTable::inkOf(quint32 glyphIndex, qreal x) const
+{
+    const int quarter = std::clamp(int((x - std::floor(x)) * 4), 0, 3);
+    for (const auto &[index, inks] : m_ink)
+        if (index == glyphIndex)
+            return &inks[size_t(quarter)];
+    return nullptr;
+}
+
+void GlyphTable::measureInk()
+{
+    // Each glyph drawn in a cell of its own, black on white, with its pen at the start and at the
+    // end of each quarter of a pixel: what a glyph inks grows with the fraction of its pen
+    // position, so the two bound what it inks anywhere in the quarter. The cells are two ems high,
+    // the baseline at one and a half, and an em wider than the glyph's advance, the pen half an em in.
+    const int em = std::max(4, int(std::ceil(m_font.pixelSize())));
+    constexpr int kRows = 8; // quarter q: rows 2q (its start) and 2q + 1 (its last 64th)
+    const auto fraction = [](int row) { return row / 2 * 0.25 + (row % 2 ? 15.0 / 64 : 0.0); };
+    struct Cell {
+        QChar c;
+        quint32 index;
+        int x, width;
+    };
+    std::vector<Cell> cells;
+    int width = 0;
+    for (const QChar c : characters()) {
+        if (const Entry *e = entry(c)) {
+            const int w = int(std::ceil(e->advance)) + em;
+            cells.push_back({c, e->index, width, w});
+            width += w;
+        }
+    }
+    const int cellHeight = 2 * em;
+    const int baseline = em + em / 2;
+    QImage image(std::max(1, width), kRows * cellHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        QList<quint32> indexes;
+        QList<QPointF> places;
+        for (int row = 0; row < kRows; ++row) {
+            for (const Cell &cell : cells) {
+                indexes.append(cell.index);
+                places.append(QPointF(cell.x + em / 2 + fraction(row), row * cellHeight + baseline));
+            }
+        }
+        QGlyphRun run;
+        run.setRawFont(m_font);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(places);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    // The inked pixels of one cell in one row of cells, relative to the pen's pixel and the baseline.
+    const auto measure = [&](const Cell &cell, int row) -> std::optional<Ink> {
+        int left = cell.width, right = -1, top = cellHeight, bottom = -1;
+        for (int y = 0; y < cellHeight; ++y) {
+            const auto *line =
+                reinterpret_cast<const QRgb *>(image.constScanLine(row * cellHeight + y)) + cell.x;
+            for (int x = 0; x < cell.width; ++x) {
+                if (line[x] != 0xffffffffu) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        if (right < 0)
+            return Ink{};
+        // Ink at a cell's edge may go on beyond it: such a glyph cannot be bounded.
+        if (left == 0 || right == cell.width - 1 || top == 0 || bottom == cellHeight - 1)
+            return std::nullopt;
+        return Ink{left - em / 2, right + 1 - em / 2, top - baseline, bottom + 1 - baseline};
+    };
+    m_ink.clear();
+    for (const Cell &cell : cells) {
+        std::array<Ink, 4> inks;
+        bool bounded = true;
+        for (int quarter = 0; quarter < 4 && bounded; ++quarter) {
+            const std::optional<Ink> start = measure(cell, 2 * quarter);
+            const std::optional<Ink> end = measure(cell, 2 * quarter + 1);
+            bounded = start && end;
+            if (!bounded)
+                break;
+            Ink &ink = inks[size_t(quarter)];
+            if (start->isEmpty() || end->isEmpty())
+                ink = start->isEmpty() ? *end : *start;
+            else
+                ink = {std::min(start->left, end->left), std::max(start->right, end->right),
+                       std::min(start->top, end->top), std::max(start->bottom, end->bottom)};
+        }
+        if (!bounded)
+            leaveOut(cell.c);
+        else if (!std::any_of(m_ink.begin(), m_ink.end(),
+                              [&](const auto &kept) { return kept.first == cell.index; }))
+            m_ink.emplace_back(cell.index, inks);
+    }
 }
 
 std::shared_ptr<const GlyphTable> GlyphTable::of(const QFont &font, const QPaintDevice *device)

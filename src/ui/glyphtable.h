@@ -11,6 +11,8 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QPaintDevice;
 class QTextLine;
@@ -56,6 +58,17 @@ public:
     };
     std::optional<Laid> lay(QStringView text) const;
 
+    // The pixels a glyph of the table inks, as measured once by drawing it: columns from the
+    // pixel its pen position falls in (the floor of x), rows from its baseline's row (y rounded).
+    // Empty for a space.
+    struct Ink {
+        int left = 0, right = 0, top = 0, bottom = 0; // [left, right) x [top, bottom)
+        bool isEmpty() const { return left >= right; }
+    };
+    // The ink of a glyph of the table with its pen at `x` (any quarter of a pixel inks a little
+    // differently); null for a glyph not in the table.
+    const Ink *inkOf(quint32 glyphIndex, qreal x) const;
+
 private:
     GlyphTable() = default;
     struct Entry {
@@ -65,6 +78,8 @@ private:
     static std::optional<GlyphTable> build(const QFont &font, const QPaintDevice *device);
     bool laysOutAsInContext(const QString &text, const QFont &font, const QPaintDevice *device) const;
     void leaveOut(QChar c);
+    // Measures the ink of every glyph kept; leaves out a glyph whose ink it cannot bound.
+    void measureInk();
     Entry *slot(QChar c);              // null for a character no table holds
     const Entry *entry(QChar c) const; // null for one not in this table
 
@@ -72,6 +87,8 @@ private:
     qreal m_baseline = 0; // y of every place
     std::array<Entry, 128> m_ascii{};
     std::array<Entry, 3> m_date{}; // 年, 月, 日
+    // By glyph, for the few glyphs kept: the ink with the pen in each quarter of a pixel.
+    std::vector<std::pair<quint32, std::array<Ink, 4>>> m_ink;
 };
 
 } // namespace ui

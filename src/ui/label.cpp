@@ -21,6 +21,9 @@ namespace {
 
 QStringList splitLines(const QString &text)
 {
+    // Most texts are a single line (the clock's every second).
+    if (!text.contains(u'\r') && !text.contains(u'\n'))
+        return QStringList{text};
     QString unified = text;
     unified.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -134,6 +137,10 @@ QRect Label::changedSince(const GlyphLine &before)
         --tailBefore;
         --tailAfter;
     }
+    if (m_tableWidth) {
+        if (const std::optional<QRect> part = changedInk(before, first, tailBefore, tailAfter))
+            return *part;
+    }
     qreal x = std::numeric_limits<qreal>::max();
     if (first < before.places.size())
         x = before.places[first].x();
@@ -149,6 +156,87 @@ QRect Label::changedSince(const GlyphLine &before)
     if (tailBefore < before.indexes.size())
         right = std::min(right, borderWidth() + int(std::ceil(before.places[tailBefore].x())) + rightReach);
     return QRect(left, 0, right - left, all.height());
+}
+
+std::optional<QRect> Label::changedInk(const GlyphLine &before, qsizetype first, qsizetype tailBefore,
+                                       qsizetype tailAfter) const
+{
+    // Pixel columns from the content's left edge.
+    int left = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min();
+    const auto take = [&](const GlyphLine &line, qsizetype i) {
+        const qreal x = line.places[i].x();
+        const GlyphTable::Ink *ink = m_table->inkOf(line.indexes[i], x);
+        if (!ink)
+            return false;
+        if (!ink->isEmpty()) {
+            left = std::min(left, int(std::floor(x)) + ink->left);
+            right = std::max(right, int(std::floor(x)) + ink->right);
+        }
+        return true;
+    };
+    for (qsizetype i = first; i < tailBefore; ++i)
+        if (!take(before, i))
+            return std::nullopt;
+    for (qsizetype i = first; i < tailAfter; ++i)
+        if (!take(*m_glyphs, i))
+            return std::nullopt;
+    if (left >= right)
+        return QRect(); // only spaces changed
+    // A pixel more on a side where no other glyph inks: a glyph drawn within the part then lies
+    // strictly inside it, and Qt blends it without setting up a clip.
+    bool freeLeft = true, freeRight = true;
+    for (qsizetype i = 0; i < m_glyphs->indexes.size(); ++i) {
+        const qreal x = m_glyphs->places[i].x();
+        const GlyphTable::Ink *ink = m_table->inkOf(m_glyphs->indexes[i], x);
+        if (!ink)
+            return std::nullopt;
+        const int inkLeft = int(std::floor(x)) + ink->left;
+        const int inkRight = int(std::floor(x)) + ink->right;
+        if (!ink->isEmpty() && inkLeft <= left - 1 && left - 1 < inkRight)
+            freeLeft = false;
+        if (!ink->isEmpty() && inkLeft <= right && right < inkRight)
+            freeRight = false;
+    }
+    left -= freeLeft ? 1 : 0;
+    right += freeRight ? 1 : 0;
+    const int border = borderWidth();
+    return QRect(border + left, 0, right - left, rect().height()) & rect();
+}
+
+bool Label::drawTableGlyphs(QPainter &painter, QPoint origin, const QRect &textArea) const
+{
+    // The glyphs that ink in the part, each drawn whole; no clip when all of them lie inside it.
+    const GlyphLine &glyphs = *m_glyphs;
+    qsizetype first = -1, end = 0;
+    bool inside = true;
+    for (qsizetype i = 0; i < glyphs.indexes.size(); ++i) {
+        const QPointF &place = glyphs.places[i];
+        const GlyphTable::Ink *ink = m_table->inkOf(glyphs.indexes[i], place.x());
+        if (!ink)
+            return false;
+        if (ink->isEmpty())
+            continue;
+        const int x = origin.x() + int(std::floor(place.x()));
+        const int y = qRound(origin.y() + place.y());
+        const QRect inked(x + ink->left, y + ink->top, ink->right - ink->left, ink->bottom - ink->top);
+        if (inked.right() < textArea.left() || inked.left() > textArea.right())
+            continue;
+        if (first < 0)
+            first = i;
+        end = i + 1;
+        inside = inside && textArea.contains(inked);
+    }
+    if (first < 0)
+        return true;
+    if (!inside)
+        painter.setClipRect(textArea);
+    QGlyphRun run;
+    run.setRawFont(glyphs.font);
+    run.setGlyphIndexes(glyphs.indexes.mid(first, end - first));
+    run.setPositions(glyphs.places.mid(first, end - first));
+    painter.drawGlyphRun(origin, run);
+    return true;
 }
 
 void Label::setAutoSize(bool autoSize)
@@ -292,7 +380,6 @@ void Label::paintPart(QPainter &painter, const QRect &part) const
         paintOnePixelFrame(painter, all, area, Qt::black);
     }
     if (const QRect textArea = area & content; !textArea.isEmpty()) {
-        painter.setClipRect(textArea);
         drawLines(painter, content, textArea);
         painter.setClipping(false);
     }
@@ -312,10 +399,15 @@ void Label::drawLines(QPainter &painter, const QRect &content, const QRect &text
     // A single line whose glyphs are known draws those that reach into the part repainted (a
     // single line's box is the whole content, so nothing cuts it but the border).
     if (fromLayout && m_glyphs && m_lines.size() == 1) {
-        drawGlyphsIn(painter, QPointF(content.left(), content.top() + box.shift),
-                     textArea.left() - content.left(), textArea.right() + 1 - content.left());
+        const QPoint origin(content.left(), content.top() + box.shift);
+        if (m_tableWidth && drawTableGlyphs(painter, origin, textArea))
+            return;
+        painter.setClipRect(textArea);
+        drawGlyphsIn(painter, origin, textArea.left() - content.left(),
+                     textArea.right() + 1 - content.left());
         return;
     }
+    painter.setClipRect(textArea);
     const auto &laid = laidLines();
     qreal y = content.top();
     for (qsizetype i = 0; i < m_lines.size(); ++i) {

@@ -82,7 +82,15 @@ private:
     // The part of the label to repaint from `before`, the glyphs of the text drawn last, to the
     // single line now laid out.
     QRect changedSince(const GlyphLine &before);
-    // Draws the text's lines within `textArea`, the clip set, on the content rectangle `content`.
+    // For a text from the table: the part whose ink changed between glyphs [first, tailBefore) of
+    // `before` and [first, tailAfter) of the text now; none when a glyph's ink is not known.
+    std::optional<QRect> changedInk(const GlyphLine &before, qsizetype first, qsizetype tailBefore,
+                                    qsizetype tailAfter) const;
+    // Draws the table's glyphs that ink within `textArea`, from the line origin `origin`; false
+    // when a glyph's ink is not known.
+    bool drawTableGlyphs(QPainter &painter, QPoint origin, const QRect &textArea) const;
+    // Draws the text's lines within `textArea` of the content rectangle `content`, clipping where
+    // a glyph would reach beyond it.
     void drawLines(QPainter &painter, const QRect &content, const QRect &textArea) const;
     // Draws the single line's glyphs that reach between `left` and `right` (pixels from the line's
     // start).
