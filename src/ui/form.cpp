@@ -256,16 +256,16 @@ void Form::paintEvent(QPaintEvent *event)
             control && control->drawnByParent() && !control->isHidden())
             drawn.append(control);
     QPainter painter(this);
-    // Each rectangle of the region on its own, each control clipped to its part of it: a plain
-    // rectangle clips at the least cost (the region as a clip would send every fill through spans).
+    // Each rectangle of the region on its own, clipped to it: a plain rectangle clips at the least
+    // cost (the region as a clip would send every fill through spans).
     for (const QRect &r : event->region()) {
+        painter.resetTransform();
+        painter.setClipRect(r);
         const bool covered = std::any_of(drawn.begin(), drawn.end(), [&](const PaintedControl *c) {
             return c->isOpaque() && c->geometry().contains(r);
         });
         if (!covered) {
             // The background as Qt paints a window's: the window colour, then an own back colour.
-            painter.resetTransform();
-            painter.setClipRect(r);
             const QBrush window = palette().brush(QPalette::Window);
             const QBrush own = palette().brush(backgroundRole());
             if (!autoFillBackground() || !own.isOpaque()) {
@@ -280,10 +280,13 @@ void Form::paintEvent(QPaintEvent *event)
             const QRect part = r & control->geometry();
             if (part.isEmpty())
                 continue;
-            const QRect local = part.translated(-control->pos());
+            // A control that clipped for itself leaves the clip off: the rectangle's comes back.
+            if (!painter.hasClipping()) {
+                painter.resetTransform();
+                painter.setClipRect(r);
+            }
             painter.setTransform(QTransform::fromTranslate(control->x(), control->y()));
-            painter.setClipRect(local);
-            control->paintPart(painter, local);
+            control->paintPart(painter, part.translated(-control->pos()));
         }
     }
 }

@@ -116,8 +116,11 @@ std::optional<GlyphTable::Laid> GlyphTable::lay(QStringView text) const
     laid.glyphs.font = m_font;
     laid.glyphs.indexes.resize(text.size());
     laid.glyphs.places.resize(text.size());
+    laid.inks.resize(text.size());
     quint32 *index = laid.glyphs.indexes.data();
     QPointF *place = laid.glyphs.places.data();
+    QRect *inked = laid.inks.data();
+    const int baselineRow = qRound(m_baseline);
     qreal x = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const Entry *e = entry(text[i]);
@@ -125,6 +128,11 @@ std::optional<GlyphTable::Laid> GlyphTable::lay(QStringView text) const
             return std::nullopt;
         index[i] = e->index;
         place[i] = QPointF(x, m_baseline);
+        const int column = int(std::floor(x));
+        const Ink &ink = e->ink[size_t(std::clamp(int((x - column) * 4), 0, 3))];
+        if (!ink.isEmpty())
+            inked[i] =
+                QRect(column + ink.left, baselineRow + ink.top, ink.right - ink.left, ink.bottom - ink.top);
         x += e->advance;
     }
     laid.width = x;
@@ -211,15 +219,6 @@ std::optional<GlyphTable> GlyphTable::build(const QFont &font, const QPaintDevic
     return std::nullopt;
 }
 
-const GlyphTable::Ink *GlyphTable::inkOf(quint32 glyphIndex, qreal x) const
-{
-    const int quarter = std::clamp(int((x - std::floor(x)) * 4), 0, 3);
-    for (const auto &[index, inks] : m_ink)
-        if (index == glyphIndex)
-            return &inks[size_t(quarter)];
-    return nullptr;
-}
-
 void GlyphTable::measureInk()
 {
     // Each glyph drawn in a cell of its own, black on white, with its pen at the start and at the
@@ -286,7 +285,6 @@ void GlyphTable::measureInk()
             return std::nullopt;
         return Ink{left - em / 2, right + 1 - em / 2, top - baseline, bottom + 1 - baseline};
     };
-    m_ink.clear();
     for (const Cell &cell : cells) {
         std::array<Ink, 4> inks;
         bool bounded = true;
@@ -303,11 +301,10 @@ void GlyphTable::measureInk()
                 ink = {std::min(start->left, end->left), std::max(start->right, end->right),
                        std::min(start->top, end->top), std::max(start->bottom, end->bottom)};
         }
-        if (!bounded)
+        if (bounded)
+            slot(cell.c)->ink = inks;
+        else
             leaveOut(cell.c);
-        else if (!std::any_of(m_ink.begin(), m_ink.end(),
-                              [&](const auto &kept) { return kept.first == cell.index; }))
-            m_ink.emplace_back(cell.index, inks);
     }
 }
 

@@ -5,13 +5,13 @@
 #include <QList>
 #include <QPointF>
 #include <QRawFont>
+#include <QRect>
 #include <QString>
 #include <QStringView>
 
 #include <array>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 class QPaintDevice;
@@ -51,29 +51,29 @@ public:
     static std::shared_ptr<const GlyphTable> of(const QFont &font, const QPaintDevice *device);
 
     // The glyphs of `text` with the width of its line, as a layout on one line without wrapping
-    // would place them; none when a character is not in the table (or the text is empty).
+    // would place them, and where each glyph inks: the pixels it sets, as measured once by drawing
+    // it, from the line's origin on a pixel (empty for a space). None when a character is not in
+    // the table (or the text is empty).
     struct Laid {
         GlyphLine glyphs;
         qreal width = 0; // pixels: the line's advance, trailing spaces included
+        QList<QRect> inks;
     };
     std::optional<Laid> lay(QStringView text) const;
 
-    // The pixels a glyph of the table inks, as measured once by drawing it: columns from the
-    // pixel its pen position falls in (the floor of x), rows from its baseline's row (y rounded).
-    // Empty for a space.
-    struct Ink {
-        int left = 0, right = 0, top = 0, bottom = 0; // [left, right) x [top, bottom)
-        bool isEmpty() const { return left >= right; }
-    };
-    // The ink of a glyph of the table with its pen at `x` (any quarter of a pixel inks a little
-    // differently); null for a glyph not in the table.
-    const Ink *inkOf(quint32 glyphIndex, qreal x) const;
-
 private:
     GlyphTable() = default;
+    // What a glyph inks, from the pixel its pen position falls in (the floor of x) and from its
+    // baseline's row (y rounded): [left, right) x [top, bottom); it inks a little differently with
+    // its pen in each quarter of a pixel.
+    struct Ink {
+        int left = 0, right = 0, top = 0, bottom = 0;
+        bool isEmpty() const { return left >= right; }
+    };
     struct Entry {
         quint32 index = 0;
         qreal advance = -1; // pixels; below zero: not in the table
+        std::array<Ink, 4> ink{};
     };
     static std::optional<GlyphTable> build(const QFont &font, const QPaintDevice *device);
     bool laysOutAsInContext(const QString &text, const QFont &font, const QPaintDevice *device) const;
@@ -87,8 +87,6 @@ private:
     qreal m_baseline = 0; // y of every place
     std::array<Entry, 128> m_ascii{};
     std::array<Entry, 3> m_date{}; // 年, 月, 日
-    // By glyph, for the few glyphs kept: the ink with the pen in each quarter of a pixel.
-    std::vector<std::pair<quint32, std::array<Ink, 4>>> m_ink;
 };
 
 } // namespace ui

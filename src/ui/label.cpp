@@ -60,6 +60,7 @@ void Label::setText(const QString &text)
     if (text == m_text)
         return;
     std::optional<GlyphLine> before = std::move(m_glyphs);
+    const QList<QRect> inksBefore = std::move(m_inks);
     if (!before && m_laid && m_laid->size() == 1 && m_laid->front())
         before = glyphLineOf(m_laid->front()->lineAt(0));
     m_text = text;
@@ -75,7 +76,7 @@ void Label::setText(const QString &text)
     // A clock's text changes in its last digits: repaint from the first glyph that changed, when
     // the text on screen and the new one are single lines. A resize repaints all anyway.
     if (size() == oldSize && m_lines.size() == 1 && before) {
-        repaintPart(changedSince(*before));
+        repaintPart(changedSince(*before, inksBefore));
         return;
     }
     repaintAll();
@@ -94,6 +95,7 @@ void Label::layFromTable()
     if (std::optional<GlyphTable::Laid> laid = m_table->lay(m_lines.front())) {
         m_glyphs = std::move(laid->glyphs);
         m_tableWidth = laid->width;
+        m_inks = std::move(laid->inks);
     }
 }
 
@@ -107,7 +109,7 @@ Label::Reach Label::reach() const
     return *m_reach;
 }
 
-QRect Label::changedSince(const GlyphLine &before)
+QRect Label::changedSince(const GlyphLine &before, const QList<QRect> &inksBefore)
 {
     if (m_alignment != Alignment::Left || layoutDirection() != Qt::LeftToRight)
         return rect();
@@ -137,10 +139,8 @@ QRect Label::changedSince(const GlyphLine &before)
         --tailBefore;
         --tailAfter;
     }
-    if (m_tableWidth) {
-        if (const std::optional<QRect> part = changedInk(before, first, tailBefore, tailAfter))
-            return *part;
-    }
+    if (m_tableWidth && inksBefore.size() == before.indexes.size())
+        return changedInk(inksBefore, first, tailBefore, tailAfter);
     qreal x = std::numeric_limits<qreal>::max();
     if (first < before.places.size())
         x = before.places[first].x();
@@ -158,50 +158,47 @@ QRect Label::changedSince(const GlyphLine &before)
     return QRect(left, 0, right - left, all.height());
 }
 
-std::optional<QRect> Label::changedInk(const GlyphLine &before, qsizetype first, qsizetype tailBefore,
-                                       qsizetype tailAfter) const
+QRect Label::changedInk(const QList<QRect> &inksBefore, qsizetype first, qsizetype tailBefore,
+                        qsizetype tailAfter) const
 {
-    // Pixel columns from the content's left edge.
+    // Pixel columns from the line's origin.
     int left = std::numeric_limits<int>::max();
     int right = std::numeric_limits<int>::min();
-    const auto take = [&](const GlyphLine &line, qsizetype i) {
-        const qreal x = line.places[i].x();
-        const GlyphTable::Ink *ink = m_table->inkOf(line.indexes[i], x);
-        if (!ink)
-            return false;
-        if (!ink->isEmpty()) {
-            left = std::min(left, int(std::floor(x)) + ink->left);
-            right = std::max(right, int(std::floor(x)) + ink->right);
+    const auto take = [&](const QRect &ink) {
+        if (!ink.isEmpty()) {
+            left = std::min(left, ink.left());
+            right = std::max(right, ink.right() + 1);
         }
-        return true;
     };
     for (qsizetype i = first; i < tailBefore; ++i)
-        if (!take(before, i))
-            return std::nullopt;
+        take(inksBefore[i]);
     for (qsizetype i = first; i < tailAfter; ++i)
-        if (!take(*m_glyphs, i))
-            return std::nullopt;
+        take(m_inks[i]);
     if (left >= right)
         return QRect(); // only spaces changed
-    // A pixel more on a side where no other glyph inks: a glyph drawn within the part then lies
-    // strictly inside it, and Qt blends it without setting up a clip.
-    bool freeLeft = true, freeRight = true;
-    for (qsizetype i = 0; i < m_glyphs->indexes.size(); ++i) {
-        const qreal x = m_glyphs->places[i].x();
-        const GlyphTable::Ink *ink = m_table->inkOf(m_glyphs->indexes[i], x);
-        if (!ink)
-            return std::nullopt;
-        const int inkLeft = int(std::floor(x)) + ink->left;
-        const int inkRight = int(std::floor(x)) + ink->right;
-        if (!ink->isEmpty() && inkLeft <= left - 1 && left - 1 < inkRight)
-            freeLeft = false;
-        if (!ink->isEmpty() && inkLeft <= right && right < inkRight)
-            freeRight = false;
+    // Widened to the next column free of ink on each side, and one more: every glyph that inks in
+    // the part then lies whole and strictly inside it, which Qt blends without setting up a clip
+    // (a neighbour touching the change costs less drawn whole than the clip would).
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const QRect &ink : m_inks) {
+            if (ink.isEmpty())
+                continue;
+            if (ink.left() < left && ink.right() + 1 >= left) {
+                left = ink.left();
+                grown = true;
+            }
+            if (ink.right() + 1 > right && ink.left() <= right) {
+                right = ink.right() + 1;
+                grown = true;
+            }
+        }
     }
-    left -= freeLeft ? 1 : 0;
-    right += freeRight ? 1 : 0;
-    const int border = borderWidth();
-    return QRect(border + left, 0, right - left, rect().height()) & rect();
+    --left;
+    ++right;
+    // At the label's full height, the border in: a glyph that keeps off the part's edges is
+    // blended without a clip.
+    return QRect(borderWidth() + left, 0, right - left, rect().height()) & rect();
 }
 
 bool Label::drawTableGlyphs(QPainter &painter, QPoint origin, const QRect &textArea) const
@@ -210,16 +207,10 @@ bool Label::drawTableGlyphs(QPainter &painter, QPoint origin, const QRect &textA
     const GlyphLine &glyphs = *m_glyphs;
     qsizetype first = -1, end = 0;
     bool inside = true;
-    for (qsizetype i = 0; i < glyphs.indexes.size(); ++i) {
-        const QPointF &place = glyphs.places[i];
-        const GlyphTable::Ink *ink = m_table->inkOf(glyphs.indexes[i], place.x());
-        if (!ink)
-            return false;
-        if (ink->isEmpty())
+    for (qsizetype i = 0; i < m_inks.size(); ++i) {
+        if (m_inks[i].isEmpty())
             continue;
-        const int x = origin.x() + int(std::floor(place.x()));
-        const int y = qRound(origin.y() + place.y());
-        const QRect inked(x + ink->left, y + ink->top, ink->right - ink->left, ink->bottom - ink->top);
+        const QRect inked = m_inks[i].translated(origin);
         if (inked.right() < textArea.left() || inked.left() > textArea.right())
             continue;
         if (first < 0)
@@ -228,7 +219,7 @@ bool Label::drawTableGlyphs(QPainter &painter, QPoint origin, const QRect &textA
         inside = inside && textArea.contains(inked);
     }
     if (first < 0)
-        return true;
+        return false;
     if (!inside)
         painter.setClipRect(textArea);
     QGlyphRun run;
@@ -236,7 +227,7 @@ bool Label::drawTableGlyphs(QPainter &painter, QPoint origin, const QRect &textA
     run.setGlyphIndexes(glyphs.indexes.mid(first, end - first));
     run.setPositions(glyphs.places.mid(first, end - first));
     painter.drawGlyphRun(origin, run);
-    return true;
+    return !inside;
 }
 
 void Label::setAutoSize(bool autoSize)
@@ -368,7 +359,7 @@ void Label::paintPart(QPainter &painter, const QRect &part) const
         return;
     const int border = borderWidth();
     const QRect content = all.adjusted(border, border, -border, -border);
-    if (m_backStyle == BackStyle::Opaque && m_border) {
+    if (m_backStyle == BackStyle::Opaque && m_border && !content.contains(area)) {
         // Black under the whole part, the back colour inside the border: two fills where the
         // four strips and the back would take five.
         painter.fillRect(area, Qt::black);
@@ -376,16 +367,14 @@ void Label::paintPart(QPainter &painter, const QRect &part) const
             painter.fillRect(inside, toQColor(m_backColour));
     } else if (m_backStyle == BackStyle::Opaque) {
         painter.fillRect(area, toQColor(m_backColour));
-    } else if (m_border) {
+    } else if (m_border && !content.contains(area)) {
         paintOnePixelFrame(painter, all, area, Qt::black);
     }
-    if (const QRect textArea = area & content; !textArea.isEmpty()) {
-        drawLines(painter, content, textArea);
+    if (const QRect textArea = area & content; !textArea.isEmpty() && drawLines(painter, content, textArea))
         painter.setClipping(false);
-    }
 }
 
-void Label::drawLines(QPainter &painter, const QRect &content, const QRect &textArea) const
+bool Label::drawLines(QPainter &painter, const QRect &content, const QRect &textArea) const
 {
     const int horizontal = m_alignment == Alignment::Centre  ? Qt::AlignHCenter
                            : m_alignment == Alignment::Right ? Qt::AlignRight
@@ -400,12 +389,12 @@ void Label::drawLines(QPainter &painter, const QRect &content, const QRect &text
     // single line's box is the whole content, so nothing cuts it but the border).
     if (fromLayout && m_glyphs && m_lines.size() == 1) {
         const QPoint origin(content.left(), content.top() + box.shift);
-        if (m_tableWidth && drawTableGlyphs(painter, origin, textArea))
-            return;
+        if (m_tableWidth)
+            return drawTableGlyphs(painter, origin, textArea);
         painter.setClipRect(textArea);
         drawGlyphsIn(painter, origin, textArea.left() - content.left(),
                      textArea.right() + 1 - content.left());
-        return;
+        return true;
     }
     painter.setClipRect(textArea);
     const auto &laid = laidLines();
@@ -435,6 +424,7 @@ void Label::drawLines(QPainter &painter, const QRect &content, const QRect &text
         if (y > content.bottom())
             break;
     }
+    return true;
 }
 
 void Label::drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal right) const

@@ -72,6 +72,7 @@ private:
         m_laid.reset();
         m_glyphs.reset();
         m_tableWidth.reset();
+        m_inks.clear();
     }
 
     // How far the glyphs of the font may reach beyond their origin and advance (italics), pixels.
@@ -81,17 +82,17 @@ private:
     Reach reach() const;
     // The part of the label to repaint from `before`, the glyphs of the text drawn last, to the
     // single line now laid out.
-    QRect changedSince(const GlyphLine &before);
-    // For a text from the table: the part whose ink changed between glyphs [first, tailBefore) of
-    // `before` and [first, tailAfter) of the text now; none when a glyph's ink is not known.
-    std::optional<QRect> changedInk(const GlyphLine &before, qsizetype first, qsizetype tailBefore,
-                                    qsizetype tailAfter) const;
-    // Draws the table's glyphs that ink within `textArea`, from the line origin `origin`; false
-    // when a glyph's ink is not known.
+    QRect changedSince(const GlyphLine &before, const QList<QRect> &inksBefore);
+    // For a text from the table after another: the part whose ink changed between glyphs
+    // [first, tailBefore) of the text before, which inked `inksBefore`, and [first, tailAfter) now.
+    QRect changedInk(const QList<QRect> &inksBefore, qsizetype first, qsizetype tailBefore,
+                     qsizetype tailAfter) const;
+    // Draws the table's glyphs that ink within `textArea`, from the line origin `origin`, and tells
+    // whether it set a clip.
     bool drawTableGlyphs(QPainter &painter, QPoint origin, const QRect &textArea) const;
     // Draws the text's lines within `textArea` of the content rectangle `content`, clipping where
-    // a glyph would reach beyond it.
-    void drawLines(QPainter &painter, const QRect &content, const QRect &textArea) const;
+    // a glyph would reach beyond it; tells whether it set a clip.
+    bool drawLines(QPainter &painter, const QRect &content, const QRect &textArea) const;
     // Draws the single line's glyphs that reach between `left` and `right` (pixels from the line's
     // start).
     void drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal right) const;
@@ -103,6 +104,7 @@ private:
     // The single line's glyphs: from the table, else from m_laid once a change needed them.
     std::optional<GlyphLine> m_glyphs;
     std::optional<qreal> m_tableWidth;         // pixels, when m_glyphs came from the table
+    QList<QRect> m_inks;                       // then, what each glyph inks, from the line's origin
     std::shared_ptr<const GlyphTable> m_table; // of m_drawn on this label, once a text needed it
     bool m_tableLooked = false;
     mutable std::optional<LineBox> m_lineBox; // of the current font

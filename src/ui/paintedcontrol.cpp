@@ -88,10 +88,15 @@ void PaintedControl::moveEvent(QMoveEvent *event)
     Control<QWidget>::moveEvent(event);
 }
 
+QRegion PaintedControl::resizedPart(QSize oldSize) const
+{
+    return QRegion(QRect(QPoint(0, 0), oldSize)).united(rect());
+}
+
 void PaintedControl::resizeEvent(QResizeEvent *event)
 {
     if (m_drawnByParent && parentWidget())
-        parentWidget()->update(QRect(pos(), event->oldSize()).united(geometry()));
+        parentWidget()->update(resizedPart(event->oldSize()).translated(pos()));
     Control<QWidget>::resizeEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #include "ui/control.h"
 
 #include <QPainter>
+#include <QRegion>
 #include <QWidget>
 
 namespace ui {
@@ -23,8 +24,8 @@ public:
     using Control<QWidget>::Control;
 
     // Paints `part` (in the control's coordinates) on `painter`, whose origin is the control's
-    // top-left corner and whose clip is at most `part`; touches no pixel outside `part`, and may
-    // leave the clip off.
+    // top-left corner; touches no pixel outside `part`. A clip it sets is turned off after use, so
+    // the painter's clip is either as it was or off.
     virtual void paintPart(QPainter &painter, const QRect &part) const = 0;
     // Whether paintPart() sets every pixel of the control's rectangle.
     virtual bool isOpaque() const = 0;
@@ -39,6 +40,9 @@ protected:
     void repaintAll() { repaintPart(rect()); }
     // After isOpaque() changed: an opaque control that paints itself spares Qt the pixels beneath it.
     void opaquenessChanged();
+    // What a resize from `oldSize` changed, in the control's coordinates, when its parent draws it:
+    // all of the old and the new rectangle, unless the control knows better.
+    virtual QRegion resizedPart(QSize oldSize) const;
 
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) final;

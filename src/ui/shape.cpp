@@ -1,6 +1,8 @@
 // Shape: a rectangle with a back colour and a one-pixel border, transparent for the mouse.
 #include "ui/shape.h"
 
+#include <algorithm>
+
 namespace ui {
 
 Shape::Shape(QWidget *parent) : PaintedControl(parent)
@@ -41,6 +43,25 @@ void Shape::setBorderColor(common::ColourValue colour)
     m_borderColour = colour;
     if (m_border)
         repaintAll();
+}
+
+QRegion Shape::resizedPart(QSize oldSize) const
+{
+    // The gauge grows every second. Only the right and the bottom edge move: what changes runs
+    // from the old edge's border to the new one's; inside, the frame and the back stay as they were.
+    const QSize now = size();
+    QRegion changed;
+    if (now.width() != oldSize.width()) {
+        const int from = std::max(0, std::min(now.width(), oldSize.width()) - 1);
+        changed += QRect(from, 0, std::max(now.width(), oldSize.width()) - from,
+                         std::max(now.height(), oldSize.height()));
+    }
+    if (now.height() != oldSize.height()) {
+        const int from = std::max(0, std::min(now.height(), oldSize.height()) - 1);
+        changed += QRect(0, from, std::max(now.width(), oldSize.width()),
+                         std::max(now.height(), oldSize.height()) - from);
+    }
+    return changed;
 }
 
 void Shape::paintPart(QPainter &painter, const QRect &part) const

@@ -26,6 +26,9 @@ public:
     void paintPart(QPainter &painter, const QRect &part) const override;
     bool isOpaque() const override { return m_backStyle == BackStyle::Opaque; }
 
+protected:
+    QRegion resizedPart(QSize oldSize) const override;
+
 private:
     common::ColourValue m_backColour = common::colours::kWhite;
     common::ColourValue m_borderColour = common::colours::kBlack;
