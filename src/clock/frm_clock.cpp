@@ -244,13 +244,13 @@ void frm_Clock::tmr_tokei_Timer()
     // only when it changed: a setting saved or edited shows at the next tick all the same.
     const settings::Store &store = settings::defaultStore();
     const settings::Store::ReadBatch batch(store);
-    if (const quint64 revision = store.revision(); !m_tickTexts || revision != m_tickTextsRevision) {
-        m_tickTexts = readTickTexts();
-        m_tickTextsRevision = revision;
+    if (const quint64 revision = store.revision(); !m_tickSettings || revision != m_tickSettingsRevision) {
+        m_tickSettings = schedule::readTickSettings(readTickTexts());
+        m_tickSettingsRevision = revision;
     }
     const QString shownWeekday = lbl_youbi.text();
     const schedule::Tick tick = schedule::computeTick({now.date, now.time, now.epochSecond}, m_lastTick,
-                                                      *m_tickTexts, {shp_long.width(), shownWeekday});
+                                                      *m_tickSettings, {shp_long.width(), shownWeekday});
     m_lastTick = now.epochSecond;
 
     // What the tick leaves empty stays as it is: a setting that does not read undoes its step only.

@@ -72,7 +72,7 @@ private:
     void raiseAlarm(const QString &kind);
 
     std::optional<qint64> m_lastTick; // epoch second of the last tick handled
-    // The stored texts the tick reads, and the store's revision they were read at.
-    std::optional<schedule::TickTexts> m_tickTexts;
-    quint64 m_tickTextsRevision = 0;
+    // The stored texts the tick reads, as read at the store's revision m_tickSettingsRevision.
+    std::optional<schedule::TickSettings> m_tickSettings;
+    quint64 m_tickSettingsRevision = 0;
 };

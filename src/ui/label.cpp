@@ -196,9 +196,16 @@ QRect Label::changedInk(const QList<QRect> &inksBefore, qsizetype first, qsizety
     }
     --left;
     ++right;
-    // At the label's full height, the border in: a glyph that keeps off the part's edges is
-    // blended without a clip.
-    return QRect(borderWidth() + left, 0, right - left, rect().height()) & rect();
+    // Inside the border when the glyphs keep off its rows (digits do), so that one fill does for
+    // the back; else at the label's full height, where they keep off the part's edges all the same.
+    const QRect content = contentRect();
+    const int originY = content.top() + lineBox().shift;
+    const bool offBorder = std::all_of(m_inks.begin(), m_inks.end(), [&](const QRect &ink) {
+        return ink.isEmpty() || ink.right() < left || ink.left() >= right ||
+               (ink.top() + originY > content.top() && ink.bottom() + originY < content.bottom());
+    });
+    const QRect rows = offBorder ? content : rect();
+    return QRect(borderWidth() + left, rows.top(), right - left, rows.height()) & rect();
 }
 
 bool Label::drawTableGlyphs(QPainter &painter, QPoint origin, const QRect &textArea) const

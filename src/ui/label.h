@@ -51,6 +51,10 @@ protected:
 
 private:
     int borderWidth() const { return m_border ? 1 : 0; } // pixels
+    QRect contentRect() const
+    {
+        return rect().adjusted(borderWidth(), borderWidth(), -borderWidth(), -borderWidth());
+    }
     // A line's height in pixels, from the highest to the lowest ink of the face's glyphs that labels
     // show, within its ascent and descent; `shift` moves the text up from where its ascent puts it.
     struct LineBox {
