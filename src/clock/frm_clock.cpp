@@ -8,6 +8,7 @@
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
 #include "ui/clocksource.h"
+#include "ui/fontpages.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/program.h"
@@ -286,6 +287,11 @@ void frm_Clock::tmr_tokei_Timer()
 
     for (const schedule::Alarm alarm : tick.raises())
         raiseAlarm(schedule::kindText(alarm).toString());
+
+    // By the second tick the first one's glyphs are drawn and cached: the font files' pages read
+    // for them need not stay in the program's memory.
+    if (m_ticksHandled < 2 && ++m_ticksHandled == 2)
+        ui::releaseFontFilePages();
 }
 
 void frm_Clock::raiseAlarm(const QString &kind)

@@ -387,7 +387,6 @@ bool Label::drawLines(QPainter &painter, const QRect &content, const QRect &text
                            : m_alignment == Alignment::Right ? Qt::AlignRight
                                                              : Qt::AlignLeft;
     painter.setPen(toQColor(m_foreColour));
-    painter.setFont(m_drawn);
     // Left-aligned lines draw from their layout, shaped when the text changed; drawText() would
     // shape each line again at every paint. Others take drawText()'s own placing.
     const bool fromLayout = horizontal == Qt::AlignLeft && layoutDirection() == Qt::LeftToRight;
@@ -404,6 +403,7 @@ bool Label::drawLines(QPainter &painter, const QRect &content, const QRect &text
         return true;
     }
     painter.setClipRect(textArea);
+    painter.setFont(m_drawn); // glyph runs carry their font; layouts and drawText() take the painter's
     const auto &laid = laidLines();
     qreal y = content.top();
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
