@@ -244,31 +244,15 @@ void GlyphTable::measureInk()
     }
     const int cellHeight = 2 * em;
     const int baseline = em + em / 2;
-    QImage image(std::max(1, width), kRows * cellHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setPen(Qt::black);
-        QList<quint32> indexes;
-        QList<QPointF> places;
-        for (int row = 0; row < kRows; ++row) {
-            for (const Cell &cell : cells) {
-                indexes.append(cell.index);
-                places.append(QPointF(cell.x + em / 2 + fraction(row), row * cellHeight + baseline));
-            }
-        }
-        QGlyphRun run;
-        run.setRawFont(m_font);
-        run.setGlyphIndexes(indexes);
-        run.setPositions(places);
-        painter.drawGlyphRun(QPointF(0, 0), run);
-    }
-    // The inked pixels of one cell in one row of cells, relative to the pen's pixel and the baseline.
-    const auto measure = [&](const Cell &cell, int row) -> std::optional<Ink> {
+    // One row of cells at a time in one small image, so that the measuring leaves no large block
+    // behind in the heap.
+    QImage image(std::max(1, width), cellHeight, QImage::Format_RGB32);
+    // The inked pixels of one cell, relative to the pen's pixel and the baseline; none when the
+    // ink reaches the cell's edge and may go on beyond it (such a glyph cannot be bounded).
+    const auto measure = [&](const Cell &cell) -> std::optional<Ink> {
         int left = cell.width, right = -1, top = cellHeight, bottom = -1;
         for (int y = 0; y < cellHeight; ++y) {
-            const auto *line =
-                reinterpret_cast<const QRgb *>(image.constScanLine(row * cellHeight + y)) + cell.x;
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y)) + cell.x;
             for (int x = 0; x < cell.width; ++x) {
                 if (line[x] != 0xffffffffu) {
                     left = std::min(left, x);
@@ -280,17 +264,37 @@ void GlyphTable::measureInk()
         }
         if (right < 0)
             return Ink{};
-        // Ink at a cell's edge may go on beyond it: such a glyph cannot be bounded.
         if (left == 0 || right == cell.width - 1 || top == 0 || bottom == cellHeight - 1)
             return std::nullopt;
         return Ink{left - em / 2, right + 1 - em / 2, top - baseline, bottom + 1 - baseline};
     };
-    for (const Cell &cell : cells) {
+    std::vector<std::array<std::optional<Ink>, kRows>> measured(cells.size());
+    QList<quint32> indexes;
+    QList<QPointF> places(qsizetype(cells.size()));
+    for (const Cell &cell : cells)
+        indexes.append(cell.index);
+    for (int row = 0; row < kRows; ++row) {
+        image.fill(Qt::white);
+        for (size_t i = 0; i < cells.size(); ++i)
+            places[qsizetype(i)] = QPointF(cells[i].x + em / 2 + fraction(row), baseline);
+        {
+            QPainter painter(&image);
+            painter.setPen(Qt::black);
+            QGlyphRun run;
+            run.setRawFont(m_font);
+            run.setGlyphIndexes(indexes);
+            run.setPositions(places);
+            painter.drawGlyphRun(QPointF(0, 0), run);
+        }
+        for (size_t i = 0; i < cells.size(); ++i)
+            measured[i][size_t(row)] = measure(cells[i]);
+    }
+    for (size_t i = 0; i < cells.size(); ++i) {
         std::array<Ink, 4> inks;
         bool bounded = true;
         for (int quarter = 0; quarter < 4 && bounded; ++quarter) {
-            const std::optional<Ink> start = measure(cell, 2 * quarter);
-            const std::optional<Ink> end = measure(cell, 2 * quarter + 1);
+            const std::optional<Ink> &start = measured[i][size_t(2 * quarter)];
+            const std::optional<Ink> &end = measured[i][size_t(2 * quarter + 1)];
             bounded = start && end;
             if (!bounded)
                 break;
@@ -302,9 +306,9 @@ void GlyphTable::measureInk()
                        std::min(start->top, end->top), std::max(start->bottom, end->bottom)};
         }
         if (bounded)
-            slot(cell.c)->ink = inks;
+            slot(cells[i].c)->ink = inks;
         else
-            leaveOut(cell.c);
+            leaveOut(cells[i].c);
     }
 }
 

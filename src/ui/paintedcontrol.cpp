@@ -57,8 +57,8 @@ bool PaintedControl::event(QEvent *event)
 {
     if (m_drawnByParent) {
         switch (event->type()) {
-        // Qt would repaint the control itself for these; its parent has to.
-        case QEvent::Show:
+        // Qt would repaint the control itself for these; its parent has to (Qt tells it of a
+        // control shown).
         case QEvent::Hide:
         case QEvent::ZOrderChange:
             if (QWidget *parent = parentWidget())
