@@ -27,14 +27,8 @@ std::optional<std::pair<GlyphLine, qreal>> layOut(const QString &text, const QFo
                                                   const QPaintDevice *device)
 {
     QTextLayout layout(text, font, const_cast<QPaintDevice *>(device));
-    QTextOption option;
-    option.setTextDirection(Qt::LeftToRight);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(0x01000000);
-    layout.endLayout();
+    layOutOneLine(layout, Qt::LeftToRight);
+    const QTextLine line = layout.lineAt(0);
     std::optional<GlyphLine> glyphs = glyphLineOf(line);
     if (!glyphs)
         return std::nullopt;
@@ -42,6 +36,17 @@ std::optional<std::pair<GlyphLine, qreal>> layOut(const QString &text, const QFo
 }
 
 } // namespace
+
+void layOutOneLine(QTextLayout &layout, Qt::LayoutDirection direction)
+{
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine().setLineWidth(0x01000000);
+    layout.endLayout();
+}
 
 std::optional<GlyphLine> glyphLineOf(const QTextLine &line)
 {

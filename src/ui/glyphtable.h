@@ -15,6 +15,7 @@
 #include <vector>
 
 class QPaintDevice;
+class QTextLayout;
 class QTextLine;
 
 namespace ui {
@@ -31,6 +32,10 @@ bool sameGlyphs(const GlyphLine &a, const GlyphLine &b);
 
 // The glyphs of `line` when one font draws all of them; none when it is empty or takes several.
 std::optional<GlyphLine> glyphLineOf(const QTextLine &line);
+
+// Lays out all of `layout`'s text on one line as drawText() lays out a single line of a label:
+// in `direction`, without wrapping, trailing spaces kept.
+void layOutOneLine(QTextLayout &layout, Qt::LayoutDirection direction);
 
 // Times, countdowns and dates change every second and are made of a handful of characters. When a
 // font shapes each of those characters alone exactly as it shapes them next to one another (same

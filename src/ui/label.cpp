@@ -294,9 +294,6 @@ const std::vector<std::unique_ptr<QTextLayout>> &Label::laidLines() const
         return *m_laid;
     // As drawText() lays out a single line: the painter's font on this device, the widget's
     // direction, no wrapping, trailing spaces kept.
-    QTextOption option;
-    option.setTextDirection(layoutDirection());
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
     std::vector<std::unique_ptr<QTextLayout>> laid;
     laid.reserve(size_t(m_lines.size()));
     for (const QString &line : m_lines) {
@@ -305,11 +302,8 @@ const std::vector<std::unique_ptr<QTextLayout>> &Label::laidLines() const
             continue;
         }
         auto layout = std::make_unique<QTextLayout>(line, m_drawn, this);
-        layout->setTextOption(option);
         layout->setCacheEnabled(true); // keeps the shaped glyphs for drawing
-        layout->beginLayout();
-        layout->createLine().setLineWidth(0x01000000);
-        layout->endLayout();
+        layOutOneLine(*layout, layoutDirection());
         laid.push_back(std::move(layout));
     }
     m_laid = std::move(laid);

@@ -81,7 +81,7 @@ std::pair<int, int> inkColumns(const QImage &image, int top, int bottom)
     return {left, right};
 }
 
-// A text laid out on one line as a label lays it out, with its glyphs as one line of one font.
+// A text shaped and laid out on one line by Qt alone, with its glyphs as one line of one font.
 struct Shaped {
     std::optional<GlyphLine> glyphs;
     qreal width = 0;
@@ -89,12 +89,9 @@ struct Shaped {
 Shaped shaped(const QString &text, const QFont &font, QPaintDevice *device)
 {
     QTextLayout layout(text, font, device);
-    QTextOption option;
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();
-    line.setLineWidth(0x01000000);
+    line.setLineWidth(1e6); // all of it on one line
     layout.endLayout();
     return {glyphLineOf(line), line.horizontalAdvance()};
 }

@@ -10,12 +10,15 @@
 #include <QGlyphRun>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
 
 #include <cctype>
+
+#include <sys/mman.h>
 
 using namespace ui;
 
@@ -275,6 +278,19 @@ void TestFonts::fontPagesGivenBackReadAsBefore()
     for (qsizetype i = 0; i < glyphs.size(); ++i)
         QCOMPARE(mincho.pathForGlyph(glyphs[i]), before[i]);
     QVERIFY(residentKiB("ipam.ttf") > 0); // read again from the file
+
+    // A font mapping this process wrote to keeps its pages: what was written would be lost.
+    QTemporaryDir dir;
+    QFile copy(dir.filePath(QStringLiteral("written.ttf")));
+    QVERIFY(copy.open(QIODevice::ReadWrite) && copy.write(QByteArray(8192, 'a')) == 8192 && copy.flush());
+    auto *bytes =
+        static_cast<char *>(::mmap(nullptr, 8192, PROT_READ | PROT_WRITE, MAP_PRIVATE, copy.handle(), 0));
+    QVERIFY(bytes != MAP_FAILED);
+    bytes[0] = 'b';
+    QCOMPARE(::mprotect(bytes, 8192, PROT_READ), 0);
+    releaseFontFilePages();
+    QCOMPARE(bytes[0], 'b');
+    ::munmap(bytes, 8192);
 }
 
 QTEST_MAIN(TestFonts)
