@@ -139,7 +139,8 @@ QRect Label::changedSince(const GlyphLine &before, const QList<QRect> &inksBefor
         --tailBefore;
         --tailAfter;
     }
-    if (m_tableWidth && inksBefore.size() == before.indexes.size())
+    // The ink was measured on pixels of the text's own size: on a scaled screen the reach serves.
+    if (m_tableWidth && devicePixelRatioF() == 1.0 && inksBefore.size() == before.indexes.size())
         return changedInk(inksBefore, first, tailBefore, tailAfter);
     qreal x = std::numeric_limits<qreal>::max();
     if (first < before.places.size())
@@ -389,7 +390,7 @@ bool Label::drawLines(QPainter &painter, const QRect &content, const QRect &text
     // single line's box is the whole content, so nothing cuts it but the border).
     if (fromLayout && m_glyphs && m_lines.size() == 1) {
         const QPoint origin(content.left(), content.top() + box.shift);
-        if (m_tableWidth)
+        if (m_tableWidth && painter.device()->devicePixelRatioF() == 1.0)
             return drawTableGlyphs(painter, origin, textArea);
         painter.setClipRect(textArea);
         drawGlyphsIn(painter, origin, textArea.left() - content.left(),
