@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QList>
 
+#include <cstdlib>
+
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
 #endif
@@ -62,17 +64,25 @@ std::size_t releaseFontFilePages()
             ::madvise(reinterpret_cast<void *>(m.start), m.end - m.start, MADV_DONTNEED) == 0)
             released += m.end - m.start;
     };
+    // Line by line, into one buffer: the file is long, and the heap keeps what a read of it
+    // whole would leave behind.
     Mapping current;
-    const QList<QByteArray> lines = smaps.readAll().split('\n');
-    for (const QByteArray &line : lines) {
+    char buffer[1024];
+    bool whole = true; // the last read ended its line
+    for (qint64 n; (n = smaps.readLine(buffer, sizeof buffer)) > 0;) {
+        const bool rest = !whole; // of a line longer than the buffer
+        whole = buffer[n - 1] == '\n';
+        if (rest)
+            continue;
+        const QByteArray line = QByteArray::fromRawData(buffer, qsizetype(n));
         // A mapping's first line starts with its address range; its counts ("Name:   n kB") follow.
-        const QByteArray first = line.left(line.indexOf(' '));
-        if (first.endsWith(':')) {
-            if (first == "Anonymous:")
-                current.ownPages = line.mid(first.size()).trimmed().split(' ').value(0).toLongLong() != 0;
-        } else if (first.contains('-')) {
+        const qsizetype space = line.indexOf(' ');
+        if (space > 0 && line[space - 1] == ':') {
+            if (line.startsWith("Anonymous:"))
+                current.ownPages = std::strtoll(buffer + space, nullptr, 10) != 0;
+        } else if (space > 0 && line.left(space).contains('-')) {
             release(current);
-            current = mappingOf(line);
+            current = whole ? mappingOf(line) : Mapping{}; // a path too long to read is left alone
         }
     }
     release(current);
