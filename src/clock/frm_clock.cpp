@@ -5,10 +5,10 @@
 #include "common/palette.h"
 #include "common/readings.h"
 #include "schedule/rows.h"
-#include "schedule/tick.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
 #include "ui/clocksource.h"
+#include "ui/fontpages.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/program.h"
@@ -115,6 +115,9 @@ frm_Clock::frm_Clock()
     lbl_6.hide();
     for (ui::Label *l : {&lbl_day, &lbl_hour, &lbl_youbi, &lbl_1, &lbl_2, &lbl_3, &lbl_4})
         l->setAutoSize(true);
+    // The time, the countdowns and the gauge change every second: one paint pass for all of them.
+    drawControlsInOnePass({&lbl_day, &lbl_hour, &lbl_youbi, &shp_long, &shp_short, &lbl_1, &lbl_2, &lbl_3,
+                           &lbl_4, &lbl_5, &lbl_6});
 
     menu_1.setTitle(QStringLiteral("メニュー"));
     menu_propaty.setText(QStringLiteral("設定"));
@@ -238,11 +241,17 @@ void frm_Clock::tmr_tokei_Timer()
 {
     // One reading of the clock for the whole tick, so that every text shows the same second.
     const ui::LocalTime now = ui::services().clock->now();
-    // The settings file is looked at once a tick, not once a setting.
-    const settings::Store::ReadBatch batch(settings::defaultStore());
+    // The settings file is looked at once a tick, not once a setting, and its texts are read again
+    // only when it changed: a setting saved or edited shows at the next tick all the same.
+    const settings::Store &store = settings::defaultStore();
+    const settings::Store::ReadBatch batch(store);
+    if (const quint64 revision = store.revision(); !m_tickSettings || revision != m_tickSettingsRevision) {
+        m_tickSettings = schedule::readTickSettings(readTickTexts());
+        m_tickSettingsRevision = revision;
+    }
     const QString shownWeekday = lbl_youbi.text();
     const schedule::Tick tick = schedule::computeTick({now.date, now.time, now.epochSecond}, m_lastTick,
-                                                      readTickTexts(), {shp_long.width(), shownWeekday});
+                                                      *m_tickSettings, {shp_long.width(), shownWeekday});
     m_lastTick = now.epochSecond;
 
     // What the tick leaves empty stays as it is: a setting that does not read undoes its step only.
@@ -278,6 +287,11 @@ void frm_Clock::tmr_tokei_Timer()
 
     for (const schedule::Alarm alarm : tick.raises())
         raiseAlarm(schedule::kindText(alarm).toString());
+
+    // By the second tick the first one's glyphs are drawn and cached: the font files' pages read
+    // for them need not stay in the program's memory.
+    if (m_ticksHandled < 2 && ++m_ticksHandled == 2)
+        ui::releaseFontFilePages();
 }
 
 void frm_Clock::raiseAlarm(const QString &kind)

@@ -1,6 +1,7 @@
 // frm_Clock: the main window with the date, weekday, time, seconds gauge and two schedule rows.
 #pragma once
 
+#include "schedule/tick.h"
 #include "ui/form.h"
 #include "ui/label.h"
 #include "ui/secondtimer.h"
@@ -71,4 +72,8 @@ private:
     void raiseAlarm(const QString &kind);
 
     std::optional<qint64> m_lastTick; // epoch second of the last tick handled
+    int m_ticksHandled = 0;           // counted up to 2
+    // The stored texts the tick reads, as read at the store's revision m_tickSettingsRevision.
+    std::optional<schedule::TickSettings> m_tickSettings;
+    quint64 m_tickSettingsRevision = 0;
 };

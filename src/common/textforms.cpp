@@ -58,18 +58,46 @@ const std::array<QStringView, 7> kEnglishWeekdays = {
     u"Sunday", u"Monday", u"Tuesday", u"Wednesday", u"Thursday", u"Friday", u"Saturday",
 };
 
-QString japaneseDate(QDate date)
+namespace {
+
+// "yyyy" + s1 + "mm" + s2 + "dd" + s3; the clock writes a date every second.
+QString dateText(QDate date, char16_t afterYear, char16_t afterMonth, char16_t afterDay)
 {
     if (!date.isValid())
         return QString();
-    return padded(date.year(), 4) + u'年' + padded(date.month(), 2) + u'月' + padded(date.day(), 2) + u'日';
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 0 || year > 9999) { // beyond four digits: the general form
+        QString out =
+            padded(year, 4) + QChar(afterYear) + padded(month, 2) + QChar(afterMonth) + padded(day, 2);
+        if (afterDay)
+            out += QChar(afterDay);
+        return out;
+    }
+    const char16_t text[11] = {char16_t(u'0' + year / 1000),
+                               char16_t(u'0' + year / 100 % 10),
+                               char16_t(u'0' + year / 10 % 10),
+                               char16_t(u'0' + year % 10),
+                               afterYear,
+                               char16_t(u'0' + month / 10),
+                               char16_t(u'0' + month % 10),
+                               afterMonth,
+                               char16_t(u'0' + day / 10),
+                               char16_t(u'0' + day % 10),
+                               afterDay};
+    return QString(reinterpret_cast<const QChar *>(text), afterDay ? 11 : 10);
+}
+
+} // namespace
+
+QString japaneseDate(QDate date)
+{
+    return dateText(date, u'年', u'月', u'日');
 }
 
 QString englishDate(QDate date)
 {
-    if (!date.isValid())
-        return QString();
-    return padded(date.year(), 4) + u'/' + padded(date.month(), 2) + u'/' + padded(date.day(), 2);
+    return dateText(date, u'/', u'/', 0);
 }
 
 QString time24(TimeOfDay t)

@@ -70,17 +70,9 @@ private:
     std::size_t m_count = 0;
 };
 
-// One schedule as the tick reads it: its time, its warning time and its switches.
-struct ScheduleReading {
-    std::optional<TimeOfDay> time;
-    std::optional<TimeOfDay> warning;
-    bool inUse = false;
-    bool warns = false;
-};
-
-ScheduleReading readSchedule(const ScheduleTexts &texts)
+TickSettings::Schedule readSchedule(const ScheduleTexts &texts)
 {
-    ScheduleReading r;
+    TickSettings::Schedule r;
     r.time = common::timeOfDay(texts.hour, texts.minute);
     // The warning comes the lead before the schedule time, the evening before for a schedule just
     // after midnight (0:00 with a lead of 3 warns at 23:57:00).
@@ -89,7 +81,15 @@ ScheduleReading readSchedule(const ScheduleTexts &texts)
     // A switch that does not read is off: nothing rings on a text nobody can read.
     r.inUse = common::isOne(texts.use).value_or(false);
     r.warns = common::isOne(texts.warn).value_or(false);
+    r.title = texts.title;
     return r;
+}
+
+std::optional<int> byteOf(QStringView text)
+{
+    if (const auto b = common::readByte(text))
+        return int(*b);
+    return std::nullopt;
 }
 
 } // namespace
@@ -109,7 +109,27 @@ QStringView kindText(Alarm alarm)
     return {};
 }
 
+TickSettings readTickSettings(const TickTexts &texts)
+{
+    TickSettings settings;
+    if (const auto colour = common::readInt32(texts.gaugeColour);
+        colour && *colour >= 0 && *colour <= 0xFFFFFF)
+        settings.gaugeColour = common::ColourValue(*colour);
+    settings.language = byteOf(texts.language);
+    settings.hourMode = byteOf(texts.hourMode);
+    settings.colour = byteOf(texts.colour);
+    for (std::size_t i = 0; i < 2; ++i)
+        settings.schedules[i] = readSchedule(texts.schedules[i]);
+    return settings;
+}
+
 Tick computeTick(const Moment &now, std::optional<qint64> lastHandled, const TickTexts &texts,
+                 const Shown &shown)
+{
+    return computeTick(now, lastHandled, readTickSettings(texts), shown);
+}
+
+Tick computeTick(const Moment &now, std::optional<qint64> lastHandled, const TickSettings &settings,
                  const Shown &shown)
 {
     Tick tick;
@@ -117,9 +137,7 @@ Tick computeTick(const Moment &now, std::optional<qint64> lastHandled, const Tic
 
     // Gauge: 1/60 of the full bar per second, so it never reaches full length.
     tick.gaugeWidth = shown.fullGaugeWidth / 60.0f * float(second);
-    if (const auto colour = common::readInt32(texts.gaugeColour);
-        colour && *colour >= 0 && *colour <= 0xFFFFFF)
-        tick.gaugeColour = common::ColourValue(*colour);
+    tick.gaugeColour = settings.gaugeColour;
 
     // Weekend colour, from the text the previous tick wrote; other days keep their colour.
     if (shown.weekday == u"日曜日")
@@ -130,17 +148,17 @@ Tick computeTick(const Moment &now, std::optional<qint64> lastHandled, const Tic
     // A clock that gives no valid date leaves date and weekday as they are rather than blank them
     // or look past the end of the weekday table.
     const int weekday = common::weekdayNumber(now.date);
-    if (const auto language = common::readByte(texts.language); language && weekday >= 1 && weekday <= 7) {
+    if (const auto language = settings.language; language && weekday >= 1 && weekday <= 7) {
         const bool japanese = *language == 0;
         tick.date = japanese ? common::japaneseDate(now.date) : common::englishDate(now.date);
         tick.weekday =
             (japanese ? common::kJapaneseWeekdays : common::kEnglishWeekdays)[std::size_t(weekday - 1)];
     }
 
-    if (const auto hourMode = common::readByte(texts.hourMode))
+    if (const auto hourMode = settings.hourMode)
         tick.time = *hourMode == 0 ? common::time12(now.time) : common::time24(now.time);
 
-    if (const auto cycling = common::readByte(texts.colour)) {
+    if (const auto cycling = settings.colour) {
         const bool on = *cycling == 1;
         tick.dateColour = on ? dateColourIndex(second) : 0;
         tick.timeColour = on ? timeColourIndex(second) : 0;
@@ -159,18 +177,17 @@ Tick computeTick(const Moment &now, std::optional<qint64> lastHandled, const Tic
             due.add(alarm, late);
     };
 
-    ScheduleReading schedules[2];
+    const auto &schedules = settings.schedules;
     for (std::size_t i = 0; i < 2; ++i) {
-        const ScheduleTexts &in = texts.schedules[i];
         ScheduleFace &out = tick.schedules[i];
-        const ScheduleReading &s = schedules[i] = readSchedule(in);
+        const TickSettings::Schedule &s = schedules[i];
         if (!s.time)
             continue; // a schedule whose time does not read shows and raises nothing new
         // The distance to the schedule time, before and after it; unsigned.
         out.countdown = common::timeDifference(*s.time, now.time);
         // From the schedule time until midnight the title says " から".
         if (now.time >= *s.time)
-            out.title = in.title + QStringLiteral(" から");
+            out.title = s.title + QStringLiteral(" から");
         if (s.warning)
             out.warningTime = common::time24(*s.warning);
     }

@@ -73,11 +73,30 @@ private:
     std::size_t m_raiseCount = 0;
 };
 
+// The stored texts as the tick reads them. Reading them is most of a tick's own work, so the
+// window reads them again only when the texts changed. Nothing where a text does not read.
+struct TickSettings {
+    std::optional<common::ColourValue> gaugeColour;
+    std::optional<int> language, hourMode, colour;
+    struct Schedule {
+        std::optional<common::TimeOfDay> time;
+        std::optional<common::TimeOfDay> warning; // the lead before the time
+        bool inUse = false;
+        bool warns = false;
+        QString title;
+    };
+    std::array<Schedule, 2> schedules;
+};
+TickSettings readTickSettings(const TickTexts &texts);
+
 // An alarm whose second no tick handled is still raised up to this late; older ones are missed.
 inline constexpr int kLateLimitSeconds = 5 * 60;
 
 // The tick at `now`. `lastHandled` is the epoch second of the previous tick, none before the first:
 // alarms of the seconds between the two, up to kLateLimitSeconds back, are raised too.
+Tick computeTick(const Moment &now, std::optional<qint64> lastHandled, const TickSettings &settings,
+                 const Shown &shown);
+// The same from the texts as stored.
 Tick computeTick(const Moment &now, std::optional<qint64> lastHandled, const TickTexts &texts,
                  const Shown &shown);
 

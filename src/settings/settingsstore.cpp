@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -31,6 +32,14 @@
 namespace settings {
 
 namespace {
+
+// Revisions are unique among all stores of the process, so that a store put in the place of
+// another never repeats one of its numbers.
+quint64 nextRevision()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -325,6 +334,7 @@ struct Store::Impl {
     QByteArray nativePath;
 
     IniDocument doc;
+    quint64 revision = nextRevision(); // a new one each time `doc` is replaced
     FileIdentity seen;
     Found found = Found::Nothing;
     int readError = 0;          // errno of the failure when Unreadable
@@ -353,6 +363,7 @@ struct Store::Impl {
                 return unreadable(now.statError);
             // No file: an empty store. A folder in the way reads as empty too; saving says why.
             doc = IniDocument();
+            revision = nextRevision();
             found = Found::Nothing;
             seen = now;
             looked = true;
@@ -373,6 +384,7 @@ struct Store::Impl {
     void damaged(const FileIdentity &id)
     {
         doc = IniDocument();
+        revision = nextRevision();
         found = Found::Damaged;
         seen = id;
         looked = true;
@@ -433,6 +445,7 @@ struct Store::Impl {
             return std::nullopt;
         }
         doc = *std::move(parsed);
+        revision = nextRevision();
         found = Found::Good;
         seen = opened;
         looked = true;
@@ -596,6 +609,7 @@ struct Store::Impl {
             return saved;
         }
         doc = std::move(next);
+        revision = nextRevision();
         found = Found::Good;
         seen = statFile(nativePath); // still ours: nobody else saves while we hold the lock
         looked = true;
@@ -628,6 +642,18 @@ QString Store::read(QStringView section, QStringView key, const QString &default
         d->looked = false;
     }
     return defaultValue;
+}
+
+quint64 Store::revision() const
+{
+    if (!d)
+        return 0;
+    try {
+        d->refresh();
+    } catch (...) {
+        d->looked = false;
+    }
+    return d->revision;
 }
 
 WriteResult Store::write(QStringView section, QStringView key, const QString &value)

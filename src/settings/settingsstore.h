@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <QtGlobal>
 
 #include <memory>
 #include <span>
@@ -51,6 +52,11 @@ public:
     // The stored text, or `defaultValue` when the key is absent. Never fails, never writes.
     // Section and key names are compared without regard to letter case.
     QString read(QStringView section, QStringView key, const QString &defaultValue) const;
+
+    // A number that changes whenever what reads give may have changed: this process saved, or the
+    // file was read anew. It looks at the file as a read does. While it stays the same, every read
+    // gives what it gave before, so a caller may keep what it read.
+    quint64 revision() const;
 
     // Stores `value` exactly, saved atomically under a lock before returning.
     [[nodiscard]] WriteResult write(QStringView section, QStringView key, const QString &value);

@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -15,23 +14,6 @@ namespace ui {
 
 enum class Alignment { Left, Centre, Right };
 enum class BackStyle { Transparent, Opaque };
-
-// A solid frame one pixel wide along the inside of `r`: the pixels drawRect() draws with a one-pixel
-// pen, as four filled strips, at a fraction of its cost (a pen outline goes through the stroker,
-// and the clock redraws framed labels every second).
-inline void paintOnePixelFrame(QPainter &painter, const QRect &r, const QColor &colour)
-{
-    if (r.isEmpty())
-        return;
-    painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
-    if (r.height() > 1)
-        painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
-    if (r.height() > 2) {
-        painter.fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 2), colour);
-        if (r.width() > 1)
-            painter.fillRect(QRect(r.right(), r.top() + 1, 1, r.height() - 2), colour);
-    }
-}
 
 // Places are relative to the parent: the window's client area or the frame the control is in.
 // Values read back are whole pixels in twips (at 96 DPI, 121 twips reads back as 120).

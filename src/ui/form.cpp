@@ -2,6 +2,7 @@
 #include "ui/form.h"
 
 #include "ui/accessible.h"
+#include "ui/paintedcontrol.h"
 #include "ui/program.h"
 #include "ui/screenplace.h"
 #include "ui/units.h"
@@ -10,8 +11,13 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QMoveEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QVarLengthArray>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -228,6 +234,61 @@ void Form::setBackColor(common::ColourValue colour)
 {
     setRoleColour(this, QPalette::Window, colour);
     setAutoFillBackground(true);
+}
+
+void Form::drawControlsInOnePass(std::initializer_list<PaintedControl *> controls)
+{
+    for (PaintedControl *control : controls)
+        control->setDrawnByParent(true);
+    // The window paints its own background with them (paintEvent()); Qt need not paint it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_drawsControls = true;
+    update();
+}
+
+void Form::paintEvent(QPaintEvent *event)
+{
+    if (!m_drawsControls)
+        return;
+    QVarLengthArray<const PaintedControl *, 16> drawn; // in stacking order, the lowest first
+    for (const QObject *child : children())
+        if (const auto *control = qobject_cast<const PaintedControl *>(child);
+            control && control->drawnByParent() && !control->isHidden())
+            drawn.append(control);
+    QPainter painter(this);
+    // Each rectangle of the region on its own, clipped to it: a plain rectangle clips at the least
+    // cost (the region as a clip would send every fill through spans).
+    for (const QRect &r : event->region()) {
+        painter.resetTransform();
+        painter.setClipRect(r);
+        const bool covered = std::any_of(drawn.begin(), drawn.end(), [&](const PaintedControl *c) {
+            return c->isOpaque() && c->geometry().contains(r);
+        });
+        if (!covered) {
+            // The background as Qt paints a window's: the window colour, then an own back colour.
+            const QBrush window = palette().brush(QPalette::Window);
+            const QBrush own = palette().brush(backgroundRole());
+            if (!autoFillBackground() || !own.isOpaque()) {
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillRect(r, window);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
+            if (autoFillBackground())
+                painter.fillRect(r, own);
+        }
+        for (const PaintedControl *control : drawn) {
+            const QRect part = r & control->geometry();
+            if (part.isEmpty())
+                continue;
+            // A control that clipped for itself leaves the clip off: the rectangle's comes back.
+            if (!painter.hasClipping()) {
+                painter.resetTransform();
+                painter.setClipRect(r);
+            }
+            painter.setTransform(QTransform::fromTranslate(control->x(), control->y()));
+            control->paintPart(painter, part.translated(-control->pos()));
+        }
+    }
 }
 
 std::function<void()> Form::handler(std::function<void()> fn)

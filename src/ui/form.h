@@ -7,10 +7,12 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace ui {
 
+class PaintedControl;
 class Program;
 
 class Form : public QWidget {
@@ -49,6 +51,10 @@ public:
     bool isMinimised() const { return windowState().testFlag(Qt::WindowMinimized); }
     void setVisible(bool visible) override;
 
+    // The window draws these children itself, in one paint pass from one QPainter, beneath any
+    // other child (see PaintedControl): a repaint that touches several of them costs one pass.
+    void drawControlsInOnePass(std::initializer_list<PaintedControl *> controls);
+
     // A slot that runs `fn` as an event handler of this window (see Program::runHandler).
     std::function<void()> handler(std::function<void()> fn);
 
@@ -68,6 +74,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     friend class Program;
@@ -90,6 +97,7 @@ private:
     QSize m_extraUsed;
     QSize m_clientSet;
     QAccessible::Role m_accessibleRole = QAccessible::Window;
+    bool m_drawsControls = false;
     bool m_placeCheckPending = false;
     bool m_placeCheckScheduled = false;
     std::optional<QSize> m_frameAtPlaceCheck; // the frame the last check counted with

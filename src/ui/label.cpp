@@ -21,6 +21,9 @@ namespace {
 
 QStringList splitLines(const QString &text)
 {
+    // Most texts are a single line (the clock's every second).
+    if (!text.contains(u'\r') && !text.contains(u'\n'))
+        return QStringList{text};
     QString unified = text;
     unified.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -44,10 +47,10 @@ bool drawnAsLaidOut(const QString &line)
 } // namespace
 
 Label::Label(QWidget *parent)
-    : Control<QWidget>(parent), m_lines{QString()}, m_drawn(drawingFont(font())),
+    : PaintedControl(parent), m_lines{QString()}, m_drawn(drawingFont(font())),
       m_backColour(windowFaceColour())
 {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    opaquenessChanged();
     // The label keeps the mouse to itself: a press on it never reaches the window beneath.
     setAttribute(Qt::WA_NoMousePropagation);
 }
@@ -56,8 +59,10 @@ void Label::setText(const QString &text)
 {
     if (text == m_text)
         return;
-    std::optional<Glyphs> before = std::move(m_glyphs);
-    std::optional<std::vector<std::unique_ptr<QTextLayout>>> laidBefore = std::move(m_laid);
+    std::optional<GlyphLine> before = std::move(m_glyphs);
+    const QList<QRect> inksBefore = std::move(m_inks);
+    if (!before && m_laid && m_laid->size() == 1 && m_laid->front())
+        before = glyphLineOf(m_laid->front()->lineAt(0));
     m_text = text;
     m_lines = splitLines(text);
     // As a QLabel: a reader learns of the new name and reads it when asked; it does not speak
@@ -65,70 +70,172 @@ void Label::setText(const QString &text)
     if (accessibleName().isEmpty())
         notifyAccessible(this, QAccessible::NameChanged);
     forgetLaidLines();
+    layFromTable();
     const QSize oldSize = size();
     fit();
     // A clock's text changes in its last digits: repaint from the first glyph that changed, when
     // the text on screen and the new one are single lines. A resize repaints all anyway.
-    if (size() == oldSize && m_lines.size() == 1) {
-        if (!before && laidBefore && laidBefore->size() == 1 && laidBefore->front())
-            before = glyphsOf(*laidBefore->front());
-        if (before) {
-            update(changedSince(*before));
-            return;
-        }
+    if (size() == oldSize && m_lines.size() == 1 && before) {
+        repaintPart(changedSince(*before, inksBefore));
+        return;
     }
-    update();
+    repaintAll();
 }
 
-std::optional<Label::Glyphs> Label::glyphsOf(const QTextLayout &layout)
+void Label::layFromTable()
 {
-    // The line's runs: QTextLayout::glyphRuns() would also merge runs across lines, at twice the cost.
-    const QList<QGlyphRun> runs = layout.lineAt(0).glyphRuns();
-    if (runs.size() != 1) // empty, or several fonts
-        return std::nullopt;
-    return Glyphs{runs.front().rawFont(), runs.front().glyphIndexes(), runs.front().positions()};
+    if (m_lines.size() != 1 || layoutDirection() != Qt::LeftToRight || !GlyphTable::mayHold(m_lines.front()))
+        return;
+    if (!m_tableLooked) {
+        m_table = GlyphTable::of(m_drawn, this);
+        m_tableLooked = true;
+    }
+    if (!m_table)
+        return;
+    if (std::optional<GlyphTable::Laid> laid = m_table->lay(m_lines.front())) {
+        m_glyphs = std::move(laid->glyphs);
+        m_tableWidth = laid->width;
+        m_inks = std::move(laid->inks);
+    }
 }
 
-QRect Label::changedSince(const Glyphs &before)
+Label::Reach Label::reach() const
 {
-    const QTextLayout *now = laidLines().front().get();
-    if (!now || m_alignment != Alignment::Left || layoutDirection() != Qt::LeftToRight)
+    if (!m_reach) {
+        const QFontMetricsF metrics(m_drawn);
+        m_reach = Reach{std::max<qreal>(0, -metrics.minLeftBearing()),
+                        std::max<qreal>(0, -metrics.minRightBearing())};
+    }
+    return *m_reach;
+}
+
+QRect Label::changedSince(const GlyphLine &before, const QList<QRect> &inksBefore)
+{
+    if (m_alignment != Alignment::Left || layoutDirection() != Qt::LeftToRight)
         return rect();
-    m_glyphs = glyphsOf(*now);
+    if (!m_glyphs) {
+        const QTextLayout *now = laidLines().front().get();
+        if (!now)
+            return rect();
+        m_glyphs = glyphLineOf(now->lineAt(0));
+    }
     // Glyphs equal in font, index and place draw the same pixels.
     if (!m_glyphs || m_glyphs->font != before.font)
         return rect();
-    const Glyphs &after = *m_glyphs;
+    const GlyphLine &after = *m_glyphs;
+    const auto same = [&](qsizetype i, qsizetype j) {
+        return before.indexes[i] == after.indexes[j] && before.places[i].x() == after.places[j].x() &&
+               before.places[i].y() == after.places[j].y();
+    };
     qsizetype first = 0;
-    while (first < before.indexes.size() && first < after.indexes.size() &&
-           before.indexes[first] == after.indexes[first] && before.places[first] == after.places[first])
+    while (first < before.indexes.size() && first < after.indexes.size() && same(first, first))
         ++first;
     if (first == before.indexes.size() && first == after.indexes.size())
         return {}; // other characters, the same glyphs: it looks the same
     // The glyphs after the change, equal in index and place in both, need no repaint either.
     qsizetype tailBefore = before.indexes.size();
     qsizetype tailAfter = after.indexes.size();
-    while (tailBefore > first && tailAfter > first &&
-           before.indexes[tailBefore - 1] == after.indexes[tailAfter - 1] &&
-           before.places[tailBefore - 1] == after.places[tailAfter - 1]) {
+    while (tailBefore > first && tailAfter > first && same(tailBefore - 1, tailAfter - 1)) {
         --tailBefore;
         --tailAfter;
     }
+    // The ink was measured on pixels of the text's own size: on a scaled screen the reach serves.
+    if (m_tableWidth && devicePixelRatioF() == 1.0 && inksBefore.size() == before.indexes.size())
+        return changedInk(inksBefore, first, tailBefore, tailAfter);
     qreal x = std::numeric_limits<qreal>::max();
     if (first < before.places.size())
         x = before.places[first].x();
     if (first < after.places.size())
         x = std::min(x, after.places[first].x());
     // Glyphs may reach beyond their origin and advance (italics): widen by the font's largest reach.
-    const QFontMetricsF metrics(m_drawn);
-    const int leftReach = int(std::ceil(std::max<qreal>(0, -metrics.minLeftBearing()))) + 1;
-    const int rightReach = int(std::ceil(std::max<qreal>(0, -metrics.minRightBearing()))) + 1;
+    const Reach r = reach();
+    const int leftReach = int(std::ceil(r.left)) + 1;
+    const int rightReach = int(std::ceil(r.right)) + 1;
     const QRect all = rect();
     const int left = std::max(0, borderWidth() + int(std::floor(x)) - leftReach);
     int right = all.width();
     if (tailBefore < before.indexes.size())
         right = std::min(right, borderWidth() + int(std::ceil(before.places[tailBefore].x())) + rightReach);
     return QRect(left, 0, right - left, all.height());
+}
+
+QRect Label::changedInk(const QList<QRect> &inksBefore, qsizetype first, qsizetype tailBefore,
+                        qsizetype tailAfter) const
+{
+    // Pixel columns from the line's origin.
+    int left = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min();
+    const auto take = [&](const QRect &ink) {
+        if (!ink.isEmpty()) {
+            left = std::min(left, ink.left());
+            right = std::max(right, ink.right() + 1);
+        }
+    };
+    for (qsizetype i = first; i < tailBefore; ++i)
+        take(inksBefore[i]);
+    for (qsizetype i = first; i < tailAfter; ++i)
+        take(m_inks[i]);
+    if (left >= right)
+        return QRect(); // only spaces changed
+    // Widened to the next column free of ink on each side, and one more: every glyph that inks in
+    // the part then lies whole and strictly inside it, which Qt blends without setting up a clip
+    // (a neighbour touching the change costs less drawn whole than the clip would).
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const QRect &ink : m_inks) {
+            if (ink.isEmpty())
+                continue;
+            if (ink.left() < left && ink.right() + 1 >= left) {
+                left = ink.left();
+                grown = true;
+            }
+            if (ink.right() + 1 > right && ink.left() <= right) {
+                right = ink.right() + 1;
+                grown = true;
+            }
+        }
+    }
+    --left;
+    ++right;
+    // Inside the border when the glyphs keep off its rows (digits do), so that one fill does for
+    // the back; else at the label's full height, where they keep off the part's edges all the same.
+    const QRect content = contentRect();
+    const int originY = content.top() + lineBox().shift;
+    const bool offBorder = std::all_of(m_inks.begin(), m_inks.end(), [&](const QRect &ink) {
+        return ink.isEmpty() || ink.right() < left || ink.left() >= right ||
+               (ink.top() + originY > content.top() && ink.bottom() + originY < content.bottom());
+    });
+    const QRect rows = offBorder ? content : rect();
+    return QRect(borderWidth() + left, rows.top(), right - left, rows.height()) & rect();
+}
+
+bool Label::drawTableGlyphs(QPainter &painter, QPoint origin, const QRect &textArea) const
+{
+    // The glyphs that ink in the part, each drawn whole; no clip when all of them lie inside it.
+    const GlyphLine &glyphs = *m_glyphs;
+    qsizetype first = -1, end = 0;
+    bool inside = true;
+    for (qsizetype i = 0; i < m_inks.size(); ++i) {
+        if (m_inks[i].isEmpty())
+            continue;
+        const QRect inked = m_inks[i].translated(origin);
+        if (inked.right() < textArea.left() || inked.left() > textArea.right())
+            continue;
+        if (first < 0)
+            first = i;
+        end = i + 1;
+        inside = inside && textArea.contains(inked);
+    }
+    if (first < 0)
+        return false;
+    if (!inside)
+        painter.setClipRect(textArea);
+    QGlyphRun run;
+    run.setRawFont(glyphs.font);
+    run.setGlyphIndexes(glyphs.indexes.mid(first, end - first));
+    run.setPositions(glyphs.places.mid(first, end - first));
+    painter.drawGlyphRun(origin, run);
+    return !inside;
 }
 
 void Label::setAutoSize(bool autoSize)
@@ -145,7 +252,7 @@ void Label::setBorder(bool border)
         return;
     m_border = border;
     fit();
-    update();
+    repaintAll();
 }
 
 void Label::setAlignment(Alignment alignment)
@@ -153,7 +260,7 @@ void Label::setAlignment(Alignment alignment)
     if (alignment == m_alignment)
         return;
     m_alignment = alignment;
-    update();
+    repaintAll();
 }
 
 void Label::setBackStyle(BackStyle style)
@@ -161,9 +268,8 @@ void Label::setBackStyle(BackStyle style)
     if (style == m_backStyle)
         return;
     m_backStyle = style;
-    // An opaque label paints every pixel, so the window beneath need not repaint.
-    setAttribute(Qt::WA_OpaquePaintEvent, style == BackStyle::Opaque);
-    update();
+    opaquenessChanged();
+    repaintAll();
 }
 
 void Label::setBackColor(common::ColourValue colour)
@@ -172,7 +278,7 @@ void Label::setBackColor(common::ColourValue colour)
         return;
     m_backColour = colour;
     if (m_backStyle == BackStyle::Opaque)
-        update();
+        repaintAll();
 }
 
 void Label::setForeColor(common::ColourValue colour)
@@ -180,7 +286,7 @@ void Label::setForeColor(common::ColourValue colour)
     if (colour == m_foreColour)
         return;
     m_foreColour = colour;
-    update();
+    repaintAll();
 }
 
 const std::vector<std::unique_ptr<QTextLayout>> &Label::laidLines() const
@@ -189,9 +295,6 @@ const std::vector<std::unique_ptr<QTextLayout>> &Label::laidLines() const
         return *m_laid;
     // As drawText() lays out a single line: the painter's font on this device, the widget's
     // direction, no wrapping, trailing spaces kept.
-    QTextOption option;
-    option.setTextDirection(layoutDirection());
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
     std::vector<std::unique_ptr<QTextLayout>> laid;
     laid.reserve(size_t(m_lines.size()));
     for (const QString &line : m_lines) {
@@ -200,11 +303,8 @@ const std::vector<std::unique_ptr<QTextLayout>> &Label::laidLines() const
             continue;
         }
         auto layout = std::make_unique<QTextLayout>(line, m_drawn, this);
-        layout->setTextOption(option);
         layout->setCacheEnabled(true); // keeps the shaped glyphs for drawing
-        layout->beginLayout();
-        layout->createLine().setLineWidth(0x01000000);
-        layout->endLayout();
+        layOutOneLine(*layout, layoutDirection());
         laid.push_back(std::move(layout));
     }
     m_laid = std::move(laid);
@@ -231,13 +331,17 @@ Label::LineBox Label::lineBox() const
 
 QSize Label::sizeHint() const
 {
-    const QFontMetricsF metrics(m_drawn);
-    const auto &laid = laidLines();
     qreal textWidth = 0;
-    for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        const QTextLayout *layout = laid[size_t(i)].get();
-        textWidth = std::max(textWidth, layout ? layout->lineAt(0).horizontalAdvance()
-                                               : metrics.horizontalAdvance(m_lines[i]));
+    if (m_tableWidth) {
+        textWidth = *m_tableWidth;
+    } else {
+        const QFontMetricsF metrics(m_drawn);
+        const auto &laid = laidLines();
+        for (qsizetype i = 0; i < m_lines.size(); ++i) {
+            const QTextLayout *layout = laid[size_t(i)].get();
+            textWidth = std::max(textWidth, layout ? layout->lineAt(0).horizontalAdvance()
+                                                   : metrics.horizontalAdvance(m_lines[i]));
+        }
     }
     const int border = 2 * borderWidth();
     return QSize(int(std::ceil(textWidth)) + border, int(m_lines.size()) * lineBox().height() + border);
@@ -249,27 +353,53 @@ void Label::fit()
         resizePixels(sizeHint());
 }
 
-void Label::paintEvent(QPaintEvent *event)
+void Label::paintPart(QPainter &painter, const QRect &part) const
 {
-    QPainter painter(this);
     const QRect all = rect();
-    if (m_backStyle == BackStyle::Opaque)
-        painter.fillRect(all, toQColor(m_backColour));
-    if (m_border)
-        paintOnePixelFrame(painter, all, Qt::black);
+    const QRect area = part & all;
+    if (area.isEmpty())
+        return;
     const int border = borderWidth();
     const QRect content = all.adjusted(border, border, -border, -border);
+    if (m_backStyle == BackStyle::Opaque && m_border && !content.contains(area)) {
+        // Black under the whole part, the back colour inside the border: two fills where the
+        // four strips and the back would take five.
+        painter.fillRect(area, Qt::black);
+        if (const QRect inside = area & content; !inside.isEmpty())
+            painter.fillRect(inside, toQColor(m_backColour));
+    } else if (m_backStyle == BackStyle::Opaque) {
+        painter.fillRect(area, toQColor(m_backColour));
+    } else if (m_border && !content.contains(area)) {
+        paintOnePixelFrame(painter, all, area, Qt::black);
+    }
+    if (const QRect textArea = area & content; !textArea.isEmpty() && drawLines(painter, content, textArea))
+        painter.setClipping(false);
+}
+
+bool Label::drawLines(QPainter &painter, const QRect &content, const QRect &textArea) const
+{
     const int horizontal = m_alignment == Alignment::Centre  ? Qt::AlignHCenter
                            : m_alignment == Alignment::Right ? Qt::AlignRight
                                                              : Qt::AlignLeft;
     painter.setPen(toQColor(m_foreColour));
-    painter.setFont(m_drawn);
-    painter.setClipRect(content);
     // Left-aligned lines draw from their layout, shaped when the text changed; drawText() would
     // shape each line again at every paint. Others take drawText()'s own placing.
     const bool fromLayout = horizontal == Qt::AlignLeft && layoutDirection() == Qt::LeftToRight;
-    const auto &laid = laidLines();
     const LineBox box = lineBox();
+    // A single line whose glyphs are known draws those that reach into the part repainted (a
+    // single line's box is the whole content, so nothing cuts it but the border).
+    if (fromLayout && m_glyphs && m_lines.size() == 1) {
+        const QPoint origin(content.left(), content.top() + box.shift);
+        if (m_tableWidth && painter.device()->devicePixelRatioF() == 1.0)
+            return drawTableGlyphs(painter, origin, textArea);
+        painter.setClipRect(textArea);
+        drawGlyphsIn(painter, origin, textArea.left() - content.left(),
+                     textArea.right() + 1 - content.left());
+        return true;
+    }
+    painter.setClipRect(textArea);
+    painter.setFont(m_drawn); // glyph runs carry their font; layouts and drawText() take the painter's
+    const auto &laid = laidLines();
     qreal y = content.top();
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         // A line's box reaches to the next line, the last one to the label's bottom; its text is
@@ -286,13 +416,7 @@ void Label::paintEvent(QPaintEvent *event)
                 painter.save();
                 painter.setClipRect(lineRect, Qt::IntersectClip);
             }
-            const QRect part = event->rect();
-            if (m_glyphs && m_lines.size() == 1 &&
-                (part.left() > content.left() || part.right() < content.right()))
-                drawGlyphsIn(painter, textRect.topLeft(), part.left() - content.left(),
-                             part.right() + 1 - content.left());
-            else
-                layout->draw(&painter, textRect.topLeft());
+            layout->draw(&painter, textRect.topLeft());
             if (!fits)
                 painter.restore();
         } else if (!m_lines[i].isEmpty()) {
@@ -302,15 +426,16 @@ void Label::paintEvent(QPaintEvent *event)
         if (y > content.bottom())
             break;
     }
+    return true;
 }
 
 void Label::drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal right) const
 {
     // Only the glyphs that reach into the repainted part, from `left` to `right` in the line; the
     // others would be cut away anyway, at the cost of placing each.
-    const QFontMetricsF metrics(m_drawn);
-    const qreal leftReach = std::max<qreal>(0, -metrics.minLeftBearing()) + 1;
-    const qreal rightReach = std::max<qreal>(0, -metrics.minRightBearing()) + 1;
+    const Reach r = reach();
+    const qreal leftReach = r.left + 1;
+    const qreal rightReach = r.right + 1;
     const QList<QPointF> &places = m_glyphs->places;
     const qsizetype n = places.size();
     qsizetype first = 0;
@@ -332,11 +457,15 @@ void Label::changeEvent(QEvent *event)
         m_drawn = drawingFont(font());
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
         m_lineBox.reset();
+        m_reach.reset();
+        m_table.reset();
+        m_tableLooked = false;
         forgetLaidLines();
+        layFromTable();
         fit();
-        update();
+        repaintAll();
     }
-    Control<QWidget>::changeEvent(event);
+    PaintedControl::changeEvent(event);
 }
 
 } // namespace ui

@@ -1,14 +1,11 @@
 // Label: text drawn by hand, with auto-size, single border, alignment and back style.
 #pragma once
 
-#include "ui/control.h"
+#include "ui/glyphtable.h"
+#include "ui/paintedcontrol.h"
 
-#include <QList>
-#include <QPointF>
-#include <QRawFont>
 #include <QStringList>
 #include <QTextLayout>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -19,7 +16,7 @@ namespace ui {
 // Cheap to rewrite every second: setting an unchanged text or colour does nothing at all, a
 // change repaints this label only. Takes its own mouse events, so a press on a visible label
 // does not reach the window beneath.
-class Label final : public Control<QWidget> {
+class Label final : public PaintedControl {
     Q_OBJECT
 public:
     explicit Label(QWidget *parent = nullptr);
@@ -46,12 +43,18 @@ public:
 
     QSize sizeHint() const override;
 
+    void paintPart(QPainter &painter, const QRect &part) const override;
+    bool isOpaque() const override { return m_backStyle == BackStyle::Opaque; }
+
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     int borderWidth() const { return m_border ? 1 : 0; } // pixels
+    QRect contentRect() const
+    {
+        return rect().adjusted(borderWidth(), borderWidth(), -borderWidth(), -borderWidth());
+    }
     // A line's height in pixels, from the highest to the lowest ink of the face's glyphs that labels
     // show, within its ascent and descent; `shift` moves the text up from where its ascent puts it.
     struct LineBox {
@@ -65,22 +68,35 @@ private:
     // Each line shaped and laid out once per text and font, for both the auto-size and the
     // drawing (a null entry for a line that only QPainter::drawText draws as it should).
     const std::vector<std::unique_ptr<QTextLayout>> &laidLines() const;
+    // A text of a single line made of the font's table characters (a time, a countdown, a date)
+    // takes its glyphs and width from the table and is never shaped.
+    void layFromTable();
     void forgetLaidLines()
     {
         m_laid.reset();
         m_glyphs.reset();
+        m_tableWidth.reset();
+        m_inks.clear();
     }
 
-    // The glyphs of a single-line text and their places, kept from one text to the next.
-    struct Glyphs {
-        QRawFont font;
-        QList<quint32> indexes;
-        QList<QPointF> places;
+    // How far the glyphs of the font may reach beyond their origin and advance (italics), pixels.
+    struct Reach {
+        qreal left = 0, right = 0;
     };
-    static std::optional<Glyphs> glyphsOf(const QTextLayout &layout);
+    Reach reach() const;
     // The part of the label to repaint from `before`, the glyphs of the text drawn last, to the
     // single line now laid out.
-    QRect changedSince(const Glyphs &before);
+    QRect changedSince(const GlyphLine &before, const QList<QRect> &inksBefore);
+    // For a text from the table after another: the part whose ink changed between glyphs
+    // [first, tailBefore) of the text before, which inked `inksBefore`, and [first, tailAfter) now.
+    QRect changedInk(const QList<QRect> &inksBefore, qsizetype first, qsizetype tailBefore,
+                     qsizetype tailAfter) const;
+    // Draws the table's glyphs that ink within `textArea`, from the line origin `origin`, and tells
+    // whether it set a clip.
+    bool drawTableGlyphs(QPainter &painter, QPoint origin, const QRect &textArea) const;
+    // Draws the text's lines within `textArea` of the content rectangle `content`, clipping where
+    // a glyph would reach beyond it; tells whether it set a clip.
+    bool drawLines(QPainter &painter, const QRect &content, const QRect &textArea) const;
     // Draws the single line's glyphs that reach between `left` and `right` (pixels from the line's
     // start).
     void drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal right) const;
@@ -89,8 +105,14 @@ private:
     QStringList m_lines;
     QFont m_drawn; // the font that draws font(): a real bold for a bold Mincho (fonts.h)
     mutable std::optional<std::vector<std::unique_ptr<QTextLayout>>> m_laid;
-    std::optional<Glyphs> m_glyphs;           // of m_laid's single line, once a change needed them
+    // The single line's glyphs: from the table, else from m_laid once a change needed them.
+    std::optional<GlyphLine> m_glyphs;
+    std::optional<qreal> m_tableWidth;         // pixels, when m_glyphs came from the table
+    QList<QRect> m_inks;                       // then, what each glyph inks, from the line's origin
+    std::shared_ptr<const GlyphTable> m_table; // of m_drawn on this label, once a text needed it
+    bool m_tableLooked = false;
     mutable std::optional<LineBox> m_lineBox; // of the current font
+    mutable std::optional<Reach> m_reach;     // of the current font
     bool m_autoSize = false;
     bool m_border = false;
     Alignment m_alignment = Alignment::Left;

@@ -1,11 +1,11 @@
 // Shape: a rectangle with a back colour and a one-pixel border, transparent for the mouse.
 #include "ui/shape.h"
 
-#include <QPainter>
+#include <algorithm>
 
 namespace ui {
 
-Shape::Shape(QWidget *parent) : Control<QWidget>(parent)
+Shape::Shape(QWidget *parent) : PaintedControl(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -16,7 +16,7 @@ void Shape::setBackColor(common::ColourValue colour)
         return;
     m_backColour = colour;
     if (m_backStyle == BackStyle::Opaque)
-        update();
+        repaintAll();
 }
 
 void Shape::setBackStyle(BackStyle style)
@@ -24,8 +24,8 @@ void Shape::setBackStyle(BackStyle style)
     if (style == m_backStyle)
         return;
     m_backStyle = style;
-    setAttribute(Qt::WA_OpaquePaintEvent, style == BackStyle::Opaque);
-    update();
+    opaquenessChanged();
+    repaintAll();
 }
 
 void Shape::setBorder(bool border)
@@ -33,7 +33,7 @@ void Shape::setBorder(bool border)
     if (border == m_border)
         return;
     m_border = border;
-    update();
+    repaintAll();
 }
 
 void Shape::setBorderColor(common::ColourValue colour)
@@ -42,17 +42,45 @@ void Shape::setBorderColor(common::ColourValue colour)
         return;
     m_borderColour = colour;
     if (m_border)
-        update();
+        repaintAll();
 }
 
-void Shape::paintEvent(QPaintEvent *)
+QRegion Shape::resizedPart(QSize oldSize) const
 {
-    QPainter painter(this);
+    // The gauge grows every second. Only the right and the bottom edge move: what changes runs
+    // from the old edge's border to the new one's; inside, the frame and the back stay as they were.
+    const QSize now = size();
+    QRegion changed;
+    if (now.width() != oldSize.width()) {
+        const int from = std::max(0, std::min(now.width(), oldSize.width()) - 1);
+        changed += QRect(from, 0, std::max(now.width(), oldSize.width()) - from,
+                         std::max(now.height(), oldSize.height()));
+    }
+    if (now.height() != oldSize.height()) {
+        const int from = std::max(0, std::min(now.height(), oldSize.height()) - 1);
+        changed += QRect(0, from, std::max(now.width(), oldSize.width()),
+                         std::max(now.height(), oldSize.height()) - from);
+    }
+    return changed;
+}
+
+void Shape::paintPart(QPainter &painter, const QRect &part) const
+{
     const QRect all = rect();
-    if (m_backStyle == BackStyle::Opaque)
-        painter.fillRect(all, toQColor(m_backColour));
-    if (m_border)
-        paintOnePixelFrame(painter, all, toQColor(m_borderColour));
+    const QRect area = part & all;
+    if (area.isEmpty())
+        return;
+    if (m_backStyle == BackStyle::Opaque && m_border) {
+        // The frame's colour under the whole part, the back colour inside the frame: two fills
+        // where the four strips and the back would take five.
+        painter.fillRect(area, toQColor(m_borderColour));
+        if (const QRect inside = area & all.adjusted(1, 1, -1, -1); !inside.isEmpty())
+            painter.fillRect(inside, toQColor(m_backColour));
+    } else if (m_backStyle == BackStyle::Opaque) {
+        painter.fillRect(area, toQColor(m_backColour));
+    } else if (m_border) {
+        paintOnePixelFrame(painter, all, area, toQColor(m_borderColour));
+    }
 }
 
 } // namespace ui

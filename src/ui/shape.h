@@ -1,15 +1,13 @@
 // Shape: a rectangle with a back colour and a one-pixel border, transparent for the mouse.
 #pragma once
 
-#include "ui/control.h"
-
-#include <QWidget>
+#include "ui/paintedcontrol.h"
 
 namespace ui {
 
 // Drawn in sibling order: a shape created later lies above one created earlier (raise() and
 // lower() change that). Mouse presses go through to the window beneath.
-class Shape final : public Control<QWidget> {
+class Shape final : public PaintedControl {
     Q_OBJECT
 public:
     explicit Shape(QWidget *parent = nullptr);
@@ -25,8 +23,11 @@ public:
     common::ColourValue borderColor() const { return m_borderColour; }
     void setBorderColor(common::ColourValue colour);
 
+    void paintPart(QPainter &painter, const QRect &part) const override;
+    bool isOpaque() const override { return m_backStyle == BackStyle::Opaque; }
+
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    QRegion resizedPart(QSize oldSize) const override;
 
 private:
     common::ColourValue m_backColour = common::colours::kWhite;

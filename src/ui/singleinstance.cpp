@@ -3,19 +3,23 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-#include <memory>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace ui {
 
@@ -39,18 +43,146 @@ QByteArray request()
 }
 
 // Whether the other end of a connected local socket runs as this user.
-bool peerIsThisUser(qintptr descriptor)
+bool peerIsThisUser(int descriptor)
 {
     ucred cred{};
     socklen_t size = sizeof cred;
-    return ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 &&
-           cred.uid == ::geteuid();
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == ::geteuid();
+}
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A descriptor closed when it goes out of scope, unless released.
+class Descriptor final {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+// The address of the socket file `path`; false when the path is too long for one.
+bool addressOf(const QByteArray &path, sockaddr_un &address)
+{
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+// Waits until `fd` is ready for `events` (or hung up), or the deadline passed.
+bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        pollfd ready{fd, events, 0};
+        const int n = ::poll(&ready, 1, int(std::max<qint64>(0, deadline.remainingTime())));
+        if (n > 0)
+            return true;
+        if (n == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// A socket connected to the socket file `path` (without blocking for the exchange that follows),
+// or -1 with the reason in `error`.
+int connectTo(const QByteArray &path, int timeoutMs, int &error)
+{
+    sockaddr_un address;
+    if (!addressOf(path, address)) {
+        error = ENAMETOOLONG;
+        return -1;
+    }
+    Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (fd.get() < 0) {
+        error = errno;
+        return -1;
+    }
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+            return fd.release();
+        if (errno == EINTR)
+            continue;
+        // A listener whose queue is full: it takes connections again in a moment.
+        if (errno != EAGAIN || deadline.hasExpired()) {
+            error = errno == EAGAIN ? ETIMEDOUT : errno;
+            return -1;
+        }
+        QThread::msleep(10);
+    }
+}
+
+enum class Transfer { Done, Closed, TimedOut };
+
+Transfer sendAll(int fd, QByteArrayView bytes, const QDeadlineTimer &deadline)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+            return Transfer::Closed;
+        if (!waitFor(fd, POLLOUT, deadline))
+            return Transfer::TimedOut;
+    }
+    return Transfer::Done;
+}
+
+// Reads what comes, up to `wanted` bytes, into `into`.
+Transfer receive(int fd, QByteArray &into, qsizetype wanted, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        char buffer[64];
+        const ssize_t n =
+            ::recv(fd, buffer, size_t(std::min<qsizetype>(wanted, qsizetype(sizeof buffer))), 0);
+        if (n > 0) {
+            into.append(buffer, n);
+            return Transfer::Done;
+        }
+        if (n == 0)
+            return Transfer::Closed;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return Transfer::Closed;
+        if (!waitFor(fd, POLLIN, deadline))
+            return Transfer::TimedOut;
+    }
 }
 
 } // namespace
 
-// What the program has read so far from one connection.
-struct SingleInstance::Client {
+// One connection to the listening program, and what it has sent so far.
+struct SingleInstance::Client final : QObject {
+    Client(int descriptor, SingleInstance *owner)
+        : QObject(owner), fd(descriptor), readable(descriptor, QSocketNotifier::Read, this)
+    {}
+    ~Client() override
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int fd;
+    QSocketNotifier readable;
     QByteArray received;
     bool answered = false;
 };
@@ -61,7 +193,17 @@ SingleInstance::SingleInstance(QString socketPath, QObject *parent)
 
 SingleInstance::~SingleInstance()
 {
-    delete m_server; // closes the connections and removes the socket file
+    // The connections close with their objects, children of this one.
+    if (m_listener < 0)
+        return;
+    delete m_incoming;
+    ::close(m_listener);
+    // The socket file, unless another clock has put its own in its place since.
+    const QByteArray path = QFile::encodeName(m_path);
+    struct stat info {};
+    if (::lstat(path.constData(), &info) == 0 && quint64(info.st_dev) == m_socketDevice &&
+        quint64(info.st_ino) == m_socketInode)
+        ::unlink(path.constData());
 }
 
 QString SingleInstance::defaultSocketPath()
@@ -78,7 +220,7 @@ QString SingleInstance::defaultSocketPath()
 
 bool SingleInstance::isListening() const
 {
-    return m_server && m_server->isListening();
+    return m_listener >= 0;
 }
 
 SingleInstance::Start SingleInstance::start()
@@ -101,8 +243,7 @@ SingleInstance::Start SingleInstance::start()
         switch (askRunning()) {
         case Reply::Nobody:
             if (!listen())
-                qWarning("ソミラ: a later start will not find this clock: %s",
-                         qPrintable(m_server->errorString()));
+                qWarning("ソミラ: a later start will not find this clock: %s", qPrintable(m_listenError));
             return Start::First;
         case Reply::Taken:
             return Start::HandedOver;
@@ -118,33 +259,29 @@ SingleInstance::Start SingleInstance::start()
 
 SingleInstance::Reply SingleInstance::askRunning()
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_path);
-    if (!socket.waitForConnected(kConnectMs)) {
+    int error = 0;
+    const Descriptor socket(connectTo(QFile::encodeName(m_path), kConnectMs, error));
+    if (socket.get() < 0) {
         // No socket, or one left by a program that ended without removing it: nobody runs.
-        const QLocalSocket::LocalSocketError error = socket.error();
-        if (error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError)
+        if (error == ENOENT || error == ECONNREFUSED)
             return Reply::Nobody;
         qWarning("ソミラ: a clock seems to run, but %s cannot be reached: %s", qPrintable(m_path),
-                 qPrintable(socket.errorString()));
+                 qPrintable(errorText(error)));
         return Reply::NoAnswer;
     }
-    if (!peerIsThisUser(socket.socketDescriptor())) {
+    if (!peerIsThisUser(socket.get())) {
         qWarning("ソミラ: %s belongs to another user", qPrintable(m_path));
         return Reply::NoAnswer;
     }
-    socket.write(request());
+    const QDeadlineTimer deadline(kAnswerMs);
+    Transfer transfer = sendAll(socket.get(), request(), deadline);
     const QByteArray expected(kAnswer);
     QByteArray answer;
-    const QDeadlineTimer deadline(kAnswerMs);
-    while (answer.size() < expected.size()) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(deadline.remainingTime())))
-            break;
-        answer += socket.read(expected.size() - answer.size());
-    }
+    while (transfer == Transfer::Done && answer.size() < expected.size())
+        transfer = receive(socket.get(), answer, expected.size() - answer.size(), deadline);
     if (answer == expected)
         return Reply::Taken;
-    if (socket.state() != QLocalSocket::ConnectedState)
+    if (transfer == Transfer::Closed)
         return Reply::Dropped;
     qWarning("ソミラ: a clock runs already but did not answer");
     return Reply::NoAnswer;
@@ -152,66 +289,102 @@ SingleInstance::Reply SingleInstance::askRunning()
 
 bool SingleInstance::listen()
 {
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Only a clock that just failed to answer could have left a file there: it is stale.
-    QLocalServer::removeServer(m_path);
-    if (!m_server->listen(m_path))
+    const QByteArray path = QFile::encodeName(m_path);
+    sockaddr_un address;
+    if (!addressOf(path, address)) {
+        m_listenError = errorText(ENAMETOOLONG);
         return false;
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptClients);
+    }
+    // Only a clock that just failed to answer could have left a file there: it is stale.
+    ::unlink(path.constData());
+    Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (fd.get() < 0 || ::bind(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        m_listenError = errorText(errno);
+        return false;
+    }
+    // This user's alone, before anyone can connect: nobody can while it does not listen yet.
+    struct stat info {};
+    if (::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::lstat(path.constData(), &info) != 0 ||
+        ::listen(fd.get(), SOMAXCONN) != 0) {
+        m_listenError = errorText(errno);
+        ::unlink(path.constData());
+        return false;
+    }
+    m_socketDevice = quint64(info.st_dev);
+    m_socketInode = quint64(info.st_ino);
+    m_listener = fd.release();
+    m_incoming = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
+    connect(m_incoming, &QSocketNotifier::activated, this, &SingleInstance::acceptClients);
     return true;
 }
 
 void SingleInstance::acceptClients()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        if (m_clients >= kMaxClients || !peerIsThisUser(socket->socketDescriptor())) {
-            socket->abort();
-            socket->deleteLater();
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // none waiting (or none to take now: the next one wakes us again)
+        }
+        if (m_clients >= kMaxClients || !peerIsThisUser(fd)) {
+            ::close(fd);
             continue;
         }
         ++m_clients;
-        connect(socket, &QObject::destroyed, this, [this] { --m_clients; });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-
-        auto client = std::make_shared<Client>();
-        connect(socket, &QLocalSocket::readyRead, this,
-                [this, socket, client] { readRequest(socket, *client); });
+        auto *client = new Client(fd, this);
+        connect(client, &QObject::destroyed, this, [this] { --m_clients; });
+        connect(&client->readable, &QSocketNotifier::activated, client,
+                [this, client] { readRequest(*client); });
         // A client that stays silent or stops half-way is dropped; what it sent before the limit
         // still counts, even when the program was too busy to read it in time.
-        QTimer::singleShot(kClientTimeoutMs, socket, [socket, client] {
-            QPointer<QLocalSocket> alive(socket);
-            if (!client->answered && socket->bytesAvailable() == 0)
-                socket->waitForReadyRead(0);
-            if (alive)
-                socket->abort();
+        QTimer::singleShot(kClientTimeoutMs, client, [this, client] {
+            QPointer<Client> alive(client);
+            if (!client->answered && client->fd >= 0)
+                readRequest(*client);
+            if (alive && client->fd >= 0)
+                closeClient(*client);
         });
     }
 }
 
-void SingleInstance::readRequest(QLocalSocket *socket, Client &client)
+void SingleInstance::readRequest(Client &client)
 {
     const QByteArray expected = request();
-    if (client.answered) {
-        socket->readAll(); // whatever follows the request is ignored
-        return;
+    for (;;) {
+        char buffer[256];
+        const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return; // the rest is still on its way
+        if (n <= 0)
+            return closeClient(client); // hung up
+        if (client.answered)
+            continue; // whatever follows the request is ignored
+        // A byte beyond the request, or one that differs, tells it is something else.
+        client.received.append(buffer, n);
+        if (client.received.size() > expected.size() || !expected.startsWith(client.received))
+            return closeClient(client);
+        if (client.received.size() < expected.size())
+            continue;
+        client.answered = true;
+        QPointer<Client> alive(&client);
+        emit raiseRequested();
+        if (!alive)
+            return;
+        // Three bytes: the connection closes at once, not after the next event.
+        ::send(client.fd, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
+        return closeClient(client);
     }
-    // One byte beyond the request is enough to tell it is something else.
-    client.received += socket->read(expected.size() + 1 - client.received.size());
-    if (!expected.startsWith(client.received)) {
-        socket->abort();
-        return;
-    }
-    if (client.received.size() < expected.size())
-        return; // the rest is still on its way
-    client.answered = true;
-    QPointer<QLocalSocket> alive(socket);
-    emit raiseRequested();
-    if (!alive)
-        return;
-    socket->write(kAnswer);
-    socket->flush(); // three bytes: the connection closes at once, not after the next event
-    socket->disconnectFromServer();
+}
+
+void SingleInstance::closeClient(Client &client)
+{
+    client.readable.setEnabled(false);
+    ::close(client.fd);
+    client.fd = -1;
+    client.deleteLater();
 }
 
 } // namespace ui

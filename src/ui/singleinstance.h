@@ -5,8 +5,7 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace ui {
 
@@ -59,10 +58,14 @@ private:
     Reply askRunning();
     bool listen();
     void acceptClients();
-    void readRequest(QLocalSocket *socket, Client &client);
+    void readRequest(Client &client);
+    void closeClient(Client &client);
 
     QString m_path;
-    QLocalServer *m_server = nullptr;
+    int m_listener = -1; // the listening socket's descriptor
+    QSocketNotifier *m_incoming = nullptr;
+    QString m_listenError;
+    quint64 m_socketDevice = 0, m_socketInode = 0; // of the socket file made, to remove only ours
     int m_clients = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "settings/keys.h"
 #include "ui/units.h"
 
+#include <QScreen>
 #include <QTest>
 
 using namespace settings::keys;
@@ -108,6 +109,29 @@ private Q_SLOTS:
         QCOMPARE(c.lbl_day.text(), QStringLiteral("1997/02/05"));
         QCOMPARE(c.lbl_hour.foreColor(), common::colours::kBlack);
         QCOMPARE(c.shp_short.backColor(), common::rgb(255, 0, 0));
+    }
+
+    // The window draws its face in one pass and repaints only what each tick changed: after a
+    // minute's roll-over, colour changes and the gauge starting again, what shows is what the
+    // controls draw when each paints all of itself.
+    void theFaceShowsWhatItsControlsDrawThemselves()
+    {
+        fakes::TestEnvironment env;
+        ui::show<frm_Clock>();
+        frm_Clock &c = ui::form<frm_Clock>();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        env.clock().set(kWednesday, 9, 59, 48);
+        env.clock().fireTimers();
+        for (int i = 0; i < 25; ++i) { // to 10:00:13
+            env.clock().tick();
+            QCoreApplication::processEvents();
+        }
+        const QImage shown =
+            c.screen()->grabWindow(c.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        for (QObject *child : c.children())
+            if (auto *control = qobject_cast<ui::PaintedControl *>(child))
+                control->setDrawnByParent(false);
+        QCOMPARE(shown, c.grab().toImage().convertToFormat(QImage::Format_RGB32));
     }
 
     // A stored text that does not read leaves what its step would write as it is; the tick

@@ -37,6 +37,7 @@ void TestTextForms::dateForms_data()
 
     QTest::newRow("month and day padded") << QDate(1997, 2, 5) << u"1997年02月05日"_s << u"1997/02/05"_s;
     QTest::newRow("two-digit parts") << QDate(2024, 12, 31) << u"2024年12月31日"_s << u"2024/12/31"_s;
+    QTest::newRow("five-digit year") << QDate(12345, 1, 2) << u"12345年01月02日"_s << u"12345/01/02"_s;
     QTest::newRow("invalid") << QDate() << QString() << QString();
 }
 

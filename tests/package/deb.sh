@@ -33,7 +33,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
 # From the binary (shlibdeps), then what is loaded without linking: the bell's library, Qt's
 # Japanese texts and the faces the windows name.
-for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libcanberra0 \
+for p in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libcanberra0 \
     qt6-wayland qt6-translations-l10n fonts-ipafont-mincho fonts-ipafont-gothic; do
     grep -qxF "$p" <<<"$depends" || fail "Depends lacks $p: $(field Depends)"
 done

@@ -163,6 +163,7 @@ private slots:
 
     void writeByAnotherProcessIsSeen();
     void batchLooksAtTheFileOnce();
+    void revisionChangesWhenReadsMay();
     void processesWritingAtOnceLoseNothing();
 
 private:
@@ -851,6 +852,39 @@ void TestSettingsStore::batchLooksAtTheFileOnce()
         QCOMPARE(title1(), u"昼食B"_s);
     }
     QCOMPARE(title1(), u"昼食C"_s); // the batch over, every read looks again
+}
+
+// A reader may keep what it read while the revision stays: it changes with every save of this
+// process that changed something, a save by another writer, or damage; never otherwise.
+void TestSettingsStore::revisionChangesWhenReadsMay()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"Tavrin.ini"_s);
+    Store store = Store::atPath(path);
+    Store other = Store::atPath(path); // another writer of the same file
+    const quint64 empty = store.revision();
+    QCOMPARE(store.revision(), empty);
+
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
+    const quint64 saved = store.revision();
+    QVERIFY(saved != empty);
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s)); // stored already: nothing saved
+    QCOMPARE(store.revision(), saved);
+
+    QVERIFY(other.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
+    const quint64 seen = store.revision();
+    QVERIFY(seen != saved && seen != empty);
+    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
+
+    QVERIFY(putFile(path, QByteArray("[start_up]\nTXT1=a\0b\n", 19))); // a NUL byte: damaged
+    QVERIFY(store.revision() != seen); // damaged: every read gives its default now
+    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, u"既定"_s), u"既定"_s);
+
+    // A store put in another's place never repeats one of its numbers.
+    const quint64 last = store.revision();
+    Store again = Store::atPath(path);
+    for (const quint64 earlier : {empty, saved, seen, last})
+        QVERIFY(again.revision() != earlier);
 }
 
 void TestSettingsStore::processesWritingAtOnceLoseNothing()

@@ -2,9 +2,12 @@
 #include "ui/button.h"
 #include "ui/checkbox.h"
 #include "ui/combobox.h"
+#include "ui/form.h"
 #include "ui/frame.h"
+#include "ui/glyphtable.h"
 #include "ui/label.h"
 #include "ui/optionbutton.h"
+#include "ui/program.h"
 #include "ui/scrollbar.h"
 #include "ui/shape.h"
 #include "ui/textbox.h"
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -27,7 +31,9 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace ui;
 using namespace Qt::StringLiterals;
@@ -75,6 +81,76 @@ std::pair<int, int> inkColumns(const QImage &image, int top, int bottom)
     return {left, right};
 }
 
+// A text shaped and laid out on one line by Qt alone, with its glyphs as one line of one font.
+struct Shaped {
+    std::optional<GlyphLine> glyphs;
+    qreal width = 0;
+};
+Shaped shaped(const QString &text, const QFont &font, QPaintDevice *device)
+{
+    QTextLayout layout(text, font, device);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6); // all of it on one line
+    layout.endLayout();
+    return {glyphLineOf(line), line.horizontalAdvance()};
+}
+
+// Every place exactly equal, not QPointF's near enough.
+bool samePlaces(const QList<QPointF> &a, const QList<QPointF> &b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](QPointF p, QPointF q) {
+               return p.x() == q.x() && p.y() == q.y();
+           });
+}
+
+// A window with the clock's kinds of controls, drawn by the window in one pass or each by itself.
+class Face final : public Form {
+public:
+    explicit Face(bool onePass)
+    {
+        setGeometry(40, 40, 240, 120);
+        for (Label *l : {&framed, &plain, &clear}) {
+            l->setFontName(QStringLiteral("IPAMincho"));
+            l->setFontSize(12);
+            l->setAutoSize(true);
+        }
+        framed.setBorder(true);
+        framed.setBackColor(common::colours::kLightYellow);
+        framed.move(120, 90); // twips
+        framed.setText(QStringLiteral("09:07:58 (PM)"));
+        plain.move(120, 600);
+        plain.setText(QStringLiteral("1997年02月05日"));
+        clear.setBackStyle(BackStyle::Transparent);
+        clear.setBorder(true);
+        clear.move(2100, 600);
+        clear.setText(QStringLiteral("03:44:58"));
+        for (Shape *s : {&under, &over}) {
+            s->setBackStyle(BackStyle::Opaque);
+            s->setBackColor(common::colours::kWhite);
+            s->setGeometryTwips(120, 1350, 3000, 165);
+        }
+        over.setBackColor(common::colours::kPureBlue);
+        over.setWidth(2100);
+        hidden.setGeometryTwips(2400, 90, 900, 300);
+        hidden.setText(QStringLiteral("12:42:00"));
+        hidden.hide();
+        if (onePass)
+            drawControlsInOnePass({&framed, &plain, &clear, &under, &over, &hidden});
+    }
+    void Form_MouseUp(int, int, float, float) override { ++mouseUps; }
+
+    Label framed{this}, plain{this}, clear{this};
+    Shape under{this}, over{this};
+    Label hidden{this};
+    int mouseUps = 0;
+};
+
+QImage onScreen(QWidget &window)
+{
+    return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 class TestControls : public QObject {
@@ -94,6 +170,10 @@ private slots:
     void labelDrawsWhatThePainterDraws();
     void labelRepaintsWhatChanged_data();
     void labelRepaintsWhatChanged();
+    void glyphTableLaysOutAsTheShaper_data();
+    void glyphTableLaysOutAsTheShaper();
+    void charactersShapedOtherwiseInContextTakeTheShaper();
+    void windowDrawsItsControlsAsTheyDrawThemselves();
     void unchangedValuesCauseNoRepaintOrResize();
     void mousePressReachesWindow_data();
     void mousePressReachesWindow();
@@ -314,6 +394,12 @@ void TestControls::labelDrawsWhatThePainterDraws_data()
         << u"IPAPGothic"_s << 9.0f << false << u"昼食 まで  \r ab"_s << 0;
     QTest::newRow("cut at the right") << u"IPAPGothic"_s << 12.0f << true << u"学校の終わり まで"_s << 40;
     QTest::newRow("tab") << u"DejaVu Sans"_s << 12.0f << false << u"a\tb"_s << 0;
+    // From the glyph table where the font shapes the characters alone as in context; from the
+    // shaper where it does not (DejaVu Sans kerns "A" against its neighbours).
+    QTest::newRow("table, proportional") << u"IPAPGothic"_s << 12.0f << false << u"10:47:01 (AM)"_s << 0;
+    QTest::newRow("table, slanted") << u"IPAMincho"_s << 12.0f << true << u"23:59:58"_s << 0;
+    QTest::newRow("table, cut") << u"IPAMincho"_s << 15.0f << false << u"2026/12/20"_s << 50;
+    QTest::newRow("kerned letters") << u"DejaVu Sans"_s << 12.0f << false << u"12:00:00 (AM)"_s << 0;
 }
 
 // The label lays its lines out once per text and font; what it draws must stay what drawText()
@@ -380,6 +466,19 @@ void TestControls::labelRepaintsWhatChanged_data()
         << u"IPAMincho"_s << false << true << u"09:04:09 (AM)"_s << u"09:04:10 (AM)"_s;
     QTest::newRow("italic middle") << u"DejaVu Sans Mono"_s << true << false << u"x/f/x"_s << u"x/j/x"_s;
     QTest::newRow("same glyphs") << u"IPAMincho"_s << false << false << u"予定"_s << u"予定"_s;
+    // Times, countdowns and dates from the glyph table: the part repainted follows the glyphs' ink.
+    QTest::newRow("table, tens roll over")
+        << u"IPAMincho"_s << false << true << u"00:00:09"_s << u"00:00:10"_s;
+    QTest::newRow("table, every glyph") << u"IPAMincho"_s << false << true << u"23:59:59"_s << u"00:00:00"_s;
+    QTest::newRow("table, fractional places")
+        << u"IPAPGothic"_s << false << false << u"10:10:10 (AM)"_s << u"10:10:11 (AM)"_s;
+    QTest::newRow("table, slanted ink")
+        << u"IPAMincho"_s << true << true << u"09:07:09 (PM)"_s << u"09:07:10 (PM)"_s;
+    QTest::newRow("table, shorter") << u"IPAPGothic"_s << false << false << u"12:00:00 (PM)"_s
+                                    << u"12:00:00"_s;
+    QTest::newRow("table, date") << u"IPAMincho"_s << false << false << u"1997年02月05日"_s
+                                 << u"1997年02月06日"_s;
+    QTest::newRow("table to shaper") << u"IPAMincho"_s << false << false << u"12:00:00"_s << u"昼食 から"_s;
 }
 
 // A label repaints from the first glyph that changed; what shows must be what a full paint draws.
@@ -413,6 +512,129 @@ void TestControls::labelRepaintsWhatChanged()
                              .copy(label.geometry())
                              .convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown, label.grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
+void TestControls::glyphTableLaysOutAsTheShaper_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<float>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::newRow("Mincho") << u"IPAMincho"_s << 12.0f << false << false;
+    QTest::newRow("Mincho, date size") << u"IPAMincho"_s << 15.0f << false << false;
+    QTest::newRow("Mincho, slanted") << u"IPAMincho"_s << 12.0f << false << true;
+    QTest::newRow("P-Mincho") << u"IPAPMincho"_s << 12.0f << false << false;
+    QTest::newRow("P-Gothic, bold") << u"IPAPGothic"_s << 12.0f << true << false;
+    QTest::newRow("Gothic, small") << u"IPAGothic"_s << 9.0f << false << false;
+    QTest::newRow("Noto Serif, bold") << u"Noto Serif CJK JP"_s << 12.0f << true << false;
+    QTest::newRow("Noto Sans") << u"Noto Sans CJK JP"_s << 10.2f << false << false;
+    QTest::newRow("DejaVu Sans") << u"DejaVu Sans"_s << 12.0f << false << false;
+    QTest::newRow("DejaVu Serif, slanted") << u"DejaVu Serif"_s << 16.2f << false << true;
+}
+
+// Whatever a font's table lays out is exactly what the shaper lays out: the same glyphs of the
+// same font at the same places, the same width. Texts it does not hold are left to the shaper.
+void TestControls::glyphTableLaysOutAsTheShaper()
+{
+    QFETCH(QString, face);
+    QFETCH(float, points);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    if (!QFontDatabase::hasFamily(face))
+        QSKIP("face not installed");
+    QWidget device;
+    QFont font(face);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    font.setItalic(italic);
+    const std::shared_ptr<const GlyphTable> table = GlyphTable::of(font, &device);
+    QVERIFY(table);
+    int held = 0;
+    for (const QString &text : {u"09:07:03 (PM)"_s, u"12:00:00 (AM)"_s, u"21:47:19"_s, u"00:00:00"_s,
+                                u"1997年02月05日"_s, u"2026/12/31"_s, u"0123456789"_s}) {
+        const std::optional<GlyphTable::Laid> laid = table->lay(text);
+        if (!laid)
+            continue;
+        ++held;
+        const Shaped expected = shaped(text, font, &device);
+        QVERIFY2(expected.glyphs, qPrintable(text));
+        QVERIFY2(laid->glyphs.font == expected.glyphs->font, qPrintable(text));
+        QCOMPARE(laid->glyphs.indexes, expected.glyphs->indexes);
+        QVERIFY2(samePlaces(laid->glyphs.places, expected.glyphs->places), qPrintable(text));
+        QCOMPARE(laid->width, expected.width);
+    }
+    QVERIFY(held > 0); // every face here shapes its digits alone
+}
+
+// A font that shapes some of the clock's characters otherwise next to others (kerning) keeps them
+// out of its table: texts with them take the shaper, texts without them still take the table.
+void TestControls::charactersShapedOtherwiseInContextTakeTheShaper()
+{
+    QWidget device;
+    const QFont font(u"DejaVu Sans"_s, 12);
+    if (QFontInfo(font).family() != u"DejaVu Sans"_s)
+        QSKIP("face not installed");
+    // The premise: "P" and "A" are kerned in this face.
+    const Shaped pair = shaped(u"PA"_s, font, &device);
+    const Shaped p = shaped(u"P"_s, font, &device);
+    QVERIFY(pair.glyphs && pair.glyphs->places.size() == 2);
+    QVERIFY(pair.glyphs->places[1].x() != p.width);
+
+    const std::shared_ptr<const GlyphTable> table = GlyphTable::of(font, &device);
+    QVERIFY(table);
+    QVERIFY(!table->lay(u"PA"_s));
+    QVERIFY(!table->lay(u"12:00:00 (AM)"_s));
+    QVERIFY(table->lay(u"12:00:00"_s));
+
+    // Decorations are drawn by the layout: such a font has no table at all.
+    QFont underlined = font;
+    underlined.setUnderline(true);
+    QVERIFY(!GlyphTable::of(underlined, &device));
+}
+
+// The clock's window draws its labels and gauge itself, in one pass: what shows after each change
+// is what the controls show when each draws itself, and the controls get no paint event of their own.
+void TestControls::windowDrawsItsControlsAsTheyDrawThemselves()
+{
+    Program program;
+    Face onePass(true), each(false);
+    EventCounter framedPaints(&onePass.framed);
+    for (Face *f : {&onePass, &each}) {
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+    }
+    const std::function<void(Face &)> steps[] = {
+        [](Face &f) { f.framed.setText(QStringLiteral("09:07:59 (PM)")); },
+        [](Face &f) { f.framed.setText(QStringLiteral("09:08:00 (PM)")); },
+        [](Face &f) { f.framed.setForeColor(common::palette(5)); },
+        [](Face &f) { f.clear.setText(QStringLiteral("03:44:57")); },
+        [](Face &f) { f.plain.setText(QStringLiteral("1997年02月06日")); },
+        [](Face &f) { f.over.resize(143, 11); }, // the gauge grows
+        [](Face &f) { f.over.resize(0, 11); },   // and starts again
+        [](Face &f) { f.over.setBackColor(common::colours::kLightGreen); },
+        [](Face &f) { f.framed.setText(QStringLiteral("予定")); }, // resized
+        [](Face &f) { f.hidden.show(); },
+        [](Face &f) { f.clear.hide(); },
+        [](Face &f) { f.hidden.move(2400, 1050); },
+        [](Face &f) { f.plain.move(600, 1260); }, // over the gauge, beneath it
+        [](Face &f) { f.plain.raise(); },         // above it
+    };
+    int step = 0;
+    for (const auto &change : steps) {
+        ++step;
+        for (Face *f : {&onePass, &each})
+            change(*f);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY2(onScreen(onePass) == onScreen(each), qPrintable(QStringLiteral("step %1").arg(step)));
+    }
+    QCOMPARE(framedPaints.paints, 0);
+
+    // The controls stay widgets for the mouse: a press on a label stays with the label.
+    QTest::mouseClick(onePass.windowHandle(), Qt::LeftButton, {}, onePass.framed.geometry().center());
+    QCOMPARE(onePass.mouseUps, 0);
+    QTest::mouseClick(onePass.windowHandle(), Qt::LeftButton, {}, QPoint(230, 110));
+    QCOMPARE(onePass.mouseUps, 1);
 }
 
 void TestControls::labelAlignsEachLine_data()

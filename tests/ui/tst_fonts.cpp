@@ -1,16 +1,24 @@
 // Tests of the face substitutions and of fonts built from stored texts.
+#include "ui/fontpages.h"
 #include "ui/fonts.h"
 #include "ui/label.h"
 #include "ui/richpage.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGlyphRun>
+#include <QPainterPath>
 #include <QRawFont>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+
+#include <cctype>
+
+#include <sys/mman.h>
 
 using namespace ui;
 
@@ -28,6 +36,7 @@ private slots:
     void boldMinchoIsARealBoldSerif_data();
     void boldMinchoIsARealBoldSerif();
     void boldMinchoLabelsAndPagesDrawTheRealBold();
+    void fontPagesGivenBackReadAsBefore();
 };
 
 void TestFonts::designFacesResolveToJapaneseFaces_data()
@@ -228,6 +237,60 @@ void TestFonts::boldMinchoLabelsAndPagesDrawTheRealBold()
     QCOMPARE(QFontInfo(cursor.charFormat().font()).family(), QStringLiteral("Noto Serif CJK JP"));
     cursor.setPosition(block.position() + 10);
     QCOMPARE(QFontInfo(cursor.charFormat().font()).family(), QStringLiteral("IPAMincho"));
+}
+
+namespace {
+
+// Resident kilobytes of this process's mappings of the file `name` (/proc/self/smaps).
+int residentKiB(const QByteArray &name)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    int kib = 0;
+    bool inFile = false;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        if (!line.isEmpty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.contains('-'))
+            inFile = line.endsWith(name);
+        else if (inFile && line.startsWith("Rss:"))
+            kib += line.mid(4).trimmed().split(' ').value(0).toInt();
+    }
+    return kib;
+}
+
+} // namespace
+
+// The pages of the font files, given back once the first frames are drawn, come back from the
+// file as they were whenever a glyph needs them again.
+void TestFonts::fontPagesGivenBackReadAsBefore()
+{
+    const QRawFont mincho = QRawFont::fromFont(QFont(QStringLiteral("IPAMincho"), 40));
+    if (!mincho.isValid() || mincho.familyName() != QStringLiteral("IPAMincho"))
+        QSKIP("face not installed");
+    const QList<quint32> glyphs = mincho.glyphIndexesForString(QStringLiteral("年月日時間予定"));
+    QList<QPainterPath> before;
+    for (quint32 g : glyphs)
+        before.append(mincho.pathForGlyph(g));
+    QVERIFY(residentKiB("ipam.ttf") > 0);
+
+    QVERIFY(releaseFontFilePages() > 0);
+    QCOMPARE(residentKiB("ipam.ttf"), 0);
+    for (qsizetype i = 0; i < glyphs.size(); ++i)
+        QCOMPARE(mincho.pathForGlyph(glyphs[i]), before[i]);
+    QVERIFY(residentKiB("ipam.ttf") > 0); // read again from the file
+
+    // A font mapping this process wrote to keeps its pages: what was written would be lost.
+    QTemporaryDir dir;
+    QFile copy(dir.filePath(QStringLiteral("written.ttf")));
+    QVERIFY(copy.open(QIODevice::ReadWrite) && copy.write(QByteArray(8192, 'a')) == 8192 && copy.flush());
+    auto *bytes =
+        static_cast<char *>(::mmap(nullptr, 8192, PROT_READ | PROT_WRITE, MAP_PRIVATE, copy.handle(), 0));
+    QVERIFY(bytes != MAP_FAILED);
+    bytes[0] = 'b';
+    QCOMPARE(::mprotect(bytes, 8192, PROT_READ), 0);
+    releaseFontFilePages();
+    QCOMPARE(bytes[0], 'b');
+    ::munmap(bytes, 8192);
 }
 
 QTEST_MAIN(TestFonts)

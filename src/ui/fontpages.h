@@ -1,0 +1,17 @@
+// The pages of the font files that this process reads from memory.
+#pragma once
+
+#include <cstddef>
+
+namespace ui {
+
+// Gives back to the system the pages of the font files mapped into this process (FreeType reads
+// each font through a mapping of the whole file): once the glyphs of the first frames are in Qt's
+// caches, drawing reads none of them again, yet every page touched at start stays counted against
+// the program (several megabytes of Japanese faces). Only read-only mappings of font files that
+// hold no page this process wrote are touched: their contents are the file's, and a page read again
+// later comes back from the file (the system's page cache) as it was. Returns the bytes of mappings
+// given back. Linux only; elsewhere it does nothing.
+std::size_t releaseFontFilePages();
+
+} // namespace ui
