@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -82,14 +83,23 @@ void Label::setText(const QString &text)
     repaintAll();
 }
 
-void Label::layFromTable()
+void Label::lookUpTable()
 {
-    if (m_lines.size() != 1 || layoutDirection() != Qt::LeftToRight || !GlyphTable::mayHold(m_lines.front()))
-        return;
     if (!m_tableLooked) {
         m_table = GlyphTable::of(m_drawn, this);
         m_tableLooked = true;
     }
+}
+
+void Label::layFromTable()
+{
+    if (m_lines.size() != 1 || layoutDirection() != Qt::LeftToRight || !GlyphTable::mayHold(m_lines.front()))
+        return;
+    // Building a font's table lays out every pair of its characters: a label not drawn yet leaves
+    // it until it has been, so the window's first frame does not wait for fonts it may not keep.
+    if (!m_drawnOnce)
+        return;
+    lookUpTable();
     if (!m_table)
         return;
     if (std::optional<GlyphTable::Laid> laid = m_table->lay(m_lines.front())) {
@@ -374,6 +384,17 @@ void Label::paintPart(QPainter &painter, const QRect &part) const
     }
     if (const QRect textArea = area & content; !textArea.isEmpty() && drawLines(painter, content, textArea))
         painter.setClipping(false);
+    if (!m_drawnOnce) {
+        m_drawnOnce = true;
+        // Once these pixels are out, the font's table is built (a clock's first frame shows its
+        // design texts; the times come with the first tick, which should not wait for it).
+        auto *self = const_cast<Label *>(this);
+        QTimer::singleShot(0, self, [self] {
+            self->lookUpTable();
+            self->layFromTable();
+            self->fit();
+        });
+    }
 }
 
 bool Label::drawLines(QPainter &painter, const QRect &content, const QRect &textArea) const

@@ -71,6 +71,7 @@ private:
     // A text of a single line made of the font's table characters (a time, a countdown, a date)
     // takes its glyphs and width from the table and is never shaped.
     void layFromTable();
+    void lookUpTable(); // m_table, built for m_drawn when no label has needed it before
     void forgetLaidLines()
     {
         m_laid.reset();
@@ -111,6 +112,7 @@ private:
     QList<QRect> m_inks;                       // then, what each glyph inks, from the line's origin
     std::shared_ptr<const GlyphTable> m_table; // of m_drawn on this label, once a text needed it
     bool m_tableLooked = false;
+    mutable bool m_drawnOnce = false;         // painted at least once: the table may be built
     mutable std::optional<LineBox> m_lineBox; // of the current font
     mutable std::optional<Reach> m_reach;     // of the current font
     bool m_autoSize = false;

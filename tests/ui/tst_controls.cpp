@@ -412,6 +412,7 @@ void TestControls::labelDrawsWhatThePainterDraws()
     QFETCH(QString, text);
     QFETCH(int, cutWidth);
     Label label;
+    label.grab(); // a label drawn before lays times and dates out from its font's table
     label.setBackColor(common::colours::kLightYellow);
     label.setForeColor(common::rgb(0, 0, 255));
     label.setBorder(true);
