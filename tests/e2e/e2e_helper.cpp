@@ -61,6 +61,38 @@ int hold(const char *path, int seconds, const char *text)
     return 0;
 }
 
+// A connection to the display, or nullptr when there is none.
+xcb_connection_t *display()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(c))
+        return c;
+    std::fprintf(stderr, "no X display\n");
+    xcb_disconnect(c);
+    return nullptr;
+}
+
+// Hands each event that comes before `deadline` to `handle`, until it returns true (then true).
+template<typename Handle>
+bool untilEvent(xcb_connection_t *c, std::chrono::steady_clock::time_point deadline, Handle handle)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) < 0)
+            return false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+            const bool done = handle(event);
+            std::free(event);
+            if (done)
+                return true;
+        }
+        if (xcb_connection_has_error(c))
+            return false;
+    }
+}
+
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
     xcb_intern_atom_reply_t *reply =
@@ -72,11 +104,9 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
 
 int closeWindow(const char *window)
 {
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        std::fprintf(stderr, "no X display\n");
+    xcb_connection_t *c = display();
+    if (!c)
         return 1;
-    }
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
@@ -105,11 +135,9 @@ std::string atomName(xcb_connection_t *c, xcb_atom_t a)
 // Listens on the root window as a window manager would, without managing anything.
 int watchStates(int seconds)
 {
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        std::fprintf(stderr, "no X display\n");
+    xcb_connection_t *c = display();
+    if (!c)
         return 1;
-    }
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     // Requests go to the root with the structure or substructure mask (the manager's redirect is
     // taken by one client only); either one brings them here.
@@ -119,32 +147,23 @@ int watchStates(int seconds)
     std::printf("watching\n");
     std::fflush(stdout);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) < 0)
-            break;
-        while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
-            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
-                const auto *m = reinterpret_cast<xcb_client_message_event_t *>(event);
-                if (m->type == state && m->format == 32) {
-                    static const char *const actions[] = {"remove", "add", "toggle"};
-                    const uint32_t action = m->data.data32[0];
-                    std::string line = std::to_string(m->window) + ' ' + (action < 3 ? actions[action] : "?");
-                    for (int i = 1; i <= 2; ++i) {
-                        if (m->data.data32[i] != XCB_ATOM_NONE)
-                            line += ' ' + atomName(c, m->data.data32[i]);
-                    }
-                    std::printf("%s\n", line.c_str());
-                    std::fflush(stdout);
-                }
-            }
-            std::free(event);
+    untilEvent(c, deadline, [&](const xcb_generic_event_t *event) {
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto *m = reinterpret_cast<const xcb_client_message_event_t *>(event);
+        if (m->type != state || m->format != 32)
+            return false;
+        static const char *const actions[] = {"remove", "add", "toggle"};
+        const uint32_t action = m->data.data32[0];
+        std::string line = std::to_string(m->window) + ' ' + (action < 3 ? actions[action] : "?");
+        for (int i = 1; i <= 2; ++i) {
+            if (m->data.data32[i] != XCB_ATOM_NONE)
+                line += ' ' + atomName(c, m->data.data32[i]);
         }
-        if (xcb_connection_has_error(c))
-            break;
-    }
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+        return false;
+    });
     xcb_disconnect(c);
     return 0;
 }
@@ -153,11 +172,9 @@ int watchStates(int seconds)
 // display counts as managed once a window of our own is framed.
 int managed(int ms)
 {
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        std::fprintf(stderr, "no X display\n");
+    xcb_connection_t *c = display();
+    if (!c)
         return 1;
-    }
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t window = xcb_generate_id(c);
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -165,25 +182,13 @@ int managed(int ms)
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &mask);
     xcb_map_window(c, window);
     xcb_flush(c);
-    int status = 1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (status != 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) < 0)
-            break;
-        while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
-            if ((event->response_type & 0x7f) == XCB_REPARENT_NOTIFY)
-                status = 0;
-            std::free(event);
-        }
-        if (xcb_connection_has_error(c))
-            break;
-    }
+    const bool framed = untilEvent(c, deadline, [](const xcb_generic_event_t *event) {
+        return (event->response_type & 0x7f) == XCB_REPARENT_NOTIFY;
+    });
     xcb_destroy_window(c, window);
     xcb_disconnect(c);
-    return status;
+    return framed ? 0 : 1;
 }
 
 } // namespace
