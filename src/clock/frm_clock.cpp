@@ -115,6 +115,8 @@ frm_Clock::frm_Clock()
     lbl_6.hide();
     for (ui::Label *l : {&lbl_day, &lbl_hour, &lbl_youbi, &lbl_1, &lbl_2, &lbl_3, &lbl_4})
         l->setAutoSize(true);
+    for (ui::Label *l : {&lbl_day, &lbl_hour, &lbl_2, &lbl_4})
+        l->setShowsTimes(true);
     // The time, the countdowns and the gauge change every second: one paint pass for all of them.
     drawControlsInOnePass({&lbl_day, &lbl_hour, &lbl_youbi, &shp_long, &shp_short, &lbl_1, &lbl_2, &lbl_3,
                            &lbl_4, &lbl_5, &lbl_6});

@@ -390,7 +390,8 @@ void Label::paintPart(QPainter &painter, const QRect &part) const
         // design texts; the times come with the first tick, which should not wait for it).
         auto *self = const_cast<Label *>(this);
         QTimer::singleShot(0, self, [self] {
-            self->lookUpTable();
+            if (self->m_showsTimes)
+                self->lookUpTable();
             self->layFromTable();
             self->fit();
         });

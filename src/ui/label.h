@@ -41,6 +41,10 @@ public:
     common::ColourValue foreColor() const { return m_foreColour; }
     void setForeColor(common::ColourValue colour);
 
+    // For a label that shows times, countdowns or dates: its font's glyph table is made ready
+    // right after its first frame, before the first of those texts comes.
+    void setShowsTimes(bool showsTimes) { m_showsTimes = showsTimes; }
+
     QSize sizeHint() const override;
 
     void paintPart(QPainter &painter, const QRect &part) const override;
@@ -112,6 +116,7 @@ private:
     QList<QRect> m_inks;                       // then, what each glyph inks, from the line's origin
     std::shared_ptr<const GlyphTable> m_table; // of m_drawn on this label, once a text needed it
     bool m_tableLooked = false;
+    bool m_showsTimes = false;
     mutable bool m_drawnOnce = false;         // painted at least once: the table may be built
     mutable std::optional<LineBox> m_lineBox; // of the current font
     mutable std::optional<Reach> m_reach;     // of the current font
