@@ -44,12 +44,12 @@ QString clockText(TimeOfDay t, QStringView suffix, int hour)
     return out;
 }
 
+} // namespace
+
 TimeOfDay withinDay(TimeOfDay t)
 {
     return ((t % kSecondsPerDay) + kSecondsPerDay) % kSecondsPerDay;
 }
-
-} // namespace
 
 const std::array<QStringView, 7> kJapaneseWeekdays = {
     u"日曜日", u"月曜日", u"火曜日", u"水曜日", u"木曜日", u"金曜日", u"土曜日",

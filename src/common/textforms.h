@@ -12,6 +12,8 @@ namespace common {
 // A time of day: whole seconds since midnight, 0 to 86 399.
 using TimeOfDay = int;
 inline constexpr TimeOfDay kSecondsPerDay = 86400;
+// `t` brought into one day, 0 to 86 399 (a time before midnight from a negative one).
+TimeOfDay withinDay(TimeOfDay t);
 
 // An invalid date gives the empty text.
 QString japaneseDate(QDate date); // "1997年02月05日"

@@ -23,12 +23,6 @@ int timeColourIndex(int second)
     return second <= 10 ? 6 : 6 - (second - 1) / 10;
 }
 
-// Seconds since the time of day `at` last came: 0 in its very second, 86 399 just before it.
-int secondsSince(TimeOfDay at, TimeOfDay now)
-{
-    return ((now - at) % common::kSecondsPerDay + common::kSecondsPerDay) % common::kSecondsPerDay;
-}
-
 // An alarm due at this tick, `late` seconds after its time (0: in its very second).
 struct Due {
     Alarm alarm;
@@ -77,11 +71,14 @@ TickSettings::Schedule readSchedule(const ScheduleTexts &texts)
     // The warning comes the lead before the schedule time, the evening before for a schedule just
     // after midnight (0:00 with a lead of 3 warns at 23:57:00).
     if (const auto lead = common::leadAsTimeOfDay(texts.lead); r.time && lead)
-        r.warning = (*r.time - *lead + common::kSecondsPerDay) % common::kSecondsPerDay;
+        r.warning = common::withinDay(*r.time - *lead);
     // A switch that does not read is off: nothing rings on a text nobody can read.
     r.inUse = common::isOne(texts.use).value_or(false);
     r.warns = common::isOne(texts.warn).value_or(false);
-    r.title = texts.title;
+    // The texts the row shows, the same every second until the settings change.
+    r.sinceTitle = texts.title + QStringLiteral(" から");
+    if (r.warning)
+        r.warningTime = common::time24(*r.warning);
     return r;
 }
 
@@ -121,12 +118,6 @@ TickSettings readTickSettings(const TickTexts &texts)
     for (std::size_t i = 0; i < 2; ++i)
         settings.schedules[i] = readSchedule(texts.schedules[i]);
     return settings;
-}
-
-Tick computeTick(const Moment &now, std::optional<qint64> lastHandled, const TickTexts &texts,
-                 const Shown &shown)
-{
-    return computeTick(now, lastHandled, readTickSettings(texts), shown);
 }
 
 Tick computeTick(const Moment &now, std::optional<qint64> lastHandled, const TickSettings &settings,
@@ -173,7 +164,8 @@ Tick computeTick(const Moment &now, std::optional<qint64> lastHandled, const Tic
     const auto consider = [&](Alarm alarm, std::optional<TimeOfDay> at, bool on) {
         if (!at || !on || again)
             return;
-        if (const int late = secondsSince(*at, now.time); late <= window)
+        // Seconds since `at` last came: 0 in its very second, 86 399 just before it.
+        if (const int late = common::withinDay(now.time - *at); late <= window)
             due.add(alarm, late);
     };
 
@@ -187,9 +179,8 @@ Tick computeTick(const Moment &now, std::optional<qint64> lastHandled, const Tic
         out.countdown = common::timeDifference(*s.time, now.time);
         // From the schedule time until midnight the title says " から".
         if (now.time >= *s.time)
-            out.title = s.title + QStringLiteral(" から");
-        if (s.warning)
-            out.warningTime = common::time24(*s.warning);
+            out.title = s.sinceTitle;
+        out.warningTime = s.warningTime;
     }
     consider(Alarm::Schedule1, schedules[0].time, schedules[0].inUse);
     consider(Alarm::Schedule2, schedules[1].time, schedules[1].inUse);

@@ -83,7 +83,8 @@ struct TickSettings {
         std::optional<common::TimeOfDay> warning; // the lead before the time
         bool inUse = false;
         bool warns = false;
-        QString title;
+        QString sinceTitle;                 // title + " から"
+        std::optional<QString> warningTime; // "hh:mm:ss" of the warning
     };
     std::array<Schedule, 2> schedules;
 };
@@ -95,9 +96,6 @@ inline constexpr int kLateLimitSeconds = 5 * 60;
 // The tick at `now`. `lastHandled` is the epoch second of the previous tick, none before the first:
 // alarms of the seconds between the two, up to kLateLimitSeconds back, are raised too.
 Tick computeTick(const Moment &now, std::optional<qint64> lastHandled, const TickSettings &settings,
-                 const Shown &shown);
-// The same from the texts as stored.
-Tick computeTick(const Moment &now, std::optional<qint64> lastHandled, const TickTexts &texts,
                  const Shown &shown);
 
 } // namespace schedule

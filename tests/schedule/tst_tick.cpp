@@ -64,7 +64,7 @@ Tick tickAt(int now, const QString &changes = {}, int last = kNoTick, Shown show
 {
     const std::optional<qint64> lastHandled =
         last == kNoTick ? std::nullopt : std::optional<qint64>(at(last).epochSecond);
-    return computeTick(at(now), lastHandled, texts(changes), shown);
+    return computeTick(at(now), lastHandled, readTickSettings(texts(changes)), shown);
 }
 
 template<class T> QString shown(const std::optional<T> &value)
@@ -230,7 +230,8 @@ private Q_SLOTS:
 
     void anInvalidDateLeavesDateAndWeekdayAsTheyAre()
     {
-        const Tick t = computeTick({QDate(), hms(12, 45, 0), 0}, std::nullopt, texts(), {2604, u"水曜日"});
+        const Tick t = computeTick({QDate(), hms(12, 45, 0), 0}, std::nullopt, readTickSettings(texts()),
+                                   {2604, u"水曜日"});
         QVERIFY(!t.date);
         QVERIFY(!t.weekday);
         QCOMPARE(shown(t.time), u"12:45:00 (PM)"_s);
