@@ -17,7 +17,8 @@ namespace {
 // Largest size in points taken from a text; beyond it Qt draws nothing useful.
 constexpr float kMaxPoints = 2048.0f;
 
-const QString kBoldSerif = QStringLiteral("Noto Serif CJK JP");
+// The serif face behind the Mincho faces, and the real bold a bold Mincho is drawn in.
+const QString kSerifFace = QStringLiteral("Noto Serif CJK JP");
 
 bool isMincho(const QString &face)
 {
@@ -41,17 +42,18 @@ QFont drawingFont(const QFont &font)
 {
     if (font.weight() < QFont::DemiBold || !isMincho(font.family()))
         return font;
-    if (hasOwnBold(QFontInfo(font).family()) || !hasOwnBold(kBoldSerif))
+    static const bool serifHasBold = hasOwnBold(kSerifFace); // the installed faces stay
+    if (hasOwnBold(QFontInfo(font).family()) || !serifHasBold)
         return font;
     QFont drawn = font;
-    drawn.setFamilies({kBoldSerif, font.family()});
+    drawn.setFamilies({kSerifFace, font.family()});
     return drawn;
 }
 
 void registerFontSubstitutions()
 {
-    const QStringList mincho{QStringLiteral("IPAMincho"), QStringLiteral("Noto Serif CJK JP")};
-    const QStringList pMincho{QStringLiteral("IPAPMincho"), QStringLiteral("Noto Serif CJK JP")};
+    const QStringList mincho{QStringLiteral("IPAMincho"), kSerifFace};
+    const QStringList pMincho{QStringLiteral("IPAPMincho"), kSerifFace};
     const QStringList pGothic{QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")};
     const QStringList gothic{QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP")};
     QFont::insertSubstitutions(QStringLiteral("ＭＳ 明朝"), mincho);

@@ -86,10 +86,17 @@ const QString &GlyphTable::characters()
 
 bool GlyphTable::mayHold(QStringView text)
 {
+    // The characters' set, spelled once: characters() alone says what a table may hold.
+    static const std::array<bool, 128> ascii = [] {
+        std::array<bool, 128> held{};
+        for (const QChar c : characters())
+            if (c.unicode() < held.size())
+                held[c.unicode()] = true;
+        return held;
+    }();
     return std::all_of(text.begin(), text.end(), [](QChar c) {
         const char16_t u = c.unicode();
-        return (u >= u'0' && u <= u':') || u == u' ' || u == u'/' || u == u'(' || u == u')' || u == u'A' ||
-               u == u'M' || u == u'P' || u == u'年' || u == u'月' || u == u'日';
+        return u < ascii.size() ? ascii[u] : u == u'年' || u == u'月' || u == u'日';
     });
 }
 
