@@ -73,7 +73,7 @@ bool sameGlyphs(const GlyphLine &a, const GlyphLine &b)
     if (a.font != b.font || a.indexes != b.indexes || a.places.size() != b.places.size())
         return false;
     for (qsizetype i = 0; i < a.places.size(); ++i)
-        if (a.places[i].x() != b.places[i].x() || a.places[i].y() != b.places[i].y())
+        if (!samePlace(a.places[i], b.places[i]))
             return false;
     return true;
 }

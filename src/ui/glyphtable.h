@@ -27,7 +27,12 @@ struct GlyphLine {
     QList<quint32> indexes;
     QList<QPointF> places;
 };
-// Exactly equal, place by place (QPointF's own == allows a small difference).
+// Exactly equal (QPointF's own == allows a small difference).
+inline bool samePlace(QPointF a, QPointF b)
+{
+    return a.x() == b.x() && a.y() == b.y();
+}
+// Exactly equal, glyph by glyph and place by place.
 bool sameGlyphs(const GlyphLine &a, const GlyphLine &b);
 
 // The glyphs of `line` when one font draws all of them; none when it is empty or takes several.

@@ -134,8 +134,7 @@ QRect Label::changedSince(const GlyphLine &before, const QList<QRect> &inksBefor
         return rect();
     const GlyphLine &after = *m_glyphs;
     const auto same = [&](qsizetype i, qsizetype j) {
-        return before.indexes[i] == after.indexes[j] && before.places[i].x() == after.places[j].x() &&
-               before.places[i].y() == after.places[j].y();
+        return before.indexes[i] == after.indexes[j] && samePlace(before.places[i], after.places[j]);
     };
     qsizetype first = 0;
     while (first < before.indexes.size() && first < after.indexes.size() && same(first, first))

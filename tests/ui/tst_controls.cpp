@@ -99,9 +99,7 @@ Shaped shaped(const QString &text, const QFont &font, QPaintDevice *device)
 // Every place exactly equal, not QPointF's near enough.
 bool samePlaces(const QList<QPointF> &a, const QList<QPointF> &b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](QPointF p, QPointF q) {
-               return p.x() == q.x() && p.y() == q.y();
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), ui::samePlace);
 }
 
 // A window with the clock's kinds of controls, drawn by the window in one pass or each by itself.
