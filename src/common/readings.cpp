@@ -207,10 +207,7 @@ std::optional<bool> readBoolean(QStringView text)
         return true;
     if (word.compare(u"false", Qt::CaseInsensitive) == 0)
         return false;
-    const auto number = readDouble(text);
-    if (!number)
-        return std::nullopt;
-    return *number != 0.0;
+    return notZero(text);
 }
 
 std::optional<bool> isOne(QStringView text)
