@@ -368,19 +368,10 @@ void Label::paintPart(QPainter &painter, const QRect &part) const
     const QRect area = part & all;
     if (area.isEmpty())
         return;
-    const int border = borderWidth();
-    const QRect content = all.adjusted(border, border, -border, -border);
-    if (m_backStyle == BackStyle::Opaque && m_border && !content.contains(area)) {
-        // Black under the whole part, the back colour inside the border: two fills where the
-        // four strips and the back would take five.
-        painter.fillRect(area, Qt::black);
-        if (const QRect inside = area & content; !inside.isEmpty())
-            painter.fillRect(inside, toQColor(m_backColour));
-    } else if (m_backStyle == BackStyle::Opaque) {
-        painter.fillRect(area, toQColor(m_backColour));
-    } else if (m_border && !content.contains(area)) {
-        paintOnePixelFrame(painter, all, area, Qt::black);
-    }
+    const QRect content = contentRect();
+    paintBackAndFrame(painter, all, area,
+                      m_backStyle == BackStyle::Opaque ? std::optional(toQColor(m_backColour)) : std::nullopt,
+                      m_border ? std::optional(QColor(Qt::black)) : std::nullopt);
     if (const QRect textArea = area & content; !textArea.isEmpty() && drawLines(painter, content, textArea))
         painter.setClipping(false);
     if (!m_drawnOnce) {

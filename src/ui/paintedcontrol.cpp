@@ -25,6 +25,24 @@ void paintOnePixelFrame(QPainter &painter, const QRect &r, const QRect &within, 
     }
 }
 
+void paintBackAndFrame(QPainter &painter, const QRect &r, const QRect &area,
+                       const std::optional<QColor> &back, const std::optional<QColor> &frame)
+{
+    const QRect inside = r.adjusted(1, 1, -1, -1);
+    const bool reachesFrame = frame && !inside.contains(area);
+    if (back && reachesFrame) {
+        // The frame's colour under the whole part, the back inside the frame: two fills where the
+        // four strips and the back would take five.
+        painter.fillRect(area, *frame);
+        if (const QRect within = area & inside; !within.isEmpty())
+            painter.fillRect(within, *back);
+    } else if (back) {
+        painter.fillRect(area, *back);
+    } else if (reachesFrame) {
+        paintOnePixelFrame(painter, r, area, *frame);
+    }
+}
+
 void PaintedControl::setDrawnByParent(bool drawn)
 {
     if (drawn == m_drawnByParent)

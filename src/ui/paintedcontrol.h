@@ -1,6 +1,8 @@
 // PaintedControl: a hand-drawn control that paints itself, or that its window paints with the others.
 #pragma once
 
+#include <optional>
+
 #include "ui/control.h"
 
 #include <QPainter>
@@ -13,6 +15,10 @@ namespace ui {
 // pen, where it lies within `within`: as filled strips, at a fraction of drawRect()'s cost (a pen
 // outline goes through the stroker, and the clock redraws framed labels every second).
 void paintOnePixelFrame(QPainter &painter, const QRect &r, const QRect &within, const QColor &colour);
+// The part `area` of a control `r`: its back (none: transparent) and its one-pixel frame (none:
+// no frame).
+void paintBackAndFrame(QPainter &painter, const QRect &r, const QRect &area,
+                       const std::optional<QColor> &back, const std::optional<QColor> &frame);
 
 // The base of Label and Shape. A window can draw such controls itself (Form::drawControlsInOnePass):
 // they then never paint themselves, and what one of them would repaint is repainted by the window

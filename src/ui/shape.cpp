@@ -70,17 +70,9 @@ void Shape::paintPart(QPainter &painter, const QRect &part) const
     const QRect area = part & all;
     if (area.isEmpty())
         return;
-    if (m_backStyle == BackStyle::Opaque && m_border) {
-        // The frame's colour under the whole part, the back colour inside the frame: two fills
-        // where the four strips and the back would take five.
-        painter.fillRect(area, toQColor(m_borderColour));
-        if (const QRect inside = area & all.adjusted(1, 1, -1, -1); !inside.isEmpty())
-            painter.fillRect(inside, toQColor(m_backColour));
-    } else if (m_backStyle == BackStyle::Opaque) {
-        painter.fillRect(area, toQColor(m_backColour));
-    } else if (m_border) {
-        paintOnePixelFrame(painter, all, area, toQColor(m_borderColour));
-    }
+    paintBackAndFrame(painter, all, area,
+                      m_backStyle == BackStyle::Opaque ? std::optional(toQColor(m_backColour)) : std::nullopt,
+                      m_border ? std::optional(toQColor(m_borderColour)) : std::nullopt);
 }
 
 } // namespace ui
