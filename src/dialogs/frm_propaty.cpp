@@ -218,6 +218,14 @@ frm_propaty::~frm_propaty() = default;
 
 void frm_propaty::Form_Load()
 {
+    readSettings();
+    ui::Program::current().show(*this);
+}
+
+// Fills the fields from the store, which looks at its file once for all of them.
+void frm_propaty::readSettings()
+{
+    const settings::Store::ReadBatch batch(settings::defaultStore());
     if (const auto on = notZero(setting(kColour, QStringLiteral("0"))))
         chk_color.setChecked(*on);
     if (const auto english = notZero(setting(kLanguage, QStringLiteral("0"))))
@@ -253,8 +261,6 @@ void frm_propaty::Form_Load()
         chk_sc1v.setChecked(*on);
     if (const auto on = isOne(setting(kWarn2, QStringLiteral("1"))))
         chk_sc2v.setChecked(*on);
-
-    ui::Program::current().show(*this);
 }
 
 void frm_propaty::tell(const QString &text)
