@@ -145,7 +145,8 @@ QString frm_ctrl::sizeText(const QString &size)
 
 void frm_ctrl::Form_Load()
 {
-    // Stored texts go in as they are; OK reads them as numbers.
+    // Stored texts go in as they are; OK reads them as numbers. The file is looked at once for all.
+    const settings::Store::ReadBatch batch(settings::defaultStore());
     Text3.setText(readPart(kDateLeft, kStdDateLeft));
     Text4.setText(readPart(kDateTop, kStdDateTop));
     Text1.setText(readPart(kTimeLeft, kStdTimeLeft));

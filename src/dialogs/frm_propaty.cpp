@@ -194,16 +194,15 @@ frm_propaty::frm_propaty()
     nameByCaptions(Text3, {cmd_font.text(), Label5[0].text()});
     nameByCaptions(Text2, {Command4.text()});
     nameByCaptions(Text4, {Command4.text(), Label5[1].text()});
-    auto nameSchedule = [](int i, const ui::Frame &frame, ui::TextBox &title, ui::ComboBox &hour,
-                           ui::ComboBox &minute, const ui::CheckBox &warn, ui::ComboBox &lead,
-                           const frm_propaty &dialog) {
-        nameByCaptions(title, {frame.title(), dialog.Label1[i].text()});
-        nameByCaptions(hour, {frame.title(), dialog.Label2[i].text()});
-        nameByCaptions(minute, {frame.title(), dialog.Label3[i].text()});
-        nameByCaptions(lead, {frame.title(), warn.text(), dialog.Label4[i].text()});
+    auto nameSchedule = [this](int i, const ui::Frame &frame, ui::TextBox &title, ui::ComboBox &hour,
+                               ui::ComboBox &minute, const ui::CheckBox &warn, ui::ComboBox &lead) {
+        nameByCaptions(title, {frame.title(), Label1[i].text()});
+        nameByCaptions(hour, {frame.title(), Label2[i].text()});
+        nameByCaptions(minute, {frame.title(), Label3[i].text()});
+        nameByCaptions(lead, {frame.title(), warn.text(), Label4[i].text()});
     };
-    nameSchedule(0, fra_sc1, chk_sc1txt, cbo_sc1h, cbo_sc1m, chk_sc1v, cbo_sc1b, *this);
-    nameSchedule(1, fra_sc2, chk_sc2txt, cbo_sc2h, cbo_sc2m, chk_sc2v, cbo_sc2b, *this);
+    nameSchedule(0, fra_sc1, chk_sc1txt, cbo_sc1h, cbo_sc1m, chk_sc1v, cbo_sc1b);
+    nameSchedule(1, fra_sc2, chk_sc2txt, cbo_sc2h, cbo_sc2m, chk_sc2v, cbo_sc2b);
 
     // No default button: Enter in a title box starts a new line.
     connect(&Command1, &QPushButton::clicked, this, handler([this] { Command1_Click(); }));
@@ -219,6 +218,14 @@ frm_propaty::~frm_propaty() = default;
 
 void frm_propaty::Form_Load()
 {
+    readSettings();
+    ui::Program::current().show(*this);
+}
+
+// Fills the fields from the store, which looks at its file once for all of them.
+void frm_propaty::readSettings()
+{
+    const settings::Store::ReadBatch batch(settings::defaultStore());
     if (const auto on = notZero(setting(kColour, QStringLiteral("0"))))
         chk_color.setChecked(*on);
     if (const auto english = notZero(setting(kLanguage, QStringLiteral("0"))))
@@ -254,8 +261,6 @@ void frm_propaty::Form_Load()
         chk_sc1v.setChecked(*on);
     if (const auto on = isOne(setting(kWarn2, QStringLiteral("1"))))
         chk_sc2v.setChecked(*on);
-
-    ui::Program::current().show(*this);
 }
 
 void frm_propaty::tell(const QString &text)

@@ -96,6 +96,7 @@ private:
     // Writes the values in one save, all or none; a save that fails is told to the user and
     // gives false.
     bool store(std::span<const settings::Change> changes);
+    void readSettings();
     bool schedulesReadAsTimes();
     void tell(const QString &text);
 

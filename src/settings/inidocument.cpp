@@ -146,6 +146,10 @@ qsizetype appendCodeEscape(QString &out, QStringView raw, qsizetype at)
     return close;
 }
 
+// The letters of the escapes that stand for a character, and those characters.
+constexpr QStringView kEscapeLetters = u"nrts";
+constexpr QStringView kEscapedByLetter = u"\n\r\t ";
+
 // The text `raw` stands for. A backslash that starts no escape stands for itself, so that a
 // hand-written "C:\\dir" reads as typed.
 QString unescaped(QStringView raw)
@@ -158,6 +162,11 @@ QString unescaped(QStringView raw)
             out += c;
             continue;
         }
+        if (const qsizetype letter = kEscapeLetters.indexOf(raw[i + 1]); letter >= 0) {
+            out += kEscapedByLetter[letter];
+            ++i;
+            continue;
+        }
         switch (raw[i + 1].unicode()) {
         case u'\\':
         case u'=':
@@ -166,22 +175,6 @@ QString unescaped(QStringView raw)
         case u';':
         case u'#':
             out += raw[++i];
-            continue;
-        case u'n':
-            out += u'\n';
-            ++i;
-            continue;
-        case u'r':
-            out += u'\r';
-            ++i;
-            continue;
-        case u't':
-            out += u'\t';
-            ++i;
-            continue;
-        case u's':
-            out += u' ';
-            ++i;
             continue;
         case u'u':
             if (const qsizetype end = appendCodeEscape(out, raw, i); end > i) {
@@ -247,7 +240,7 @@ void IniDocument::readLine(QStringView raw)
     const QStringView line = trimmedBlanks(raw);
     if (line == kHeader || line == kEndMarker)
         return; // ours: written afresh
-    if (line.isEmpty() || line.front() == u';' || line.front() == u'#') {
+    if (line.isEmpty() || isComment(line)) {
         block->lines.push_back(Line{-1, line.isEmpty() ? QString() : raw.toString()});
         return;
     }

@@ -493,9 +493,8 @@ struct Store::Impl {
             return failure(QStringLiteral("設定ファイル %1 を保存できません: %2")
                                .arg(nativePathText(target), reasonText(error)));
         };
-        struct stat old {};
-        const bool replacing =
-            !damagedBefore && ::stat(nativeTarget.constData(), &old) == 0 && S_ISREG(old.st_mode);
+        // The look under the lock found a regular file there (stat() follows a link to it).
+        const bool replacing = found == Found::Good;
         // A settings file its user made read-only stays as it is.
         if (replacing && ::access(nativeTarget.constData(), W_OK) != 0)
             return cannotSave(errno);
@@ -504,7 +503,7 @@ struct Store::Impl {
         const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
         if (fd < 0)
             return cannotSave(errno);
-        ::fchmod(fd, replacing ? (old.st_mode & 07777) : 0600);
+        ::fchmod(fd, replacing ? (seen.mode & 07777) : 0600);
         if (const int error = writeAllAndClose(fd, bytes)) {
             ::unlink(temporary.constData());
             return cannotSave(error);
