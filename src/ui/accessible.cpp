@@ -64,7 +64,7 @@ public:
     explicit LabelAccessible(Label *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
 
     Label *label() const { return static_cast<Label *>(widget()); }
-    QString content() const override { return spokenLines(label()->text()); }
+    QString content() const override { return label()->lines().join(u'\n'); }
 
     QString text(QAccessible::Text t) const override
     {
@@ -81,60 +81,28 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    // Where a character is drawn: on its line, at the label's alignment (screen pixels). A line
-    // break has no place of its own.
+    // Where a character is drawn, as the label places it (screen pixels). A line break has no
+    // place of its own.
     QRect characterRect(int offset) const override
     {
-        const QStringList lines = content().split(u'\n');
-        int start = 0;
-        for (int i = 0; i < lines.size(); start += int(lines[i].size()) + 1, ++i) {
-            const QString &line = lines[i];
-            if (offset < start || offset >= start + line.size())
-                continue;
-            const QFontMetricsF metrics(label()->font());
-            const qreal x = lineLeft(line, metrics) + metrics.horizontalAdvance(line.left(offset - start));
-            const QRectF local(x, border() + i * metrics.lineSpacing(),
-                               metrics.horizontalAdvance(line.mid(offset - start, 1)), metrics.height());
-            return QRect(widget()->mapToGlobal(local.topLeft().toPoint()), local.size().toSize());
+        const QStringList &lines = label()->lines();
+        for (qsizetype i = 0, start = 0; i < lines.size(); start += lines[i].size() + 1, ++i) {
+            if (offset >= start && offset < start + lines[i].size()) {
+                const QRect local = label()->characterRect(i, offset - start).toRect();
+                return QRect(widget()->mapToGlobal(local.topLeft()), local.size());
+            }
         }
         return QRect();
     }
     int offsetAtPoint(const QPoint &point) const override
     {
-        const QPoint p = widget()->mapFromGlobal(point);
-        const QFontMetricsF metrics(label()->font());
-        const QStringList lines = content().split(u'\n');
-        const int lineIndex = int(std::floor((p.y() - border()) / metrics.lineSpacing()));
-        if (lineIndex < 0 || lineIndex >= lines.size())
-            return -1;
-        int start = 0;
-        for (int i = 0; i < lineIndex; ++i)
-            start += int(lines[i].size()) + 1;
-        const QString &line = lines[lineIndex];
-        qreal x = lineLeft(line, metrics);
-        for (int i = 0; i < line.size(); ++i) {
-            const qreal next = x + metrics.horizontalAdvance(line.mid(i, 1));
-            if (p.x() >= x && p.x() < next)
-                return start + i;
-            x = next;
-        }
+        const QPointF p = widget()->mapFromGlobal(point);
+        const QStringList &lines = label()->lines();
+        for (qsizetype i = 0, start = 0; i < lines.size(); start += lines[i].size() + 1, ++i)
+            for (qsizetype column = 0; column < lines[i].size(); ++column)
+                if (label()->characterRect(i, column).toRect().contains(p.toPoint()))
+                    return int(start + column);
         return -1;
-    }
-
-private:
-    int border() const { return label()->hasBorder() ? 1 : 0; }
-    qreal lineLeft(const QString &line, const QFontMetricsF &metrics) const
-    {
-        const qreal room = widget()->width() - 2 * border() - metrics.horizontalAdvance(line);
-        switch (label()->alignment()) {
-        case Alignment::Centre:
-            return border() + room / 2;
-        case Alignment::Right:
-            return border() + room;
-        case Alignment::Left:
-            break;
-        }
-        return border();
     }
 };
 

@@ -25,10 +25,7 @@ QStringList splitLines(const QString &text)
     // Most texts are a single line (the clock's every second).
     if (!text.contains(u'\r') && !text.contains(u'\n'))
         return QStringList{text};
-    QString unified = text;
-    unified.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return unified.split(QLatin1Char('\n'));
+    return spokenLines(text).split(QLatin1Char('\n'));
 }
 
 // What labels show, with the signs and letters that reach highest and lowest: how far the glyphs of
@@ -336,6 +333,22 @@ Label::LineBox Label::lineBox() const
     box.shift = box.above - baseline;
     m_lineBox = box;
     return box;
+}
+
+QRectF Label::characterRect(qsizetype line, qsizetype column) const
+{
+    if (line < 0 || line >= m_lines.size() || column < 0 || column >= m_lines[line].size())
+        return {};
+    const QString &text = m_lines[line];
+    const QFontMetricsF metrics(m_drawn);
+    const QRect content = contentRect();
+    const qreal room = content.width() - metrics.horizontalAdvance(text);
+    const qreal left = content.left() + (m_alignment == Alignment::Centre  ? room / 2
+                                         : m_alignment == Alignment::Right ? room
+                                                                           : 0);
+    const LineBox box = lineBox();
+    return QRectF(left + metrics.horizontalAdvance(text.left(column)), content.top() + line * box.height(),
+                  metrics.horizontalAdvance(text.mid(column, 1)), box.height());
 }
 
 QSize Label::sizeHint() const

@@ -24,6 +24,10 @@ public:
     // Kept exactly as set; CR, LF and CR LF each start a new line.
     QString text() const { return m_text; }
     void setText(const QString &text);
+    // The text's lines, as drawn.
+    const QStringList &lines() const { return m_lines; }
+    // Where character `column` of line `line` is drawn, in the label's pixels (empty for none).
+    QRectF characterRect(qsizetype line, qsizetype column) const;
 
     // Auto-size: the label takes the width and height of its text in its font, plus its
     // border, whenever text, font or border change; left and top stay.

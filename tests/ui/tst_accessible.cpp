@@ -122,6 +122,34 @@ private slots:
 
     // As a QLabel: a new text is a name change, nothing a reader would speak unasked, and an
     // unchanged text or a name given by hand sends nothing at all.
+    // A reader's places are the label's own: its line pitch and the face that draws it (a bold
+    // Mincho is drawn in another face, whose advances differ).
+    void labelCharactersStandWhereTheyAreDrawn()
+    {
+        QWidget window;
+        window.resize(400, 200);
+        Label label(&window);
+        label.move(10, 20);
+        label.setBorder(true);
+        label.setFontName(QStringLiteral("IPAMincho"));
+        label.setFontSize(12);
+        label.setFontBold(true);
+        label.setAutoSize(true);
+        label.setText(QStringLiteral("12:00:00 (PM)\r昼食"));
+        window.show();
+
+        QAccessibleTextInterface *text = accessible(&label)->textInterface();
+        const QRect content = accessible(&label)->rect().adjusted(1, 1, -1, -1);
+        const int pitch = content.height() / 2;
+        QCOMPARE(text->characterRect(0).top(), content.top());
+        QCOMPARE(text->characterRect(14).top(), content.top() + pitch); // 昼, the second line
+        QVERIFY2(
+            std::abs(text->characterRect(12).right() - content.right()) <= 1,
+            qPrintable(
+                QStringLiteral("%1 against %2").arg(text->characterRect(12).right()).arg(content.right())));
+        QCOMPARE(text->offsetAtPoint(text->characterRect(14).center()), 14);
+    }
+
     void labelTellsANameChangeOnly()
     {
         Label label;
