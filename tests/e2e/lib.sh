@@ -23,7 +23,6 @@ E2E_TMP=$(mktemp -d)
 export XDG_CONFIG_HOME=$E2E_TMP/config XDG_RUNTIME_DIR=$E2E_TMP/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
-e2e_pids=() # pids a test wants to keep; every background job is ended at the end anyway
 E2E_LAST=
 
 fail() {

@@ -8,7 +8,7 @@ command -v weston >/dev/null || fail "weston is not installed"
 unset DISPLAY
 socket=wayland-somira-$$
 weston --backend=headless-backend.so --socket="$socket" --width=1024 --height=768 --idle-time=0 \
-    >"$E2E_TMP/weston.log" 2>&1 & e2e_pids+=($!)
+    >"$E2E_TMP/weston.log" 2>&1 &
 compositor_up() { [ -S "$XDG_RUNTIME_DIR/$socket" ] || { E2E_LAST=$(tail -n 1 "$E2E_TMP/weston.log"); false; }; }
 wait_for "the compositor's socket" compositor_up
 export WAYLAND_DISPLAY=$socket
