@@ -45,20 +45,26 @@ def programs(build, env, home, also):
         MINIMAL: ([os.path.join(build, "bench/minimalclock/minimalclock")], env),
     }
     for i, spec in enumerate(also):
-        label, sep, rest = spec.partition("=")
-        words = shlex.split(rest)
-        if not sep or not label or label in result:
-            raise SystemExit(f"--also needs LABEL=[VAR=VALUE ...] PROGRAM, with a new label: {spec!r}")
-        own = dict(env)
-        own["XDG_RUNTIME_DIR"] = os.path.join(home, f"run-{i}")
-        os.makedirs(own["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
-        while words and re.match(r"^[A-Za-z_][A-Za-z0-9_]*=", words[0]):
-            name, _, value = words.pop(0).partition("=")
-            own[name] = value
-        if not words:
-            raise SystemExit(f"--also names no program: {spec!r}")
-        result[label] = (words, own)
+        label, program = labelled_program(spec, env, os.path.join(home, f"run-{i}"), result)
+        result[label] = program
     return result
+
+
+def labelled_program(spec, env, runtime_dir, taken):
+    """(label, (command, environment)) of 'LABEL=[VAR=VALUE ...] PROGRAM [ARGS ...]', the label not
+    one of taken: env with those variables and runtime_dir (made here) as the runtime folder."""
+    label, sep, rest = spec.partition("=")
+    words = shlex.split(rest)
+    if not sep or not label or label in taken:
+        raise SystemExit(f"a program needs LABEL=[VAR=VALUE ...] PROGRAM, with a new label: {spec!r}")
+    own = dict(env, XDG_RUNTIME_DIR=runtime_dir)
+    while words and re.match(r"^[A-Za-z_][A-Za-z0-9_]*=", words[0]):
+        name, _, value = words.pop(0).partition("=")
+        own[name] = value
+    if not words:
+        raise SystemExit(f"a program is not named: {spec!r}")
+    os.makedirs(runtime_dir, mode=0o700, exist_ok=True)
+    return label, (words, own)
 
 
 def log(message):

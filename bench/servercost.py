@@ -14,8 +14,6 @@ the filled store that bench/run-all gives them.
 """
 import argparse
 import os
-import re
-import shlex
 import shutil
 import subprocess
 import sys
@@ -82,14 +80,8 @@ def main():
         env = runall.environment(a.build, home)
         programs = {}
         for i, spec in enumerate(a.programs):
-            label, _, rest = spec.partition("=")
-            words = shlex.split(rest)
-            own = dict(env, XDG_RUNTIME_DIR=os.path.join(home, f"run-{i}"))
-            os.makedirs(own["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
-            while words and re.match(r"^[A-Za-z_][A-Za-z0-9_]*=", words[0]):
-                name, _, value = words.pop(0).partition("=")
-                own[name] = value
-            programs[label] = (words, own)
+            label, program = runall.labelled_program(spec, env, os.path.join(home, f"run-{i}"), programs)
+            programs[label] = program
         runall.log(f"{len(programs)} programs, each on its own X server, over {a.seconds} s")
         rows = measure(programs, a.seconds).items()
     finally:

@@ -6,7 +6,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFile>
-#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -170,18 +169,6 @@ void RichPage::paintFocusFrame(QPainter &painter)
     painter.setPen(QPen(behind.lightness() < 128 ? Qt::white : Qt::black, 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(seen.adjusted(0, 0, -1, -1));
-}
-
-void RichPage::focusInEvent(QFocusEvent *event)
-{
-    Control<QWidget>::focusInEvent(event);
-    update();
-}
-
-void RichPage::focusOutEvent(QFocusEvent *event)
-{
-    Control<QWidget>::focusOutEvent(event);
-    update();
 }
 
 void RichPage::changeEvent(QEvent *event)

@@ -1,7 +1,6 @@
 // ScrollBar: a horizontal scroll bar that reports every change of its value.
 #include "ui/scrollbar.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -94,18 +93,6 @@ void ScrollBar::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
-}
-
-void ScrollBar::focusInEvent(QFocusEvent *event)
-{
-    Control<QScrollBar>::focusInEvent(event);
-    update();
-}
-
-void ScrollBar::focusOutEvent(QFocusEvent *event)
-{
-    Control<QScrollBar>::focusOutEvent(event);
-    update();
 }
 
 } // namespace ui

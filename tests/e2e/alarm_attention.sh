@@ -3,9 +3,9 @@
 # window manager to flag it as demanding attention (_NET_WM_STATE_DEMANDS_ATTENTION), so that task
 # bars and docks show it to a user who is working in another program; the clock window does not.
 . "$(dirname "$0")/lib.sh"
-bin=$1 helper=$2
+bin=$1
 requests=$E2E_TMP/requests
-"$helper" states 600 >"$requests" &
+"$SOMIRA_E2E_HELPER" states 600 >"$requests" &
 wait_file "the watcher of window states to start" "$requests" '^watching$'
 # The clock comes near 12:45 only once its window is up, however long the start took.
 set_clock 12:43:00

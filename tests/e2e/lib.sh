@@ -4,6 +4,7 @@
 #   wait_output WHAT COMMAND...    until COMMAND prints something; prints it
 #   wait_window NAME               until a window named exactly NAME is visible; prints its id
 #   wait_window_gone ID            until window ID is no longer on the screen
+#   window_outer ID                window ID's outer left, top, width and height, frame included
 #   wait_file WHAT FILE REGEX      until a line of FILE matches REGEX (grep -E)
 #   wait_exit PID                  until the background job PID ends; returns its exit status
 #   start_openbox                  a window manager, once it manages the display
@@ -23,7 +24,6 @@ E2E_TMP=$(mktemp -d)
 export XDG_CONFIG_HOME=$E2E_TMP/config XDG_RUNTIME_DIR=$E2E_TMP/run
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
-e2e_pids=() # pids a test wants to keep; every background job is ended at the end anyway
 E2E_LAST=
 
 fail() {
@@ -99,6 +99,22 @@ wait_window() { wait_output "a window named $1" window_id "$1"; }
 window_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 e2e_window_gone() { ! window_viewable "$1"; }
 wait_window_gone() { wait_for "window $1 to leave the screen" e2e_window_gone "$1"; }
+
+# Fails while a window manager runs that has not framed the window yet; with none, there is no frame.
+window_outer() {
+    local fl=0 fr=0 ft=0 fb=0 x y w h extents
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
+    if [ -n "$extents" ]; then
+        read -r fl fr ft fb <<<"$extents"
+        [ -n "$fb" ] || return 1
+    elif e2e_wm_running; then
+        return 1
+    fi
+    read -r x y w h < <(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/ {x=$4}
+        /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+    [ -n "$h" ] || return 1
+    echo "$((x - fl)) $((y - ft)) $((w + fl + fr)) $((h + ft + fb))"
+}
 
 wait_file() { wait_for "$1" grep -sqE "$3" "$2"; }
 

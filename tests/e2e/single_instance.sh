@@ -5,7 +5,7 @@
 # was closed while another window kept the program running); a later start ends by itself with
 # status 0.
 . "$(dirname "$0")/lib.sh"
-bin=$1 helper=$2
+bin=$1
 sock=$XDG_RUNTIME_DIR/somira-$(id -u).socket
 
 clock_windows() { xdotool search --onlyvisible --name '^ソミラ$' 2>/dev/null | wc -l; }
@@ -55,7 +55,7 @@ echo "four starts at once: one clock"
 kill -9 "$first"
 wait "$first" 2>/dev/null || true
 [ -S "$sock" ] || fail "no socket left behind by the killed clock"
-listening() { "$helper" hold "$sock" 0 >/dev/null 2>&1; }
+listening() { "$SOMIRA_E2E_HELPER" hold "$sock" 0 >/dev/null 2>&1; }
 ! listening || fail "the killed clock's socket still takes connections"
 "$bin" &
 clock=$!
@@ -76,7 +76,7 @@ wait_for "the covering window above the clock" above "$cover" "$id"
 outs=()
 hold() {
     local out=$E2E_TMP/client$1
-    "$helper" hold "$sock" "$E2E_TIMEOUT" "$2" >"$out" &
+    "$SOMIRA_E2E_HELPER" hold "$sock" "$E2E_TIMEOUT" "$2" >"$out" &
     wait_file "client $1 connected" "$out" '^held$'
     outs+=("$out")
 }
@@ -105,7 +105,7 @@ echo "second start: raised the clock past silent clients, ended by itself after 
 # start loads it again.
 xdotool windowfocus --sync "$id" key ctrl+p
 wait_window プロパティ >/dev/null
-"$helper" close "$id"
+"$SOMIRA_E2E_HELPER" close "$id"
 wait_window_gone "$id"
 [ "$(clock_windows)" -eq 0 ] || fail "$(clock_windows) clock windows after the close box"
 kill -0 "$clock" 2>/dev/null || fail "the program ended with its properties dialog open"

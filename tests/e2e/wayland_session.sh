@@ -6,13 +6,9 @@
 bin=$1
 command -v weston >/dev/null || fail "weston is not installed"
 unset DISPLAY
-# Qt's Wayland plug-in leaves a few of libwayland-client's objects to the end of the process, as a
-# bare QApplication does; the sanitizer build must not take them for ours.
-printf 'leak:libwayland-client.so\n' >"$E2E_TMP/lsan.supp"
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_TMP/lsan.supp:print_suppressions=0"
 socket=wayland-somira-$$
 weston --backend=headless-backend.so --socket="$socket" --width=1024 --height=768 --idle-time=0 \
-    >"$E2E_TMP/weston.log" 2>&1 & e2e_pids+=($!)
+    >"$E2E_TMP/weston.log" 2>&1 &
 compositor_up() { [ -S "$XDG_RUNTIME_DIR/$socket" ] || { E2E_LAST=$(tail -n 1 "$E2E_TMP/weston.log"); false; }; }
 wait_for "the compositor's socket" compositor_up
 export WAYLAND_DISPLAY=$socket

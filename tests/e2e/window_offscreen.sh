@@ -7,26 +7,12 @@ bin=$1
 mkdir -p "$XDG_CONFIG_HOME/Tavrin"
 ini=$XDG_CONFIG_HOME/Tavrin/Tavrin.ini
 
-# Prints the outer left, top, right and bottom of window $1, frame included.
-outer() {
-    local fl=0 fr=0 ft=0 fb=0 x y w h extents
-    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
-    # Under a window manager a window counts once it is framed.
-    [ -n "$extents" ] || ! e2e_wm_running || return 1
-    [ -n "$extents" ] && read -r fl fr ft fb <<<"$extents"
-    x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $4}')
-    y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $4}')
-    w=$(xwininfo -id "$1" | awk '/Width:/ {print $2}')
-    h=$(xwininfo -id "$1" | awk '/Height:/ {print $2}')
-    echo "$((x - fl)) $((y - ft)) $((x + w + fr)) $((y + h + fb))"
-}
-
 # Whether window $1 lies whole on a screen of $2 x $3 pixels (its outer edges in E2E_LAST).
 e2e_whole_on_screen() {
-    local l t r b
-    E2E_LAST=$(outer "$1") || return 1
-    read -r l t r b <<<"$E2E_LAST"
-    [ "$l" -ge 0 ] && [ "$t" -ge 0 ] && [ "$r" -le "$2" ] && [ "$b" -le "$3" ]
+    local l t w h
+    read -r l t w h < <(window_outer "$1") || return 1
+    E2E_LAST="$l $t $((l + w)) $((t + h))"
+    [ "$l" -ge 0 ] && [ "$t" -ge 0 ] && [ $((l + w)) -le "$2" ] && [ $((t + h)) -le "$3" ]
 }
 # Waits until window $1 lies whole on a screen of $2 x $3 pixels: the window manager frames and
 # may move a window a while after it is shown.

@@ -10,20 +10,10 @@ printf '%s\n' '[位置]' '横サイズ=4500' '縦サイズ=3600' '左端=1500' '
 
 "$bin" &
 id=$(wait_window ソミラ)
-# Outer left, top, width and height of window $1 in pixels, once the window manager has framed it.
-outer() {
-    local fl fr ft fb x y w h
-    read -r fl fr ft fb < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep '=' | sed 's/.*= //; s/,//g') ||
-        return 1
-    [ -n "$fb" ] || return 1
-    read -r x y w h < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-        /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
-    echo "$((x - fl)) $((y - ft)) $((w + fl + fr)) $((h + ft + fb))"
-}
 near() { [ $(($1 - $2)) -le 1 ] && [ $(($2 - $1)) -le 1 ]; }
 # The window manager frames the window and may move it once more: wait for the stored place.
 placed() {
-    E2E_LAST=$(outer "$id") || return 1
+    E2E_LAST=$(window_outer "$id") || return 1
     set -- $E2E_LAST
     near "$1" 100 && near "$2" 80 && near "$3" 300 && near "$4" 240
 }
@@ -34,7 +24,7 @@ echo "outer left top width height: $E2E_LAST"
 # numbers are changed by hand first, so that the file shows when the button has stored them.
 xdotool windowactivate --sync "$id" key --clearmodifiers ctrl+p
 pid=$(wait_window プロパティ)
-framed() { outer "$1" >/dev/null; }
+framed() { window_outer "$1" >/dev/null; }
 wait_for "openbox to frame the properties dialog" framed "$pid"
 sed 's/^\(横サイズ\|縦サイズ\|左端\|上端\)=.*/\1=1/' "$ini" >"$ini.new"
 mv "$ini.new" "$ini"

@@ -1,5 +1,6 @@
 // Tests of the settings store: names meeting regardless of case, exact values, the file's form,
 // damaged files, saves that fail, and processes sharing one file.
+#include "fakes/environmentguard.h"
 #include "fakes/limitedspace.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
@@ -28,6 +29,7 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using fakes::EnvironmentGuard;
 using fakes::FileSizeLimit;
 using fakes::SmallTmpfs;
 using settings::Change;
@@ -61,21 +63,6 @@ QStringList keptAside(const QString &dir)
     static const QRegularExpression name(u"^Tavrin\\.ini\\.damaged-\\d{8}-\\d{6}(-\\d+)?$"_s);
     return entriesOf(dir).filter(name);
 }
-
-// Sets an environment variable for the length of a scope.
-class EnvironmentGuard final {
-public:
-    EnvironmentGuard(const char *name, const std::optional<QString> &value)
-        : m_name(name), m_old(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
-    {
-        value ? qputenv(name, QFile::encodeName(*value)) : qunsetenv(name);
-    }
-    ~EnvironmentGuard() { m_old ? qputenv(m_name, *m_old) : qunsetenv(m_name); }
-
-private:
-    const char *m_name;
-    std::optional<QByteArray> m_old;
-};
 
 // Uses up every free file descriptor of this process for as long as it lives.
 class DescriptorsUsedUp final {

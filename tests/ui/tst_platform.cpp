@@ -1,4 +1,5 @@
 // Tests of the window system asked of Qt: X first, Wayland alone when X is missing, the user's choice kept.
+#include "fakes/environmentguard.h"
 #include "ui/platform.h"
 
 #include <QTest>
@@ -46,31 +47,9 @@ void TestPlatform::platformListFollowsTheSession()
     QCOMPARE(list.value_or(QByteArray()), expected);
 }
 
-// Restores one environment variable (set or not) when it goes out of scope.
-class SavedVariable {
-public:
-    explicit SavedVariable(const char *name)
-        : m_name(name), m_set(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name))
-    {}
-    ~SavedVariable()
-    {
-        if (m_set)
-            qputenv(m_name, m_value);
-        else
-            qunsetenv(m_name);
-    }
-    SavedVariable(const SavedVariable &) = delete;
-    SavedVariable &operator=(const SavedVariable &) = delete;
-
-private:
-    const char *m_name;
-    bool m_set;
-    QByteArray m_value;
-};
-
 void TestPlatform::choosingSetsTheEnvironmentForQt()
 {
-    const SavedVariable platform("QT_QPA_PLATFORM"), display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+    const fakes::EnvironmentGuard platform("QT_QPA_PLATFORM"), display("DISPLAY"), wayland("WAYLAND_DISPLAY");
     qunsetenv("QT_QPA_PLATFORM");
     qunsetenv("DISPLAY");
     qputenv("WAYLAND_DISPLAY", "wayland-1");

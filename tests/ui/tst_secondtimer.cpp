@@ -1,4 +1,5 @@
 // The real second timer: one timeout just after each wall-clock second, none lost or repeated.
+#include "fakes/environmentguard.h"
 #include "ui/clocksource.h"
 #include "ui/secondtimer.h"
 
@@ -234,19 +235,17 @@ void TestSecondTimer::stopStopsAndStartResumes()
 // The clock looks at the time zone once a second: a change shows from the next second at the latest.
 void TestSecondTimer::systemClockFollowsTimeZoneBySecond()
 {
-    const bool hadZone = qEnvironmentVariableIsSet("TZ");
-    const QByteArray oldZone = qgetenv("TZ");
-    const ui::SystemClock clock;
-    qputenv("TZ", "UTC0");
-    const ui::LocalTime utc = clock.now();
-    qputenv("TZ", "JST-9");
-    while (realNow().tv_sec == utc.epochSecond)
-        QThread::msleep(5);
-    const ui::LocalTime tokyo = clock.now();
-    if (hadZone)
-        qputenv("TZ", oldZone);
-    else
-        qunsetenv("TZ");
+    ui::LocalTime utc, tokyo;
+    {
+        const fakes::EnvironmentGuard zone("TZ");
+        const ui::SystemClock clock;
+        qputenv("TZ", "UTC0");
+        utc = clock.now();
+        qputenv("TZ", "JST-9");
+        while (realNow().tv_sec == utc.epochSecond)
+            QThread::msleep(5);
+        tokyo = clock.now();
+    }
     tzset();
     const qint64 elapsed = tokyo.epochSecond - utc.epochSecond;
     QCOMPARE((tokyo.time - utc.time - elapsed + 2 * 86400) % 86400, 9 * 3600);
