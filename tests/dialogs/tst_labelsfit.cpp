@@ -1,13 +1,16 @@
 // Every label of the clock, with nothing stored and with a long title or a larger schedule font,
 // and of both dialogs, lies whole inside its window: at 96 DPI, and run again at 144 DPI
-// (QT_FONT_DPI=144 without Qt's own scaling).
+// (QT_FONT_DPI=144 without Qt's own scaling). The alarm window's message too, and at a scale
+// factor of 2 on a screen of 1280 × 800 (a third run).
 #include "clock/frm_clock.h"
+#include "clock/frm_stime.h"
 #include "dialogs/frm_ctrl.h"
 #include "dialogs/frm_propaty.h"
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
 #include "ui/units.h"
 
+#include <QScreen>
 #include <QTest>
 
 #include <functional>
@@ -188,6 +191,47 @@ private Q_SLOTS:
             QCOMPARE(l->text().startsWith(kLongTitle), label == u"lbl_1"); // cut as drawn, whole as read
             QVERIFY(l->shownLines().join(QString()).endsWith(label == u"lbl_1" ? u"… まで" : u""));
         }
+    }
+
+    // The alarm window is never wider than its screen: a message too long for it wraps, and lies
+    // whole inside the window.
+    void theAlarmMessageFitsItsScreen_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("titles"); // the long title so many times over
+        QTest::newRow("alarm") << QStringLiteral("ｽｹｼﾞｭｰﾙ 1") << 1;
+        QTest::newRow("warning") << QStringLiteral("警告 1") << 1;
+        QTest::newRow("warning, lines enough to reach 確認") << QStringLiteral("警告 1") << 6;
+    }
+    void theAlarmMessageFitsItsScreen()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, titles);
+        fakes::TestEnvironment env;
+        env.put(kStartUp, kTitle1, kLongTitle.repeated(titles));
+        frm_stime &alarm = ui::form<frm_stime>();
+        alarm.lbl_2.setText(kind);
+        ui::show<frm_stime>();
+        env.processEvents(); // placed on its screen
+        QVERIFY(alarm.lbl_1.text().contains(kLongTitle));
+        const QRect screen = alarm.screen()->availableGeometry();
+        QVERIFY2(alarm.frameGeometry().width() <= screen.width(),
+                 qPrintable(QStringLiteral("%1 px on a screen of %2")
+                                .arg(alarm.frameGeometry().width())
+                                .arg(screen.width())));
+        QVERIFY(screen.contains(alarm.frameGeometry()));
+        QVERIFY(alarm.rect().contains(alarm.lbl_1.geometry()));
+        QVERIFY(alarm.lbl_1.geometry().bottom() < alarm.Command1.geometry().top());
+        QVERIFY(alarm.rect().contains(alarm.Command1.geometry()));
+        QCOMPARE(alarm.lbl_1.lines().join(u'\r'), alarm.lbl_1.text());
+        // Where the screen has room (800 pixels at 96 DPI), the message keeps to its lines as composed,
+        // and 確認 its place.
+        if (alarm.devicePixelRatioF() == 1 && ui::logicalDpi() == 96 && titles == 1) {
+            QCOMPARE(alarm.lbl_1.shownLines(), alarm.lbl_1.lines());
+            QCOMPARE(alarm.Command1.top(), 2160.0f);
+        }
+        if (titles > 1)
+            QVERIFY(alarm.Command1.top() > 2160);
     }
 };
 
