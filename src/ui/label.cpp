@@ -153,7 +153,8 @@ void Label::lookUpTable()
 
 void Label::layFromTable()
 {
-    if (m_lines.size() != 1 || layoutDirection() != Qt::LeftToRight || !GlyphTable::mayHold(m_lines.front()))
+    if (m_lines.size() != 1 || layoutDirection() != Qt::LeftToRight ||
+        !GlyphTable::mayHold(m_lines.constFirst()))
         return;
     // Building a font's table lays out every pair of its characters: a label not drawn yet leaves
     // it until it has been, so the window's first frame does not wait for fonts it may not keep.
@@ -162,7 +163,7 @@ void Label::layFromTable()
     lookUpTable();
     if (!m_table)
         return;
-    if (std::optional<GlyphTable::Laid> laid = m_table->lay(m_lines.front())) {
+    if (std::optional<GlyphTable::Laid> laid = m_table->lay(m_lines.constFirst())) {
         m_glyphs = std::move(laid->glyphs);
         m_tableWidth = laid->width;
         m_inks = std::move(laid->inks);
