@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 
 using namespace settings::keys;
 using settings::setting;
@@ -272,6 +273,29 @@ void frm_Clock::Form_MouseUp(int button, int /*shift*/, float /*x*/, float /*y*/
 {
     if (button == RightButton)
         menu_1.exec(QCursor::pos());
+}
+
+void frm_Clock::keyPressEvent(QKeyEvent *event)
+{
+    // Shift+F10 and the Menu key open the popup, as in any desktop program: the menu's items are
+    // reached without a mouse.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool menuKey = (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+                         (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    if (!menuKey) {
+        ui::Form::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat())
+        ui::Program::current().runHandler([this] { popUpMenuAtWindow(); });
+}
+
+void frm_Clock::popUpMenuAtWindow()
+{
+    // No pointer position means anything to a keyboard user: the menu opens on the window itself.
+    menu_1.popup(mapToGlobal(QPoint(0, 0)));
+    menu_1.setActiveAction(menu_1.actions().value(0));
 }
 
 void frm_Clock::menu_propaty_Click(int /*index*/)
