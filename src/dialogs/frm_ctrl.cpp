@@ -134,6 +134,8 @@ frm_ctrl::frm_ctrl()
     connect(&Command3, &QPushButton::clicked, this, handler([this] { Command3_Click(); }));
     connect(&Command4, &QPushButton::clicked, this, handler([this] { Command4_Click(); }));
     connect(&HScroll1, &ui::ScrollBar::changed, this, handler([this] { HScroll1_Change(); }));
+    // Escape leaves the dialog as Cancel does, so that the keyboard alone can back out of it.
+    setEscapeAction([this] { Command2.click(); });
 }
 
 frm_ctrl::~frm_ctrl() = default;

@@ -213,13 +213,14 @@ private Q_SLOTS:
 
     void cancelAndTheCloseBoxWriteNothing_data()
     {
-        QTest::addColumn<bool>("closeBox");
-        QTest::newRow("Cancel") << false;
-        QTest::newRow("close box") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << "Cancel";
+        QTest::newRow("close box") << "close box";
+        QTest::newRow("Escape in a box") << "Escape";
     }
     void cancelAndTheCloseBoxWriteNothing()
     {
-        QFETCH(bool, closeBox);
+        QFETCH(QString, how);
         fakes::TestEnvironment env;
         storeOwnValues(env);
         const QStringList before = stored(env);
@@ -231,8 +232,10 @@ private Q_SLOTS:
         f.Command3.click();
         QCOMPARE(f.Text12.backColor(), kGreen);
 
-        if (closeBox)
+        if (how == u"close box")
             f.close();
+        else if (how == u"Escape")
+            QTest::keyClick(f.Text8.editor(), Qt::Key_Escape);
         else
             f.Command2.click();
         env.processEvents();
