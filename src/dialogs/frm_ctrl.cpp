@@ -170,7 +170,7 @@ void frm_ctrl::Form_Load()
     const std::optional<std::int32_t> colour =
         common::readInt32(readPart(kGaugeColour, common::numberText(std::int64_t(kStdGaugeColour))));
     const bool isColour = colour && *colour >= 0 && *colour <= 0xFFFFFF;
-    Text12.setBackColor(isColour ? common::ColourValue(*colour) : kStdGaugeColour);
+    setSampleColour(isColour ? common::ColourValue(*colour) : kStdGaugeColour);
 }
 
 void frm_ctrl::Command1_Click()
@@ -212,7 +212,7 @@ void frm_ctrl::Command3_Click()
     if (!chosen)
         return; // cancelled: nothing changes
     m_pickerColour = *chosen;
-    Text12.setBackColor(*chosen);
+    setSampleColour(*chosen);
 }
 
 void frm_ctrl::Command4_Click()
@@ -233,7 +233,7 @@ void frm_ctrl::Command4_Click()
     Text9.setText(kStdGaugeHeight.toString());
     Text10.setText(kStdGaugeLeft.toString());
     Text11.setText(kStdGaugeTop.toString());
-    Text12.setBackColor(kStdGaugeColour);
+    setSampleColour(kStdGaugeColour);
 }
 
 void frm_ctrl::showSizeOnBar()
@@ -243,6 +243,13 @@ void frm_ctrl::showSizeOnBar()
     const double size = common::roundHalfEven(common::readLenient(Text7.text()));
     const QSignalBlocker keepsTheText(HScroll1);
     HScroll1.setValue(int(std::clamp(size, double(HScroll1.minimum()), double(HScroll1.maximum()))));
+}
+
+void frm_ctrl::setSampleColour(common::ColourValue colour)
+{
+    Text12.setBackColor(colour);
+    // The sample shows its colour only as a colour: a reader gets it in words and digits.
+    Text12.editor()->setAccessibleDescription(common::colourText(colour));
 }
 
 void frm_ctrl::HScroll1_Change()

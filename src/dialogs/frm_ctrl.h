@@ -66,6 +66,8 @@ private:
     // Sets the size bar to the size Text7 shows, in whole points within its range, leaving Text7
     // as it is.
     void showSizeOnBar();
+    // The gauge colour into the sample: its back colour, and what a reader hears as its value.
+    void setSampleColour(common::ColourValue colour);
 
     // The colour picker's own current colour: what it returned last while this dialog is
     // loaded; until then it opens with the sample's colour.

@@ -211,6 +211,24 @@ private Q_SLOTS:
         QTEST(env.get(kParts, kGaugeColour), "written");
     }
 
+    // The sample shows the colour only as a colour: a reader gets it in words and digits, as it
+    // changes.
+    void aReaderHearsTheSamplesColour()
+    {
+        fakes::TestEnvironment env;
+        env.put(kParts, kGaugeColour, QString::number(kRed));
+        frm_ctrl &f = ui::form<frm_ctrl>();
+        QAccessibleInterface *sample = QAccessible::queryAccessibleInterface(f.Text12.editor());
+        QCOMPARE(sample->text(QAccessible::Name), QStringLiteral("ゲージ 色"));
+        QCOMPARE(sample->text(QAccessible::Description), QStringLiteral("赤 #FF0000"));
+        env.fakes().colourPicker().willChoose(kOrange);
+        f.Command3.click();
+        QCOMPARE(sample->text(QAccessible::Description), QStringLiteral("#FF8000"));
+        env.fakes().messageBox().willAnswer(true);
+        f.Command4.click();
+        QCOMPARE(sample->text(QAccessible::Description), QStringLiteral("青 #0000FF"));
+    }
+
     void cancelAndTheCloseBoxWriteNothing_data()
     {
         QTest::addColumn<QString>("how");

@@ -316,6 +316,27 @@ private slots:
         QCOMPARE(accessible(&caption)->text(QAccessible::Name), QStringLiteral("左端"));
     }
 
+    // Tabbed into, an empty one-line box tells a reader of the focus before anything else: a
+    // selection or caret event first makes Orca take the box as known and say nothing of it.
+    void anEmptyLineBoxTellsItsFocusFirst()
+    {
+        QWidget window;
+        window.resize(200, 80);
+        QLineEdit before(&window);
+        TextBox box(&window);
+        box.move(0, 40);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before.setFocus(Qt::TabFocusReason);
+        fakes::AccessibleEvents recorder;
+        QTest::keyClick(&before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box.editor());
+        const QList<fakes::AccessibleEvents::Event> told = recorder.about(box.editor());
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.first().type, QAccessible::Focus);
+    }
+
     void comboBoxesAreNamedByTheirCaptions()
     {
         Frame frame(QStringLiteral("スケジュール 1"));
