@@ -295,7 +295,15 @@ void frm_Clock::popUpMenuAtWindow()
 {
     // No pointer position means anything to a keyboard user: the menu opens on the window itself.
     menu_1.popup(mapToGlobal(QPoint(0, 0)));
-    menu_1.setActiveAction(menu_1.actions().value(0));
+    // Highlighted after the events of the popup's opening: Qt tells a reader that the clock is
+    // active again as a popup opens, and a reader told so after the item says the clock instead.
+    QMetaObject::invokeMethod(
+        &menu_1,
+        [this] {
+            if (menu_1.isVisible())
+                menu_1.setActiveAction(menu_1.actions().value(0));
+        },
+        Qt::QueuedConnection);
 }
 
 void frm_Clock::menu_propaty_Click(int /*index*/)

@@ -436,7 +436,7 @@ private Q_SLOTS:
             return;
         QCOMPARE(QApplication::activePopupWidget(), &menu);
         QCOMPARE(menu.pos(), f.clock->mapToGlobal(QPoint(0, 0)));
-        QCOMPARE(menu.activeAction(), &f.clock->menu_propaty);
+        QTRY_COMPARE(menu.activeAction(), &f.clock->menu_propaty);
         QTest::keyClick(&menu, Qt::Key_Return);
         QVERIFY(!menu.isVisible());
         QCOMPARE(f.commands, QStringList{QStringLiteral("properties")});
