@@ -275,6 +275,13 @@ void frm_Clock::Form_MouseUp(int button, int /*shift*/, float /*x*/, float /*y*/
         menu_1.exec(QCursor::pos());
 }
 
+QString frm_Clock::accessibleSummary() const
+{
+    // A reader asking where it is hears the clock's texts, read from the labels when it asks:
+    // the clock itself tells the reader nothing as the seconds go by.
+    return QStringList{lbl_day.text(), lbl_hour.text(), lbl_youbi.text()}.join(QLatin1Char(' '));
+}
+
 void frm_Clock::keyPressEvent(QKeyEvent *event)
 {
     // Shift+F10 and the Menu key open the popup, as in any desktop program: the menu's items are

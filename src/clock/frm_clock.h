@@ -66,6 +66,8 @@ protected:
     void Form_MouseUp(int button, int shift, float x, float y) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // The date, time and weekday as shown, for a reader that asks.
+    QString accessibleSummary() const override;
 
 private:
     // Grows the window to hold what it shows and cuts titles too long for it (after the layout).

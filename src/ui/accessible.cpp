@@ -255,6 +255,12 @@ public:
     explicit FormAccessible(Form *form) : QAccessibleWidget(form, QAccessible::Window) {}
 
     QAccessible::Role role() const override { return static_cast<Form *>(widget())->accessibleRole(); }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty())
+            return static_cast<Form *>(widget())->accessibleSummary();
+        return QAccessibleWidget::text(t);
+    }
 };
 
 QAccessibleInterface *factory(const QString &key, QObject *object)

@@ -53,6 +53,9 @@ public:
     // What a screen reader takes the window for: a frame (the default), a dialog or an alert.
     QAccessible::Role accessibleRole() const { return m_accessibleRole; }
     void setAccessibleRole(QAccessible::Role role) { m_accessibleRole = role; }
+    // What a reader hears of the window beyond its caption when it asks (its focus, Where Am I),
+    // unless a description is set: read at that moment, so that no change of it is ever sent.
+    virtual QString accessibleSummary() const { return QString(); }
 
     // What Escape does in this window when the control with the focus leaves the key alone: the
     // Cancel button, the one button or the close box. Nothing unless set.
