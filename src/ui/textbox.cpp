@@ -44,6 +44,12 @@ TextBox::TextBox(QWidget *parent, Lines lines) : Control<QWidget>(parent)
         m_multi->setTabChangesFocus(true);
         m_multi->installEventFilter(this);
         connect(m_multi->document(), &QTextDocument::contentsChanged, this, &TextBox::fitLines);
+        // Connected after the editor, which tells readers of a change first: until this runs the
+        // text before the change is still at hand.
+        connect(m_multi->document(), &QTextDocument::contentsChange, this, [this] {
+            m_textBeforeChange = m_multi->document()->toRawText();
+            m_textBeforeChange.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+        });
         editor = m_multi;
     } else {
         m_single = new QLineEdit(this);
