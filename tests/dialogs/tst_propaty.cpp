@@ -412,10 +412,10 @@ private Q_SLOTS:
             if (focus == QLatin1String(name))
                 target = widget;
         QTest::keyClick(target, Qt::Key_Escape);
-        env.processEvents();
+        QVERIFY(!d.cbo_sc1h.view()->isVisible());
+        env.processEvents(); // a cancelled dialog is destroyed here
         QTEST(!ui::loaded<frm_propaty>(), "cancels");
         QTEST(env.program().activeForm() == ui::loaded<frm_Clock>(), "cancels");
-        QVERIFY(!d.cbo_sc1h.view()->isVisible());
         QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), QStringList());
     }
 
