@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 
 using namespace settings::keys;
 using settings::setting;
@@ -272,6 +273,44 @@ void frm_Clock::Form_MouseUp(int button, int /*shift*/, float /*x*/, float /*y*/
 {
     if (button == RightButton)
         menu_1.exec(QCursor::pos());
+}
+
+QString frm_Clock::accessibleSummary() const
+{
+    // A reader asking where it is hears the clock's texts, read from the labels when it asks:
+    // the clock itself tells the reader nothing as the seconds go by.
+    return QStringList{lbl_day.text(), lbl_hour.text(), lbl_youbi.text()}.join(QLatin1Char(' '));
+}
+
+void frm_Clock::keyPressEvent(QKeyEvent *event)
+{
+    // Shift+F10 and the Menu key open the popup, as in any desktop program: the menu's items are
+    // reached without a mouse.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool menuKey = (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+                         (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    if (!menuKey) {
+        ui::Form::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat())
+        ui::Program::current().runHandler([this] { popUpMenuAtWindow(); });
+}
+
+void frm_Clock::popUpMenuAtWindow()
+{
+    // No pointer position means anything to a keyboard user: the menu opens on the window itself.
+    menu_1.popup(mapToGlobal(QPoint(0, 0)));
+    // Highlighted after the events of the popup's opening: Qt tells a reader that the clock is
+    // active again as a popup opens, and a reader told so after the item says the clock instead.
+    QMetaObject::invokeMethod(
+        &menu_1,
+        [this] {
+            if (menu_1.isVisible())
+                menu_1.setActiveAction(menu_1.actions().value(0));
+        },
+        Qt::QueuedConnection);
 }
 
 void frm_Clock::menu_propaty_Click(int /*index*/)

@@ -65,6 +65,9 @@ protected:
     void Form_Activate() override;
     void Form_MouseUp(int button, int shift, float x, float y) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // The date, time and weekday as shown, for a reader that asks.
+    QString accessibleSummary() const override;
 
 private:
     // Grows the window to hold what it shows and cuts titles too long for it (after the layout).
@@ -74,6 +77,8 @@ private:
     float countdownWidth() const; // twips, the widest a countdown gets
     // The schedule rows' font, read afresh for each label.
     void applyScheduleFont(ui::Label &label);
+    // The popup at the window's top-left corner with its first item highlighted, for the keyboard.
+    void popUpMenuAtWindow();
     // Writes the kind into the alarm window (loading it), beeps once and shows the window.
     void raiseAlarm(const QString &kind);
 

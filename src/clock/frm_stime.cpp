@@ -51,6 +51,8 @@ frm_stime::frm_stime()
     Command1.setBackColor(common::rgb(128, 128, 255));
     Command1.setGeometryTwips(1500, kButtonTopTwips, 1032, 432);
     connect(&Command1, &QPushButton::clicked, this, handler([this] { Command1_Click(); }));
+    // Escape acknowledges the alarm as "確認" does, wherever the focus is.
+    setEscapeAction([this] { Command1.click(); });
 }
 
 void frm_stime::composeMessage()

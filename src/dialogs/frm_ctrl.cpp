@@ -8,6 +8,9 @@
 #include "ui/program.h"
 #include "ui/services.h"
 
+#include <QSignalBlocker>
+
+#include <algorithm>
 #include <cstdint>
 
 using namespace settings::keys;
@@ -134,6 +137,8 @@ frm_ctrl::frm_ctrl()
     connect(&Command3, &QPushButton::clicked, this, handler([this] { Command3_Click(); }));
     connect(&Command4, &QPushButton::clicked, this, handler([this] { Command4_Click(); }));
     connect(&HScroll1, &ui::ScrollBar::changed, this, handler([this] { HScroll1_Change(); }));
+    // Escape leaves the dialog as Cancel does, so that the keyboard alone can back out of it.
+    setEscapeAction([this] { Command2.click(); });
 }
 
 frm_ctrl::~frm_ctrl() = default;
@@ -154,6 +159,7 @@ void frm_ctrl::Form_Load()
     Text5.setText(readPart(kWeekdayLeft, kStdWeekdayLeft));
     Text6.setText(readPart(kWeekdayTop, kStdWeekdayTop));
     Text7.setText(sizeText(readPart(kWeekdaySize, kStdWeekdaySize)));
+    showSizeOnBar();
     Text8.setText(readPart(kGaugeWidth, kStdGaugeWidth));
     Text9.setText(readPart(kGaugeHeight, kStdGaugeHeight));
     Text10.setText(readPart(kGaugeLeft, kStdGaugeLeft));
@@ -164,7 +170,7 @@ void frm_ctrl::Form_Load()
     const std::optional<std::int32_t> colour =
         common::readInt32(readPart(kGaugeColour, common::numberText(std::int64_t(kStdGaugeColour))));
     const bool isColour = colour && *colour >= 0 && *colour <= 0xFFFFFF;
-    Text12.setBackColor(isColour ? common::ColourValue(*colour) : kStdGaugeColour);
+    setSampleColour(isColour ? common::ColourValue(*colour) : kStdGaugeColour);
 }
 
 void frm_ctrl::Command1_Click()
@@ -206,7 +212,7 @@ void frm_ctrl::Command3_Click()
     if (!chosen)
         return; // cancelled: nothing changes
     m_pickerColour = *chosen;
-    Text12.setBackColor(*chosen);
+    setSampleColour(*chosen);
 }
 
 void frm_ctrl::Command4_Click()
@@ -214,7 +220,7 @@ void frm_ctrl::Command4_Click()
     if (!ui::services().messageBox->askYesNo(this, QStringLiteral("処理の確認"),
                                              QStringLiteral("標準値に戻しますか？")))
         return;
-    // Into the controls only; OK stores them. The size bar stays where it is.
+    // Into the controls only; OK stores them.
     Text3.setText(kStdDateLeft.toString());
     Text4.setText(kStdDateTop.toString());
     Text1.setText(kStdTimeLeft.toString());
@@ -222,11 +228,28 @@ void frm_ctrl::Command4_Click()
     Text5.setText(kStdWeekdayLeft.toString());
     Text6.setText(kStdWeekdayTop.toString());
     Text7.setText(sizeText(kStdWeekdaySize.toString()));
+    showSizeOnBar();
     Text8.setText(kStdGaugeWidth.toString());
     Text9.setText(kStdGaugeHeight.toString());
     Text10.setText(kStdGaugeLeft.toString());
     Text11.setText(kStdGaugeTop.toString());
-    Text12.setBackColor(kStdGaugeColour);
+    setSampleColour(kStdGaugeColour);
+}
+
+void frm_ctrl::showSizeOnBar()
+{
+    // The bar starts where its box stands, so that its first step goes on from the size shown
+    // (14 to 15), not from 1, and a reader hears the size the box says.
+    const double size = common::roundHalfEven(common::readLenient(Text7.text()));
+    const QSignalBlocker keepsTheText(HScroll1);
+    HScroll1.setValue(int(std::clamp(size, double(HScroll1.minimum()), double(HScroll1.maximum()))));
+}
+
+void frm_ctrl::setSampleColour(common::ColourValue colour)
+{
+    Text12.setBackColor(colour);
+    // The sample shows its colour only as a colour: a reader gets it in words and digits.
+    Text12.editor()->setAccessibleDescription(common::colourText(colour));
 }
 
 void frm_ctrl::HScroll1_Change()

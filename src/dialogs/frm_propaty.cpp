@@ -212,6 +212,8 @@ frm_propaty::frm_propaty()
     connect(&cmd_font, &QPushButton::clicked, this, handler([this] { cmd_font_Click(); }));
     connect(&Command4, &QPushButton::clicked, this, handler([this] { Command4_Click(); }));
     connect(&Command6, &QPushButton::clicked, this, handler([this] { Command6_Click(); }));
+    // Escape leaves the dialog as Cancel does, so that the keyboard alone can back out of it.
+    setEscapeAction([this] { Command2.click(); });
 }
 
 frm_propaty::~frm_propaty() = default;

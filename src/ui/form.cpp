@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPaintEvent>
@@ -344,6 +345,19 @@ void Form::closeEvent(QCloseEvent *event)
     event->ignore();
     Program &program = Program::current();
     program.runHandler([this, &program] { program.unload(this); });
+}
+
+void Form::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (!m_escapeAction || event->key() != Qt::Key_Escape || modifiers != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A held Escape closes this window only, not each window that becomes active after it.
+    if (!event->isAutoRepeat())
+        Program::current().runHandler(m_escapeAction);
 }
 
 void Form::mousePressEvent(QMouseEvent *event)

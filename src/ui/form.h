@@ -53,6 +53,13 @@ public:
     // What a screen reader takes the window for: a frame (the default), a dialog or an alert.
     QAccessible::Role accessibleRole() const { return m_accessibleRole; }
     void setAccessibleRole(QAccessible::Role role) { m_accessibleRole = role; }
+    // What a reader hears of the window beyond its caption when it asks (its focus, Where Am I),
+    // unless a description is set: read at that moment, so that no change of it is ever sent.
+    virtual QString accessibleSummary() const { return QString(); }
+
+    // What Escape does in this window when the control with the focus leaves the key alone: the
+    // Cancel button, the one button or the close box. Nothing unless set.
+    void setEscapeAction(std::function<void()> action) { m_escapeAction = std::move(action); }
 
     bool isMinimised() const { return windowState().testFlag(Qt::WindowMinimized); }
     void setVisible(bool visible) override;
@@ -78,6 +85,7 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -104,6 +112,7 @@ private:
     QSize m_clientSet;
     QSize m_leastClient{0, 0};
     QAccessible::Role m_accessibleRole = QAccessible::Window;
+    std::function<void()> m_escapeAction;
     bool m_drawsControls = false;
     bool m_placeCheckPending = false;
     bool m_placeCheckScheduled = false;

@@ -409,6 +409,39 @@ private Q_SLOTS:
             QCOMPARE(popupAt, window->mapToGlobal(release));
     }
 
+    // Shift+F10 and the Menu key open the popup on the window, its first item highlighted, so that
+    // Enter chooses it; other keys open nothing.
+    void theMenuKeysOpenThePopupAtTheWindow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
+        QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << false;
+        QTest::newRow("Ctrl+Shift+F10")
+            << int(Qt::Key_F10) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+        QTest::newRow("Ctrl+Menu") << int(Qt::Key_Menu) << int(Qt::ControlModifier) << false;
+    }
+    void theMenuKeysOpenThePopupAtTheWindow()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, opens);
+        Fixture f;
+        QMenu &menu = f.clock->menu_1;
+        QTest::keyClick(f.clock->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(menu.isVisible(), opens);
+        if (!opens)
+            return;
+        QCOMPARE(QApplication::activePopupWidget(), &menu);
+        QCOMPARE(menu.pos(), f.clock->mapToGlobal(QPoint(0, 0)));
+        QTRY_COMPARE(menu.activeAction(), &f.clock->menu_propaty);
+        QTest::keyClick(&menu, Qt::Key_Return);
+        QVERIFY(!menu.isVisible());
+        QCOMPARE(f.commands, QStringList{QStringLiteral("properties")});
+    }
+
     void theShortcutsWorkOnlyWhileTheClockIsActive()
     {
         Fixture f;

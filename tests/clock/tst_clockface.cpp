@@ -1,10 +1,12 @@
 // The clock face: design texts until the first tick, then date, weekday, time, gauge and colours.
 #include "clock/frm_clock.h"
 #include "common/palette.h"
+#include "fakes/accessibleevents.h"
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
 #include "ui/units.h"
 
+#include <QAccessible>
 #include <QScreen>
 #include <QTest>
 
@@ -61,6 +63,26 @@ private Q_SLOTS:
         QCOMPARE(c.lbl_4.text(), QStringLiteral("04:47:33"));
         QCOMPARE(c.lbl_3.text(), QStringLiteral("授業の終わり から"));
         QCOMPARE(c.lbl_5.text(), QStringLiteral("16:17:00"));
+    }
+
+    // A reader asking about the clock (its focus, Where Am I) hears the date, time and weekday as
+    // they are at that moment; the ticks tell it nothing about the window.
+    void aReaderAskingHearsDateTimeAndWeekday()
+    {
+        fakes::TestEnvironment env;
+        frm_Clock &c = ui::form<frm_Clock>();
+        QAccessibleInterface *clock = QAccessible::queryAccessibleInterface(&c);
+        QCOMPARE(clock->text(QAccessible::Name), QStringLiteral("ソミラ"));
+        QCOMPARE(clock->text(QAccessible::Description), QStringLiteral("日付 時間 曜日"));
+        fakes::AccessibleEvents recorder;
+        env.clock().set(kWednesday, 21, 7, 33);
+        env.clock().fireTimers();
+        QCOMPARE(clock->text(QAccessible::Description),
+                 QStringLiteral("1997年02月05日 09:07:33 (PM) 水曜日"));
+        env.clock().tick();
+        QCOMPARE(clock->text(QAccessible::Description),
+                 QStringLiteral("1997年02月05日 09:07:34 (PM) 水曜日"));
+        QVERIFY(recorder.about(&c).isEmpty());
     }
 
     // The weekend colour follows the text the previous tick wrote, so it comes one tick late

@@ -10,6 +10,7 @@
 #include "ui/button.h"
 #include "ui/platform.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
@@ -382,6 +383,40 @@ private Q_SLOTS:
         QVERIFY(!ui::loaded<frm_propaty>());
         QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), QStringList());
         QVERIFY(env.fakes().messageBox().calls.isEmpty());
+    }
+
+    // Escape is Cancel wherever the focus is, except where it closes an open list first.
+    void escapeIsCancel_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("cancels");
+        for (const char *focus : {"option button", "check box", "title box", "combo box", "button"})
+            QTest::newRow(focus) << focus << true;
+        QTest::newRow("open list: closes the list only") << "list" << false;
+    }
+    void escapeIsCancel()
+    {
+        QFETCH(QString, focus);
+        fakes::TestEnvironment env;
+        ui::show<frm_Clock>();
+        frm_propaty &d = openDialog();
+        d.chk_sc1txt.setText(QStringLiteral("会議"));
+        const std::pair<const char *, QWidget *> targets[] = {{"option button", &d.opt_lan[1]},
+                                                              {"check box", &d.chk_color},
+                                                              {"title box", d.chk_sc1txt.editor()},
+                                                              {"combo box", &d.cbo_sc1h},
+                                                              {"button", &d.Command5},
+                                                              {"list", d.cbo_sc1h.view()}};
+        QWidget *target = nullptr;
+        for (const auto &[name, widget] : targets)
+            if (focus == QLatin1String(name))
+                target = widget;
+        QTest::keyClick(target, Qt::Key_Escape);
+        QVERIFY(!d.cbo_sc1h.view()->isVisible());
+        env.processEvents(); // a cancelled dialog is destroyed here
+        QTEST(!ui::loaded<frm_propaty>(), "cancels");
+        QTEST(env.program().activeForm() == ui::loaded<frm_Clock>(), "cancels");
+        QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), QStringList());
     }
 
     void okGivesTheClockTheFocus()

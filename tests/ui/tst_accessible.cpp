@@ -316,6 +316,64 @@ private slots:
         QCOMPARE(accessible(&caption)->text(QAccessible::Name), QStringLiteral("左端"));
     }
 
+    // Tabbed into, an empty one-line box tells a reader of the focus before anything else: a
+    // selection or caret event first makes Orca take the box as known and say nothing of it.
+    void anEmptyLineBoxTellsItsFocusFirst()
+    {
+        QWidget window;
+        window.resize(200, 80);
+        QLineEdit before(&window);
+        TextBox box(&window);
+        box.move(0, 40);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before.setFocus(Qt::TabFocusReason);
+        fakes::AccessibleEvents recorder;
+        QTest::keyClick(&before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box.editor());
+        const QList<fakes::AccessibleEvents::Event> told = recorder.about(box.editor());
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.first().type, QAccessible::Focus);
+    }
+
+    // A reader is told the characters an edit removed: Qt's multi-line editor alone tells it as many
+    // spaces, and Orca says "space" at every Backspace.
+    void anEditTellsTheTextItRemoved_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("removed");
+        const QKeySequence endBackspace(Qt::Key_End, Qt::Key_Backspace);
+        QTest::newRow("Backspace") << true << "1368" << endBackspace << "8";
+        QTest::newRow("Delete") << true << "1368" << QKeySequence(Qt::Key_Home, Qt::Key_Delete) << "1";
+        QTest::newRow("Japanese") << true << "昼食" << endBackspace << "食";
+        QTest::newRow("a line break")
+            << true << "ab\ncd" << QKeySequence(Qt::Key_Down, Qt::Key_Home, Qt::Key_Backspace) << "\n";
+        QTest::newRow("typed over the selection")
+            << true << "1368"
+            << QKeySequence(QKeyCombination(Qt::CTRL | Qt::Key_A), QKeyCombination(Qt::Key_7)) << "1368";
+        QTest::newRow("one-line box") << false << "1368" << endBackspace << "8";
+    }
+    void anEditTellsTheTextItRemoved()
+    {
+        QFETCH(bool, multiLine);
+        QFETCH(QString, text);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, removed);
+        TextBox box(nullptr, multiLine ? TextBox::Lines::Multi : TextBox::Lines::Single);
+        box.resize(200, 60);
+        box.setText(text);
+        fakes::AccessibleEvents recorder;
+        QTest::keySequence(box.editor(), keys);
+        QStringList told;
+        for (const auto &e : recorder.about(box.editor()))
+            if (e.type == QAccessible::TextRemoved || e.type == QAccessible::TextUpdated)
+                told << e.removed;
+        QCOMPARE(told, QStringList{removed});
+    }
+
     void comboBoxesAreNamedByTheirCaptions()
     {
         Frame frame(QStringLiteral("スケジュール 1"));
