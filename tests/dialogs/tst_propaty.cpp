@@ -171,6 +171,7 @@ private Q_SLOTS:
     {
         fakes::TestEnvironment env;
         openDialog().Command1.click();
+        fakes::TestEnvironment::waitForStore();
         const QStringList keys{"色",  "言語", "時間", "use1",  "use2",  "txt1", "txt2", "S1h",
                                "S1m", "S2h",  "S2m",  "警告1", "警告2", "S1b",  "S2b"};
         const QStringList values{"0", "0",  "0", "1", "1",  "昼食", "授業の終わり", "12", "45",
@@ -229,6 +230,7 @@ private Q_SLOTS:
         fakes::TestEnvironment env;
         env.put(kStartUp, key, stored);
         openDialog().Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QTEST(env.get(kStartUp, key), "afterOk");
     }
 
@@ -278,6 +280,7 @@ private Q_SLOTS:
         QTest::keyClicks(editor, "cd");
         QVERIFY(ui::loaded<frm_propaty>()); // Enter pressed no button
         d.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QCOMPARE(env.get(kStartUp, kTitle1), QStringLiteral("ab\ncd"));
     }
 
@@ -301,6 +304,7 @@ private Q_SLOTS:
         frm_propaty &d = openDialog();
         typeInto(timeField(d, field), typed);
         d.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QVERIFY(env.fakes().messageBox().calls.isEmpty());
         QCOMPARE(env.get(kStartUp, kTimeKeys[field]), typed);
     }
@@ -343,6 +347,7 @@ private Q_SLOTS:
         d.chk_color.setChecked(true);
         typeInto(timeField(d, field), typed);
         d.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         env.processEvents();
 
         const auto &calls = env.fakes().messageBox().calls;
@@ -389,6 +394,7 @@ private Q_SLOTS:
         fakes::TestEnvironment env;
         ui::show<frm_Clock>();
         openDialog().Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QCOMPARE(env.program().activeForm(), ui::loaded<frm_Clock>());
         QVERIFY(!ui::loaded<frm_propaty>());
     }
@@ -421,6 +427,7 @@ private Q_SLOTS:
         env.processEvents();
         frm_propaty &d = openDialog();
         d.Command5.click();
+        fakes::TestEnvironment::waitForStore();
         QCOMPARE(keysInFileOrder(env.storePath(), "位置"),
                  (QStringList{"横サイズ", "縦サイズ", "左端", "上端"}));
         QCOMPARE(env.get(kPlace, kWidth), common::numberText(clock.width()));
@@ -447,6 +454,7 @@ private Q_SLOTS:
         frm_propaty &d = openDialog();
         ui::pretendPlatformPlacesWindows(false);
         d.Command5.click();
+        fakes::TestEnvironment::waitForStore();
         ui::pretendPlatformPlacesWindows(std::nullopt);
         QCOMPARE(env.get(kPlace, kWidth), QStringLiteral("3300"));
         QCOMPARE(env.get(kPlace, kHeight), QStringLiteral("3600"));
@@ -465,6 +473,7 @@ private Q_SLOTS:
         QVERIFY(!ui::loaded<frm_Clock>());
 
         d.Command5.click();
+        fakes::TestEnvironment::waitForStore();
         const auto &calls = env.fakes().messageBox().calls;
         QCOMPARE(calls.size(), 1);
         QVERIFY2(calls[0].text.contains(QStringLiteral("時計のウィンドウが開いていない")),
@@ -473,6 +482,7 @@ private Q_SLOTS:
         QVERIFY(!ui::loaded<frm_Clock>());
 
         d.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         env.processEvents();
         QCOMPARE(env.get(kStartUp, kTitle1), QStringLiteral("昼食"));
         QVERIFY(!ui::loaded<frm_Clock>()); // not opened again
@@ -523,6 +533,7 @@ private Q_SLOTS:
             if (!unsavable.ready())
                 QSKIP("cannot make a full disk here (a tmpfs needs root)");
             (savePlace ? d.Command5 : d.Command1).click();
+            fakes::TestEnvironment::waitForStore();
             env.processEvents();
             QVERIFY(unsavable.unchanged()); // not even the first few values
         }
@@ -536,6 +547,7 @@ private Q_SLOTS:
 
         // Once the store can save again, the same button succeeds.
         (savePlace ? d.Command5 : d.Command1).click();
+        fakes::TestEnvironment::waitForStore();
         if (savePlace) {
             QCOMPARE(env.get(kPlace, kWidth), common::numberText(ui::loaded<frm_Clock>()->width()));
         } else {
