@@ -35,6 +35,7 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using fakes::DescriptorsUsedUp;
 using fakes::EnvironmentGuard;
 using fakes::FileSizeLimit;
 using fakes::ReplacedCall;
@@ -71,27 +72,6 @@ QStringList keptAside(const QString &dir)
     static const QRegularExpression name(u"^Tavrin\\.ini\\.damaged-\\d{8}-\\d{6}(-\\d+)?$"_s);
     return entriesOf(dir).filter(name);
 }
-
-// Uses up every free file descriptor of this process for as long as it lives.
-class DescriptorsUsedUp final {
-public:
-    DescriptorsUsedUp()
-    {
-        for (int fd; (fd = ::dup(0)) >= 0;)
-            m_fds.push_back(fd);
-        m_error = errno;
-    }
-    ~DescriptorsUsedUp()
-    {
-        for (int fd : m_fds)
-            ::close(fd);
-    }
-    bool usedUp() const { return m_error == EMFILE; }
-
-private:
-    std::vector<int> m_fds;
-    int m_error = 0;
-};
 
 // Sets a file's modification time `seconds` into the past.
 bool age(const QString &path, int seconds)
