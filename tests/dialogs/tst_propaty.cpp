@@ -5,6 +5,7 @@
 #include "clock/frm_clock.h"
 #include "common/readings.h"
 #include "dialogtesting.h"
+#include "fakes/syscallfaults.h"
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
 #include "ui/button.h"
@@ -15,6 +16,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
+#include <semaphore>
 
 using namespace settings::keys;
 using dialogtesting::keysInFileOrder;
@@ -499,6 +503,56 @@ private Q_SLOTS:
         env.processEvents();
         QVERIFY(!ui::loaded<frm_Clock>());
         QCOMPARE(ended.count(), 1);
+    }
+
+    // A save that waits (on a disk slow to sync here) holds no tick: the clock's seconds go on
+    // meanwhile, the dialog keeps its edits, takes no second OK, Cancel or close, shows after a
+    // moment that it is busy, and closes once the save is done.
+    void aSlowSaveHoldsNoTickAndTheDialogWaitsForIt()
+    {
+        fakes::TestEnvironment env;
+        ui::show<frm_Clock>();
+        const frm_Clock &clock = *ui::loaded<frm_Clock>();
+        frm_propaty &d = openDialog();
+        d.chk_sc1txt.setText(QStringLiteral("会議"));
+        static std::binary_semaphore synced{0};
+        static std::atomic<int> syncs{0};
+        syncs = 0;
+        const fakes::ReplacedCall slowSync(&settings::sys::Table::fdatasync, [](int fd) {
+            ++syncs;
+            synced.acquire();
+            return settings::sys::system().fdatasync(fd);
+        });
+        // However the test ends, the save's thread goes on.
+        struct Release {
+            bool done = false;
+            void now() { std::exchange(done, true) ? void() : synced.release(); }
+            ~Release() { now(); }
+        } release;
+
+        d.Command1.click();
+        QTRY_COMPARE_WITH_TIMEOUT(syncs.load(), 1, 30000); // the save waits in its sync
+        QStringList shown;
+        for (int i = 0; i < 3; ++i) {
+            env.clock().tick();
+            shown.append(clock.lbl_hour.text());
+        }
+        QCOMPARE(shown, (QStringList{"09:00:01 (AM)", "09:00:02 (AM)", "09:00:03 (AM)"}));
+        d.chk_sc1txt.setText(QStringLiteral("夕食"));
+        d.Command1.click();
+        d.Command2.click();
+        d.close();
+        env.processEvents();
+        QCOMPARE(ui::loaded<frm_propaty>(), &d);
+        QCOMPARE(d.chk_sc1txt.text(), QStringLiteral("夕食"));
+        QTRY_VERIFY(!d.Command1.isEnabled());
+
+        release.now();
+        env.waitForStore();
+        QVERIFY(!ui::loaded<frm_propaty>());
+        QCOMPARE(env.get(kStartUp, kTitle1), QStringLiteral("会議")); // the first OK's, and only it
+        QCOMPARE(syncs.load(), 1);
+        QVERIFY(env.fakes().messageBox().calls.isEmpty());
     }
 
     void aFailedSaveIsToldStoresNothingAndTheDialogStaysOpen_data()
