@@ -62,6 +62,19 @@ int acceptWithin(int listener)
     return ::poll(&ready, 1, 10000) == 1 ? ::accept(listener, nullptr, nullptr) : -1;
 }
 
+// How often the event loop woke while it ran for `ms` milliseconds.
+int wakesDuring(int ms)
+{
+    int wakes = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&wakes] { ++wakes; });
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(counting);
+    return wakes;
+}
+
 ino_t inodeOf(const QString &path)
 {
     struct stat info {};
@@ -225,16 +238,14 @@ void TestSingleInstance::noFreeDescriptorPausesTheChannelAndLosesNoRequest()
     QSignalSpy raised(m_instance.get(), &SingleInstance::raiseRequested);
     Client client(m_instance->socketPath());
     QVERIFY(client.connected);
+    // Once with descriptors free: the sanitizer build checks the types of these calls the first
+    // time through a pipe, which it could not open later.
+    wakesDuring(0);
     int wakes = 0;
     {
         const fakes::DescriptorsUsedUp used;
         QVERIFY(used.usedUp());
-        const QMetaObject::Connection counting = connect(
-            QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&wakes] { ++wakes; });
-        QEventLoop loop;
-        QTimer::singleShot(500, &loop, &QEventLoop::quit);
-        loop.exec();
-        disconnect(counting);
+        wakes = wakesDuring(500);
     }
     // A spinning loop wakes tens of thousands of times in half a second; a resting one a few.
     QVERIFY2(wakes < 100, qPrintable(QStringLiteral("%1 wake-ups").arg(wakes)));
