@@ -5,8 +5,8 @@
 #include "ui/program.h"
 #include "ui/services.h"
 
-#include <QAbstractButton>
 #include <QEvent>
+#include <QPushButton>
 
 namespace dialogs {
 
@@ -63,7 +63,7 @@ void PendingSave::showBusy(bool busy)
     if (busy) {
         m_dialog.setCursor(Qt::BusyCursor);
         m_focus = m_dialog.focusWidget();
-        for (QAbstractButton *button : m_dialog.findChildren<QAbstractButton *>()) {
+        for (QPushButton *button : m_dialog.findChildren<QPushButton *>()) {
             if (button->isEnabled()) {
                 button->setEnabled(false);
                 m_waiting.emplace_back(button);
@@ -74,7 +74,7 @@ void PendingSave::showBusy(bool busy)
     if (m_waiting.empty())
         return;
     m_dialog.unsetCursor();
-    for (const QPointer<QAbstractButton> &button : m_waiting) {
+    for (const QPointer<QPushButton> &button : m_waiting) {
         if (button)
             button->setEnabled(true);
     }

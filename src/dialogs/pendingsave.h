@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-class QAbstractButton;
+class QPushButton;
 class QWidget;
 
 namespace ui {
@@ -21,7 +21,8 @@ class Form;
 namespace dialogs {
 
 // While a save is under way the dialog keeps its edits and refuses a second save and its own
-// closing (the close box, Cancel); once it has waited a moment it shows that it is busy.
+// closing (the close box, Cancel); once it has waited a moment it shows that it is busy: a busy
+// cursor, and its buttons disabled.
 class PendingSave final : public QObject {
     Q_OBJECT
 public:
@@ -44,8 +45,8 @@ private:
     ui::Form &m_dialog;
     QTimer m_busyLook;
     bool m_busy = false;
-    std::vector<QPointer<QAbstractButton>> m_waiting; // the buttons disabled while it waits
-    QPointer<QWidget> m_focus;                        // what had the focus when they were
+    std::vector<QPointer<QPushButton>> m_waiting; // the buttons disabled while it waits
+    QPointer<QWidget> m_focus;                    // what had the focus when they were
 };
 
 } // namespace dialogs

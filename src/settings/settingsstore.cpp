@@ -610,7 +610,7 @@ struct Store::Impl {
     QString damagedNotice() const
     {
         return QStringLiteral(
-                   "設定ファイル %1 は設定として読めません（%2）。既定の設定で動いています。"
+                   "設定ファイル %1 は設定として読めません: %2。既定の設定で動いています。"
                    "このファイルは消さずに、次に設定を保存するとき %3 として同じフォルダに残します。")
             .arg(nativePathText(path), damage, asideName(Aside::Damaged));
     }
@@ -728,7 +728,7 @@ struct Store::Impl {
         IniDocument::Encoding encoding = IniDocument::Encoding::Utf8;
         std::optional<IniDocument> parsed = IniDocument::parse(bytes, &encoding);
         if (!parsed) {
-            damaged(opened, bytes.contains('\0') ? u"テキストではありません（NUL 文字があります）"_s
+            damaged(opened, bytes.contains('\0') ? u"NUL 文字があり、テキストではありません"_s
                                                  : u"UTF-8 でも Shift_JIS でもない文字があります"_s);
             return std::nullopt;
         }
