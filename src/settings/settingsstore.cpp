@@ -181,11 +181,10 @@ QString reasonText(int error)
         why = u"シンボリックリンクが輪になっています";
         break;
     case EBUSY:
-        why = u"使用中のため置き換えられません（ファイルにほかの場所がマウントされているなど）";
+        why = u"使用中か、マウントされているため置き換えられません";
         break;
     case EXDEV:
-        why = u"別のファイルシステムにあるため置き換えられません（ファイルだけがバインドマウントされているな"
-              u"ど）";
+        why = u"別のファイルシステムにあるため置き換えられません";
         break;
     case ENAMETOOLONG:
         why = u"名前が長すぎます";
