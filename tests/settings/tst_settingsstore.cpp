@@ -81,6 +81,14 @@ bool age(const QString &path, int seconds)
                                                                QFileDevice::FileModificationTime);
 }
 
+// A store in a folder of its own that has saved one title.
+struct SavedStore {
+    QTemporaryDir tmp;
+    QString path = tmp.filePath(u"Tavrin.ini"_s);
+    Store store = Store::atPath(path);
+    bool ok = store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s).ok;
+};
+
 // Our temporary files, left or not.
 QStringList temporaries(const QString &dir)
 {
@@ -753,10 +761,10 @@ void TestSettingsStore::shiftJisFileReadsAsMeantAndIsSavedAsUtf8()
 
 void TestSettingsStore::fifoAtTheLockIsRefusedAtOnce()
 {
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(u"Tavrin.ini"_s);
-    Store store = Store::atPath(path);
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
+    SavedStore saved;
+    QVERIFY(saved.ok);
+    const QString &path = saved.path;
+    Store &store = saved.store;
     const QByteArray before = fileBytes(path);
     const QByteArray lock = QFile::encodeName(path + u".lock"_s);
     QCOMPARE(::mkfifo(lock.constData(), 0600), 0);
@@ -793,10 +801,10 @@ void TestSettingsStore::failingCallIsToldAndChangesNothing()
 {
     QFETCH(Fault, fault);
     QFETCH(QString, words);
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(u"Tavrin.ini"_s);
-    Store store = Store::atPath(path);
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
+    SavedStore saved;
+    QVERIFY(saved.ok);
+    const QString &path = saved.path;
+    Store &store = saved.store;
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     if (fault == Fault::AsideRefused)
         QVERIFY(putFile(path, "garbage\xff"));
@@ -838,8 +846,8 @@ void TestSettingsStore::failingCallIsToldAndChangesNothing()
     QVERIFY(!result);
     QVERIFY2(result.error.contains(words) && result.error.contains(path), qUtf8Printable(result.error));
     QCOMPARE(fileBytes(path), before);
-    QCOMPARE(temporaries(tmp.path()), QStringList());
-    QCOMPARE(keptAside(tmp.path()), QStringList());
+    QCOMPARE(temporaries(saved.tmp.path()), QStringList());
+    QCOMPARE(keptAside(saved.tmp.path()), QStringList());
 
     QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
     QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
@@ -939,10 +947,10 @@ void TestSettingsStore::permissionsAreKeptAndNewOnesPrivate()
 
 void TestSettingsStore::unchangedWriteWaitsForNoLock()
 {
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(u"Tavrin.ini"_s);
-    Store store = Store::atPath(path);
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
+    SavedStore saved;
+    QVERIFY(saved.ok);
+    const QString &path = saved.path;
+    Store &store = saved.store;
     QLockFile held(path + u".lock"_s);
     QVERIFY(held.tryLock(std::chrono::milliseconds(0)));
     // The file holds it already: nothing to save, so another's lock is no reason to fail.
@@ -961,11 +969,11 @@ QString pathOf(int fd)
 
 void TestSettingsStore::runningOutOfMemoryLeaksNoDescriptor()
 {
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(u"Tavrin.ini"_s);
-    Store store = Store::atPath(path);
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
-    const QString leftover = tmp.filePath(u"Tavrin.ini.somira-tmp-aB3dE9"_s);
+    SavedStore saved;
+    QVERIFY(saved.ok);
+    const QString &path = saved.path;
+    Store &store = saved.store;
+    const QString leftover = saved.tmp.filePath(u"Tavrin.ini.somira-tmp-aB3dE9"_s);
     QVERIFY(putFile(leftover, QByteArray()));
     QVERIFY(age(leftover, 3600));
     const int before = openDescriptors();
