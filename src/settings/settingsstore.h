@@ -74,6 +74,7 @@ public:
     // another process or a slow disk can take seconds). `done` runs on the calling thread, through
     // its event loop, once the save is over; not at all when `context` is gone by then. Saves run
     // in the order they were asked for, and reads see what one stored from the moment it is done.
+    // Meant for a store that looks in the background: otherwise a read waits for the save.
     void writeLater(std::vector<Change> changes, QObject *context,
                     std::function<void(const WriteResult &)> done);
 
