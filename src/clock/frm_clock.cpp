@@ -70,6 +70,16 @@ void withSingle(QStringView section, QStringView key, QStringView defaultValue, 
         apply(*v);
 }
 
+// What the store found out about its file (damaged, kept aside, read as Shift_JIS) is told once,
+// in a box that leaves the tick running.
+void tellAboutTheSettingsFile(QWidget *clock)
+{
+    for (const QString &text : settings::defaultStore().takeNotices()) {
+        qWarning("ソミラ: %s", qUtf8Printable(text));
+        ui::services().messageBox->notice(clock, QStringLiteral("ソミラ"), text);
+    }
+}
+
 } // namespace
 
 frm_Clock::frm_Clock()
@@ -335,13 +345,15 @@ void frm_Clock::tmr_tokei_Timer()
     // One reading of the clock for the whole tick, so that every text shows the same second.
     const ui::LocalTime now = ui::services().clock->now();
     // The settings file is looked at once a tick, not once a setting, and its texts are read again
-    // only when it changed: a setting saved or edited shows at the next tick all the same.
+    // only when it changed. The store looks on a thread of its own, so that a slow disk never
+    // holds a tick: a setting saved here shows at the next tick, one edited elsewhere a tick later.
     const settings::Store &store = settings::defaultStore();
     const settings::Store::ReadBatch batch(store);
     if (const quint64 revision = store.revision(); !m_tickSettings || revision != m_tickSettingsRevision) {
         m_tickSettings = schedule::readTickSettings(readTickTexts());
         m_tickSettingsRevision = revision;
     }
+    tellAboutTheSettingsFile(this);
     const QString shownWeekday = lbl_youbi.text();
     const schedule::Tick tick = schedule::computeTick({now.date, now.time, now.epochSecond}, m_lastTick,
                                                       *m_tickSettings, {shp_long.width(), shownWeekday});

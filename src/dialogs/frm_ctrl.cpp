@@ -176,7 +176,7 @@ void frm_ctrl::Form_Load()
 void frm_ctrl::Command1_Click()
 {
     // One save: a disk that fills halfway stores none of them, not the first few.
-    const settings::Change values[] = {
+    std::vector<settings::Change> values = {
         {kParts, kWeekdaySize, lenientNumberText(Text7)},
         {kParts, kDateLeft, lenientNumberText(Text3)},
         {kParts, kDateTop, lenientNumberText(Text4)},
@@ -190,18 +190,16 @@ void frm_ctrl::Command1_Click()
         {kParts, kGaugeLeft, lenientNumberText(Text10)},
         {kParts, kGaugeTop, lenientNumberText(Text11)},
     };
-    if (const settings::WriteResult written = settings::defaultStore().write(values); !written) {
-        // The dialog stays open with its edits, so that OK can be tried again.
-        ui::services().messageBox->tell(this, kCaption,
-                                        QStringLiteral("配置を保存できませんでした。\n") + written.error);
-        return;
-    }
-    // The clock is not given the focus: its places and sizes change at its next activation.
-    ui::Program::current().unload(this);
+    // A save that fails leaves the dialog open with its edits, so that OK can be tried again. The
+    // clock is not given the focus: its places and sizes change at its next activation.
+    m_save.start(std::move(values), QStringLiteral("配置を保存できませんでした。"),
+                 [this] { ui::Program::current().unload(this); });
 }
 
 void frm_ctrl::Command2_Click()
 {
+    if (m_save.busy())
+        return; // the save's answer comes to this dialog
     ui::Program::current().unload(this);
 }
 

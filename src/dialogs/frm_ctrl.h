@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/palette.h"
+#include "dialogs/pendingsave.h"
 #include "ui/button.h"
 #include "ui/form.h"
 #include "ui/frame.h"
@@ -72,4 +73,5 @@ private:
     // The colour picker's own current colour: what it returned last while this dialog is
     // loaded; until then it opens with the sample's colour.
     std::optional<common::ColourValue> m_pickerColour;
+    dialogs::PendingSave m_save{*this};
 };

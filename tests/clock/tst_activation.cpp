@@ -1,11 +1,14 @@
 // The clock's activation layout, its popup menu with shortcuts, exit, and the close box.
 #include "clock/frm_clock.h"
+#include "common/twips.h"
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
 #include "ui/units.h"
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -235,6 +238,31 @@ private Q_SLOTS:
         QVERIFY(!c.lbl_1.isHidden());
         // A face that is not installed still draws Japanese.
         QVERIFY(QFontMetrics(c.lbl_day.font()).inFontUcs4(U'年'));
+    }
+
+    // A place or size edited by hand far beyond any screen (a slip of the keyboard) still brings
+    // the clock onto the screen, and puts no label past what pixel arithmetic can hold.
+    void aPlaceFarBeyondAnyScreenStaysWithinReach_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("左端 far to the left") << kLeft.toString() << u"-32212254000"_s;
+        QTest::newRow("上端 far below") << kTop.toString() << u"1"_s + QString(30, u'0');
+        QTest::newRow("横サイズ vast") << kWidth.toString() << u"99999999999"_s;
+    }
+    void aPlaceFarBeyondAnyScreenStaysWithinReach()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        fakes::TestEnvironment env;
+        env.put(kPlace, key, value);
+        env.put(kParts, kDateLeft, value);
+        ui::show<frm_Clock>();
+        env.processEvents();
+        const frm_Clock &c = *ui::loaded<frm_Clock>();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(c.frameGeometry().topLeft()), qPrintable(value));
+        QVERIFY(std::abs(c.lbl_day.QWidget::x()) <= ui::toPixels(float(common::kMaxTwips)));
     }
 
     void aScheduleNotInUseIsHiddenAndTheOtherKeepsItsPlace()

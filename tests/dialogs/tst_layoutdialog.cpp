@@ -134,6 +134,7 @@ private Q_SLOTS:
         QCOMPARE(shown(f), expectedShown);
 
         f.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QCOMPARE(stored(env),
                  QStringList({"120", "7", "1", "0", "-3", "1", "9.5", "2604", "0", "216", "1368", "255"}));
         QVERIFY(!ui::loaded<frm_ctrl>());
@@ -171,6 +172,7 @@ private Q_SLOTS:
         frm_ctrl &f = ui::form<frm_ctrl>();
         boxOf(f, key).setText(typed);
         f.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QTEST(env.get(kParts, key), "written");
     }
 
@@ -182,6 +184,7 @@ private Q_SLOTS:
         f.Text3.setText(QString());
         QTest::keyClicks(f.Text3.editor(), QStringLiteral("345"));
         QTest::keyClick(f.Text3.editor(), Qt::Key_Return);
+        env.waitForStore();
         QCOMPARE(env.get(kParts, kDateLeft), QStringLiteral("345"));
         QVERIFY(!ui::loaded<frm_ctrl>());
     }
@@ -208,6 +211,7 @@ private Q_SLOTS:
         frm_ctrl &f = ui::form<frm_ctrl>();
         QTEST(f.Text12.backColor(), "sample");
         f.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QTEST(env.get(kParts, kGaugeColour), "written");
     }
 
@@ -382,6 +386,7 @@ private Q_SLOTS:
             QCOMPARE(stored(env), before);
         } else if (then == u"OK") {
             f.Command1.click();
+            fakes::TestEnvironment::waitForStore();
             QCOMPARE(stored(env), kStandardStored);
         }
     }
@@ -414,6 +419,7 @@ private Q_SLOTS:
         QCOMPARE(picker.initials, QList<ColourValue>({kRed, kGreen, kGreen}));
 
         f.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QCOMPARE(env.get(kParts, kGaugeColour), QString::number(kOrange));
 
         picker.willCancel();
@@ -444,6 +450,7 @@ private Q_SLOTS:
             if (!unsavable.ready())
                 QSKIP("cannot make a full disk here (a tmpfs needs root)");
             f.Command1.click();
+            fakes::TestEnvironment::waitForStore();
             env.processEvents();
             QVERIFY(unsavable.unchanged()); // not even the first few values
         }
@@ -458,6 +465,7 @@ private Q_SLOTS:
         QCOMPARE(f.Text3.text(), QStringLiteral("999"));
 
         f.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QCOMPARE(env.get(kParts, kDateLeft), QStringLiteral("999"));
         QVERIFY(!ui::loaded<frm_ctrl>());
     }
@@ -486,6 +494,7 @@ private Q_SLOTS:
         env.fakes().colourPicker().willChoose(kGreen);
         f.Command3.click();
         f.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         env.processEvents();
 
         QVERIFY(!ui::loaded<frm_ctrl>());

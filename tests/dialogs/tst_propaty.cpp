@@ -5,6 +5,7 @@
 #include "clock/frm_clock.h"
 #include "common/readings.h"
 #include "dialogtesting.h"
+#include "fakes/syscallfaults.h"
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
 #include "ui/button.h"
@@ -16,6 +17,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
+#include <semaphore>
 
 using namespace settings::keys;
 using dialogtesting::keysInFileOrder;
@@ -172,6 +176,7 @@ private Q_SLOTS:
     {
         fakes::TestEnvironment env;
         openDialog().Command1.click();
+        fakes::TestEnvironment::waitForStore();
         const QStringList keys{"色",  "言語", "時間", "use1",  "use2",  "txt1", "txt2", "S1h",
                                "S1m", "S2h",  "S2m",  "警告1", "警告2", "S1b",  "S2b"};
         const QStringList values{"0", "0",  "0", "1", "1",  "昼食", "授業の終わり", "12", "45",
@@ -230,6 +235,7 @@ private Q_SLOTS:
         fakes::TestEnvironment env;
         env.put(kStartUp, key, stored);
         openDialog().Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QTEST(env.get(kStartUp, key), "afterOk");
     }
 
@@ -279,6 +285,7 @@ private Q_SLOTS:
         QTest::keyClicks(editor, "cd");
         QVERIFY(ui::loaded<frm_propaty>()); // Enter pressed no button
         d.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QCOMPARE(env.get(kStartUp, kTitle1), QStringLiteral("ab\ncd"));
     }
 
@@ -302,6 +309,7 @@ private Q_SLOTS:
         frm_propaty &d = openDialog();
         typeInto(timeField(d, field), typed);
         d.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QVERIFY(env.fakes().messageBox().calls.isEmpty());
         QCOMPARE(env.get(kStartUp, kTimeKeys[field]), typed);
     }
@@ -344,6 +352,7 @@ private Q_SLOTS:
         d.chk_color.setChecked(true);
         typeInto(timeField(d, field), typed);
         d.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         env.processEvents();
 
         const auto &calls = env.fakes().messageBox().calls;
@@ -424,6 +433,7 @@ private Q_SLOTS:
         fakes::TestEnvironment env;
         ui::show<frm_Clock>();
         openDialog().Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QCOMPARE(env.program().activeForm(), ui::loaded<frm_Clock>());
         QVERIFY(!ui::loaded<frm_propaty>());
     }
@@ -456,6 +466,7 @@ private Q_SLOTS:
         env.processEvents();
         frm_propaty &d = openDialog();
         d.Command5.click();
+        fakes::TestEnvironment::waitForStore();
         QCOMPARE(keysInFileOrder(env.storePath(), "位置"),
                  (QStringList{"横サイズ", "縦サイズ", "左端", "上端"}));
         QCOMPARE(env.get(kPlace, kWidth), common::numberText(clock.width()));
@@ -481,6 +492,7 @@ private Q_SLOTS:
         QVERIFY(clock.lbl_4.geometry().bottom() < clock.QWidget::height());
         frm_propaty &d = openDialog();
         d.Command5.click();
+        fakes::TestEnvironment::waitForStore();
         QCOMPARE(env.get(kPlace, kHeight), common::numberText(grown));
         d.Command2.click(); // Cancel: the clock is activated again, at the size stored
         env.processEvents();
@@ -502,6 +514,7 @@ private Q_SLOTS:
         frm_propaty &d = openDialog();
         ui::pretendPlatformPlacesWindows(false);
         d.Command5.click();
+        fakes::TestEnvironment::waitForStore();
         ui::pretendPlatformPlacesWindows(std::nullopt);
         QCOMPARE(env.get(kPlace, kWidth), QStringLiteral("3300"));
         QCOMPARE(env.get(kPlace, kHeight), QStringLiteral("3600"));
@@ -520,6 +533,7 @@ private Q_SLOTS:
         QVERIFY(!ui::loaded<frm_Clock>());
 
         d.Command5.click();
+        fakes::TestEnvironment::waitForStore();
         const auto &calls = env.fakes().messageBox().calls;
         QCOMPARE(calls.size(), 1);
         QVERIFY2(calls[0].text.contains(QStringLiteral("時計のウィンドウが開いていない")),
@@ -528,6 +542,7 @@ private Q_SLOTS:
         QVERIFY(!ui::loaded<frm_Clock>());
 
         d.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         env.processEvents();
         QCOMPARE(env.get(kStartUp, kTitle1), QStringLiteral("昼食"));
         QVERIFY(!ui::loaded<frm_Clock>()); // not opened again
@@ -544,6 +559,56 @@ private Q_SLOTS:
         env.processEvents();
         QVERIFY(!ui::loaded<frm_Clock>());
         QCOMPARE(ended.count(), 1);
+    }
+
+    // A save that waits (on a disk slow to sync here) holds no tick: the clock's seconds go on
+    // meanwhile, the dialog keeps its edits, takes no second OK, Cancel or close, shows after a
+    // moment that it is busy, and closes once the save is done.
+    void aSlowSaveHoldsNoTickAndTheDialogWaitsForIt()
+    {
+        fakes::TestEnvironment env;
+        ui::show<frm_Clock>();
+        const frm_Clock &clock = *ui::loaded<frm_Clock>();
+        frm_propaty &d = openDialog();
+        d.chk_sc1txt.setText(QStringLiteral("会議"));
+        static std::binary_semaphore synced{0};
+        static std::atomic<int> syncs{0};
+        syncs = 0;
+        const fakes::ReplacedCall slowSync(&settings::sys::Table::fdatasync, [](int fd) {
+            ++syncs;
+            synced.acquire();
+            return settings::sys::system().fdatasync(fd);
+        });
+        // However the test ends, the save's thread goes on.
+        struct Release {
+            bool done = false;
+            void now() { std::exchange(done, true) ? void() : synced.release(); }
+            ~Release() { now(); }
+        } release;
+
+        d.Command1.click();
+        QTRY_COMPARE_WITH_TIMEOUT(syncs.load(), 1, 30000); // the save waits in its sync
+        QStringList shown;
+        for (int i = 0; i < 3; ++i) {
+            env.clock().tick();
+            shown.append(clock.lbl_hour.text());
+        }
+        QCOMPARE(shown, (QStringList{"09:00:01 (AM)", "09:00:02 (AM)", "09:00:03 (AM)"}));
+        d.chk_sc1txt.setText(QStringLiteral("夕食"));
+        d.Command1.click();
+        d.Command2.click();
+        d.close();
+        env.processEvents();
+        QCOMPARE(ui::loaded<frm_propaty>(), &d);
+        QCOMPARE(d.chk_sc1txt.text(), QStringLiteral("夕食"));
+        QTRY_VERIFY(!d.Command1.isEnabled());
+
+        release.now();
+        env.waitForStore();
+        QVERIFY(!ui::loaded<frm_propaty>());
+        QCOMPARE(env.get(kStartUp, kTitle1), QStringLiteral("会議")); // the first OK's, and only it
+        QCOMPARE(syncs.load(), 1);
+        QVERIFY(env.fakes().messageBox().calls.isEmpty());
     }
 
     void aFailedSaveIsToldStoresNothingAndTheDialogStaysOpen_data()
@@ -578,6 +643,7 @@ private Q_SLOTS:
             if (!unsavable.ready())
                 QSKIP("cannot make a full disk here (a tmpfs needs root)");
             (savePlace ? d.Command5 : d.Command1).click();
+            fakes::TestEnvironment::waitForStore();
             env.processEvents();
             QVERIFY(unsavable.unchanged()); // not even the first few values
         }
@@ -591,6 +657,7 @@ private Q_SLOTS:
 
         // Once the store can save again, the same button succeeds.
         (savePlace ? d.Command5 : d.Command1).click();
+        fakes::TestEnvironment::waitForStore();
         if (savePlace) {
             QCOMPARE(env.get(kPlace, kWidth), common::numberText(ui::loaded<frm_Clock>()->width()));
         } else {
