@@ -3,6 +3,7 @@
 
 #include "common/palette.h"
 #include "common/textforms.h"
+#include "settings/defaults.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
 #include "ui/accessible.h"
@@ -12,6 +13,7 @@
 
 using namespace settings::keys;
 using settings::setting;
+namespace defaults = settings::defaults;
 
 namespace {
 constexpr float kMessageMarginTwips = 120; // right of the message, inside the window
@@ -57,9 +59,10 @@ void frm_stime::composeMessage()
     if (!first && !second)
         return; // the design text "お知らせ" or anything else: the message stays
     const QString title =
-        first ? setting(kStartUp, kTitle1, u"昼食") : setting(kStartUp, kTitle2, u"授業の終わり");
+        first ? setting(kStartUp, kTitle1, defaults::kTitle1) : setting(kStartUp, kTitle2, defaults::kTitle2);
     if (kind.startsWith(u"警告")) {
-        const QString lead = setting(kStartUp, first ? kLead1 : kLead2, u"5");
+        const QString lead =
+            setting(kStartUp, first ? kLead1 : kLead2, first ? defaults::kLead1 : defaults::kLead2);
         // CR breaks the message into two lines.
         lbl_1.setText(
             QStringLiteral("「%1」 まで、\r 残り %2分です。").arg(title, common::wholeNumberText(lead)));

@@ -130,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(f.raised, (QStringList{QStringLiteral("ｽｹｼﾞｭｰﾙ 1"), QStringLiteral("警告 2")}));
         QCOMPARE(ui::loaded<frm_stime>()->lbl_2.text(), QStringLiteral("警告 2"));
         QCOMPARE(f.message(),
-                 QStringLiteral("「授業の終わり」 まで、\r 残り 5分です。")); // its own default lead
+                 QStringLiteral("「授業の終わり」 まで、\r 残り 3分です。")); // the lead the tick used
     }
 
     // The clock hands the core the second it handled last: a tick that skipped a warning and its
@@ -159,8 +159,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         const QString absent;
         QTest::newRow("schedule 2") << "ｽｹｼﾞｭｰﾙ 2" << absent << "「授業の終わり」 の時間です。";
-        QTest::newRow("warning 2, lead absent: 5")
-            << "警告 2" << absent << "「授業の終わり」 まで、\r 残り 5分です。";
+        QTest::newRow("warning 2, lead absent: the clock's 3")
+            << "警告 2" << absent << "「授業の終わり」 まで、\r 残り 3分です。";
         QTest::newRow("brackets in a title as typed") << "ｽｹｼﾞｭｰﾙ 2"
                                                       << "「会議」"
                                                       << "「「会議」」 の時間です。";
@@ -228,7 +228,7 @@ private Q_SLOTS:
         f.at(12, 45, 59);
         f.env.clock().tick();
         QCOMPARE(alerts(), (QStringList{QStringLiteral("ｽｹｼﾞｭｰﾙ 1\n「昼食」 の時間です。"),
-                                        QStringLiteral("警告 2\n「授業の終わり」 まで、\n 残り 5分です。")}));
+                                        QStringLiteral("警告 2\n「授業の終わり」 まで、\n 残り 3分です。")}));
         QCOMPARE(iface->text(QAccessible::Description), alerts().last());
     }
 

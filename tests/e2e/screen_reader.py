@@ -124,7 +124,7 @@ def check_clock(texts, day):
     # Schedule 1 at 12:45 and schedule 2 at 16:20 with nothing stored.
     if title1 != ("昼食 まで" if t < seconds_of("12:45:00") else "昼食 から"):
         fail("schedule 1 title %r at %s" % (title1, now))
-    if title2 != "学校の終わり まで":
+    if title2 != "授業の終わり まで":
         fail("schedule 2 title %r" % title2)
     if seconds_of(left1) != abs(seconds_of("12:45:00") - t):
         fail("schedule 1 countdown %r at %s" % (left1, now))
