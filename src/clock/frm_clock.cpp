@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QList>
+#include <QRectF>
 
 using namespace settings::keys;
 namespace defaults = settings::defaults;
@@ -38,6 +40,16 @@ schedule::TickTexts readTickTexts()
                setting(kStartUp, kLead2, defaults::kLead2), setting(kStartUp, kUse2, defaults::kUse2),
                setting(kStartUp, kWarn2, defaults::kWarn2), setting(kStartUp, kTitle2, defaults::kTitle2)}}}};
 }
+
+// The clock source's time zone, as the schedules reckon their instants in it.
+class SourceZone final : public schedule::Zone {
+public:
+    explicit SourceZone(const ui::ClockSource &source) : m_source(source) {}
+    int offsetAt(qint64 epochSecond) const override { return m_source.utcOffset(epochSecond); }
+
+private:
+    const ui::ClockSource &m_source;
+};
 
 schedule::Box boxOf(const ui::Label &label)
 {
@@ -246,7 +258,8 @@ void frm_Clock::menu_end_Click(int /*index*/)
 void frm_Clock::tmr_tokei_Timer()
 {
     // One reading of the clock for the whole tick, so that every text shows the same second.
-    const ui::LocalTime now = ui::services().clock->now();
+    const ui::ClockSource &clock = *ui::services().clock;
+    const ui::LocalTime now = clock.now();
     // The settings file is looked at once a tick, not once a setting, and its texts are read again
     // only when it changed: a setting saved or edited shows at the next tick all the same.
     const settings::Store &store = settings::defaultStore();
@@ -256,9 +269,10 @@ void frm_Clock::tmr_tokei_Timer()
         m_tickSettingsRevision = revision;
     }
     const QString shownWeekday = lbl_youbi.text();
-    const schedule::Tick tick = schedule::computeTick({now.date, now.time, now.epochSecond}, m_lastTick,
-                                                      *m_tickSettings, {shp_long.width(), shownWeekday});
-    m_lastTick = now.epochSecond;
+    const schedule::Tick tick =
+        schedule::computeTick({now.date, now.time, now.epochSecond}, m_alarms, *m_tickSettings,
+                              {shp_long.width(), shownWeekday}, SourceZone(clock));
+    m_alarms = tick.memory;
 
     // What the tick leaves empty stays as it is: a setting that does not read undoes its step only.
     shp_short.setWidth(tick.gaugeWidth);
@@ -291,8 +305,7 @@ void frm_Clock::tmr_tokei_Timer()
             rows[i].warningTime.setText(*face.warningTime);
     }
 
-    for (const schedule::Alarm alarm : tick.raises())
-        raiseAlarm(schedule::kindText(alarm).toString());
+    raiseAlarms(tick.raises());
 
     // By the second tick the first one's glyphs are drawn and cached: the font files' pages read
     // for them need not stay in the program's memory.
@@ -300,17 +313,36 @@ void frm_Clock::tmr_tokei_Timer()
         ui::releaseFontFilePages();
 }
 
-void frm_Clock::raiseAlarm(const QString &kind)
+void frm_Clock::raiseAlarms(std::span<const schedule::Raise> raises)
 {
+    if (raises.empty())
+        return;
+    // A reader speaks a window when it appears, not when an open one changes: alarms that come
+    // while the alarm window is open come in a fresh one, in its place, with what it still told.
+    QList<schedule::Raise> earlier;
+    std::optional<QRectF> place;
+    if (frm_stime *open = ui::loaded<frm_stime>(); open && open->isVisible()) {
+        earlier = open->told();
+        place = QRectF(open->left(), open->top(), open->width(), open->height());
+        ui::unload<frm_stime>();
+    }
     frm_stime &alarm = ui::form<frm_stime>();
-    alarm.lbl_2.setText(kind);
-    ui::services().beeper->beep();
-    // An alarm window that is already the active one is not activated again; it still tells the new kind.
-    const bool wasActive = ui::Program::current().activeForm() == &alarm;
+    if (place) {
+        alarm.setLeft(float(place->left()));
+        alarm.setTop(float(place->top()));
+        alarm.setWidth(float(place->width()));
+        alarm.setHeight(float(place->height()));
+    }
+    for (auto r = earlier.crbegin(); r != earlier.crend(); ++r)
+        alarm.tell(*r);
+    for (const schedule::Raise &r : raises) {
+        alarm.tell(r);
+        // A missed alarm is told, not rung: its time is long past.
+        if (!r.missed)
+            ui::services().beeper->beep();
+    }
     ui::show<frm_stime>();
     // Staying on top is not enough when the window manager keeps the focus in another program:
     // the task bar flags the alarm until the user comes to it.
     QApplication::alert(&alarm);
-    if (wasActive)
-        alarm.composeMessage();
 }

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 class frm_Clock final : public ui::Form {
     Q_OBJECT
@@ -68,11 +69,12 @@ protected:
 private:
     // The schedule rows' font, read afresh for each label.
     void applyScheduleFont(ui::Label &label);
-    // Writes the kind into the alarm window (loading it), beeps once and shows the window.
-    void raiseAlarm(const QString &kind);
+    // Tells the alarm window (loading it) of each alarm, beeps once for each one rung and shows
+    // the window.
+    void raiseAlarms(std::span<const schedule::Raise> raises);
 
-    std::optional<qint64> m_lastTick; // epoch second of the last tick handled
-    int m_ticksHandled = 0;           // counted up to 2
+    schedule::AlarmMemory m_alarms; // the last second handled and the alarms' instants handled
+    int m_ticksHandled = 0;         // counted up to 2
     // The stored texts the tick reads, as read at the store's revision m_tickSettingsRevision.
     std::optional<schedule::TickSettings> m_tickSettings;
     quint64 m_tickSettingsRevision = 0;

@@ -1,8 +1,8 @@
-// frm_stime: design properties, the message composed on activation, and "確認".
+// frm_stime: design properties, the messages composed on activation, and "確認".
 #include "clock/frm_stime.h"
 
 #include "common/palette.h"
-#include "common/textforms.h"
+#include "schedule/message.h"
 #include "settings/defaults.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
@@ -11,12 +11,16 @@
 #include "ui/program.h"
 #include "ui/units.h"
 
+#include <algorithm>
+
 using namespace settings::keys;
 using settings::setting;
 namespace defaults = settings::defaults;
 
 namespace {
-constexpr float kMessageMarginTwips = 120; // right of the message, inside the window
+constexpr float kMessageMarginTwips = 120; // right of and below the message, inside the window
+constexpr float kButtonTopTwips = 2160;    // 確認's design place, below a message of one alarm
+constexpr float kBottomMarginTwips = 108;  // below 確認, as designed
 } // namespace
 
 frm_stime::frm_stime()
@@ -47,42 +51,47 @@ frm_stime::frm_stime()
 
     Command1.setText(QStringLiteral("確認"));
     Command1.setBackColor(common::rgb(128, 128, 255));
-    Command1.setGeometryTwips(1500, 2160, 1032, 432);
+    Command1.setGeometryTwips(1500, kButtonTopTwips, 1032, 432);
     connect(&Command1, &QPushButton::clicked, this, handler([this] { Command1_Click(); }));
+}
+
+void frm_stime::tell(const schedule::Raise &raise)
+{
+    m_told.removeIf(
+        [&raise](const schedule::Raise &r) { return r.alarm == raise.alarm && r.missed == raise.missed; });
+    m_told.prepend(raise);
+    m_unannounced = true;
+    lbl_2.setText(schedule::kindText(raise.alarm).toString());
 }
 
 void frm_stime::composeMessage()
 {
-    const QString kind = lbl_2.text();
-    const bool first = kind == u"警告 1" || kind == u"ｽｹｼﾞｭｰﾙ 1";
-    const bool second = kind == u"警告 2" || kind == u"ｽｹｼﾞｭｰﾙ 2";
-    if (!first && !second)
-        return; // the design text "お知らせ" or anything else: the message stays
-    const QString title =
-        first ? setting(kStartUp, kTitle1, defaults::kTitle1) : setting(kStartUp, kTitle2, defaults::kTitle2);
-    if (kind.startsWith(u"警告")) {
-        const QString lead =
-            setting(kStartUp, first ? kLead1 : kLead2, first ? defaults::kLead1 : defaults::kLead2);
-        // CR breaks the message into two lines.
-        lbl_1.setText(
-            QStringLiteral("「%1」 まで、\r 残り %2分です。").arg(title, common::wholeNumberText(lead)));
-    } else {
-        lbl_1.setText(QStringLiteral("「%1」 の時間です。").arg(title));
+    if (m_told.isEmpty())
+        return; // nothing told yet: the design text "内容" stays
+    QStringList messages;
+    for (const schedule::Raise &r : std::as_const(m_told)) {
+        const bool first = schedule::ofFirstSchedule(r.alarm);
+        const QString title =
+            setting(kStartUp, first ? kTitle1 : kTitle2, first ? defaults::kTitle1 : defaults::kTitle2);
+        messages << schedule::alarmMessage(r, title);
     }
+    // An empty line between two alarms; CR breaks the message into lines.
+    lbl_1.setText(messages.join(QStringLiteral("\r\r")));
     // The message keeps its place and grows to the right; the window widens with it rather than
     // cutting off the end of what the user must read.
     const int needed = lbl_1.geometry().right() + 1 + ui::toPixels(kMessageMarginTwips);
     if (needed > QWidget::width())
         resize(needed, QWidget::height());
-    announce();
-}
-
-void frm_stime::announce()
-{
-    // An alarm that cannot be read is an alarm missed: the alert carries its words, as a message
-    // box's does, and a reader need not hunt for them in the window.
-    setAccessibleDescription(lbl_2.text() + QLatin1Char('\n') + ui::spokenLines(lbl_1.text()));
-    ui::notifyAccessible(this, QAccessible::Alert);
+    // Several alarms push the button down below the last of them, and the window grows with it.
+    Command1.setTop(std::max(kButtonTopTwips, lbl_1.top() + lbl_1.height() + kMessageMarginTwips));
+    const int neededHeight = Command1.geometry().bottom() + 1 + ui::toPixels(kBottomMarginTwips);
+    if (neededHeight > QWidget::height())
+        resize(QWidget::width(), neededHeight);
+    if (m_unannounced) {
+        m_unannounced = false;
+        // The alert's own labels carry its words: a description repeating them would be spoken twice.
+        ui::notifyAccessible(this, QAccessible::Alert);
+    }
 }
 
 void frm_stime::Command1_Click()
