@@ -75,8 +75,9 @@ void frm_stime::composeMessage()
             setting(kStartUp, first ? kTitle1 : kTitle2, first ? defaults::kTitle1 : defaults::kTitle2);
         messages << schedule::alarmMessage(r, title);
     }
-    // An empty line between two alarms; CR breaks the message into lines.
-    lbl_1.setText(messages.join(QStringLiteral("\r\r")));
+    // CR breaks the message into lines; each alarm's starts with its title. No empty line between
+    // them: a screen reader breaks its speech there and may drop what follows.
+    lbl_1.setText(messages.join(u'\r'));
     // The message keeps its place and grows to the right; the window widens with it rather than
     // cutting off the end of what the user must read.
     const int needed = lbl_1.geometry().right() + 1 + ui::toPixels(kMessageMarginTwips);

@@ -35,8 +35,6 @@ struct Fixture {
     }
     void put(QStringView key, const QString &value) { env.put(kStartUp, key, value); }
     QString message() { return ui::loaded<frm_stime>() ? ui::loaded<frm_stime>()->lbl_1.text() : QString(); }
-    // The message of the alarm told last, above the earlier ones.
-    QString newest() { return message().section(QStringLiteral("\r\r"), 0, 0); }
 };
 
 // The Alert events a reader got about alarm windows, one for each window that came up.
@@ -119,7 +117,7 @@ private Q_SLOTS:
         QTest::newRow("lead of 0: no number") << "9"
                                               << "40"
                                               << "0" << 9 * 3600 + 40 * 60 << "09:40:00"
-                                              << "「昼食」 まで、\r 残り 分です。";
+                                              << "「昼食」 まで、\r 残り 分です。\r「昼食」 の時間です。";
     }
     void warnings()
     {
@@ -138,7 +136,7 @@ private Q_SLOTS:
         f.env.clock().tick();
         QVERIFY(!f.raised.isEmpty());
         QCOMPARE(f.raised.last(), QStringLiteral("警告 1")); // a lead of 0 rings the schedule first
-        QTEST(f.newest(), "message");
+        QTEST(f.message(), "message");
     }
 
     // Alarms of one tick all reach the user: one beep each, and every message in the window, the
@@ -154,15 +152,14 @@ private Q_SLOTS:
         QTest::newRow("schedule 1 and warning 2 in one second")
             << "12"
             << "48" << s1 - 1 << QStringList{"ｽｹｼﾞｭｰﾙ 1", "警告 2"}
-            << "「授業の終わり」 まで、\r 残り 3分です。\r\r「昼食」 の時間です。";
-        QTest::newRow("two schedules at one time")
-            << "12"
-            << "45" << s1 - 1 << QStringList{"ｽｹｼﾞｭｰﾙ 1", "ｽｹｼﾞｭｰﾙ 2"}
-            << "「授業の終わり」 の時間です。\r\r「昼食」 の時間です。";
+            << "「授業の終わり」 まで、\r 残り 3分です。\r「昼食」 の時間です。";
+        QTest::newRow("two schedules at one time") << "12"
+                                                   << "45" << s1 - 1 << QStringList{"ｽｹｼﾞｭｰﾙ 1", "ｽｹｼﾞｭｰﾙ 2"}
+                                                   << "「授業の終わり」 の時間です。\r「昼食」 の時間です。";
         QTest::newRow("two caught up by a late tick")
             << "12"
             << "44" << s1 - 100 << QStringList{"ｽｹｼﾞｭｰﾙ 2", "ｽｹｼﾞｭｰﾙ 1"}
-            << "「昼食」 の時間です。\r\r「授業の終わり」 の時間です。";
+            << "「昼食」 の時間です。\r「授業の終わり」 の時間です。";
     }
     void allRaisesOfOneTickAreShown()
     {
@@ -208,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(alarm->top(), top);
         QCOMPARE(f.raised, (QStringList{"警告 1", "ｽｹｼﾞｭｰﾙ 1"}));
         QCOMPARE(alarm->lbl_2.text(), QStringLiteral("ｽｹｼﾞｭｰﾙ 1"));
-        QCOMPARE(f.message(), QStringLiteral("「昼食」 の時間です。\r\r「昼食」 まで、\r 残り 3分です。"));
+        QCOMPARE(f.message(), QStringLiteral("「昼食」 の時間です。\r「昼食」 まで、\r 残り 3分です。"));
         bool shownAgain = false;
         for (const auto &e : recorder.ofType(QAccessible::ObjectShow))
             shownAgain = shownAgain || e.object == alarm;
@@ -320,7 +317,7 @@ private Q_SLOTS:
         alarm.tell(rung(Alarm::Warning1, 2)); // a newer one of a kind takes the older one's place
         ui::show<frm_stime>();
         QCOMPARE(alarm.told().size(), 4);
-        QCOMPARE(alarm.lbl_1.text().count(QStringLiteral("\r\r")), 3);
+        QCOMPARE(alarm.lbl_1.text().count(u'「'), 4);
         QVERIFY(alarm.lbl_1.text().startsWith(QStringLiteral("「昼食」 まで、\r 残り 2分です。")));
         QVERIFY(alarm.Command1.geometry().top() > alarm.lbl_1.geometry().bottom());
         QVERIFY(alarm.Command1.geometry().bottom() < alarm.rect().bottom());
