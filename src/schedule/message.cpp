@@ -40,7 +40,7 @@ QString alarmMessage(const Raise &raise, const QString &title)
         // Not rung, as it is stale; still told, so that nobody wonders why it never came.
         const QString what =
             warning ? QStringLiteral("の %1分前").arg(minutesText(raise.minutes)) : QStringLiteral("の時間");
-        return QStringLiteral("「%1」 %2 (%3) を、\r お知らせできませんでした。")
+        return QStringLiteral("「%1」 %2（%3）を、\r お知らせできませんでした。")
             .arg(title, what, dueText(raise));
     }
     if (warning)

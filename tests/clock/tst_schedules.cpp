@@ -231,9 +231,9 @@ private Q_SLOTS:
         frm_stime *alarm = ui::loaded<frm_stime>();
         QVERIFY(alarm && alarm->isVisible());
         QCOMPARE(alarm->lbl_2.text(), QStringLiteral("ｽｹｼﾞｭｰﾙ 1"));
-        QCOMPARE(f.message(), QStringLiteral("「昼食」 の時間 (12:45) を、\r お知らせできませんでした。"));
+        QCOMPARE(f.message(), QStringLiteral("「昼食」 の時間（12:45）を、\r お知らせできませんでした。"));
         f.env.clock().tick();
-        QCOMPARE(f.message(), QStringLiteral("「昼食」 の時間 (12:45) を、\r お知らせできませんでした。"));
+        QCOMPARE(f.message(), QStringLiteral("「昼食」 の時間（12:45）を、\r お知らせできませんでした。"));
     }
 
     // The clock hands the core the second it handled last: a tick that skipped a warning and its

@@ -706,12 +706,12 @@ private Q_SLOTS:
             << w2 << false << kDay << hms(16, 20, 0) << false << 0 << "会議"
             << "「会議」 まで、\r 残り 分です。";
         QTest::newRow("missed schedule") << s1 << true << kDay << hms(12, 45, 0) << false << 0 << "昼食"
-                                         << "「昼食」 の時間 (12:45) を、\r お知らせできませんでした。";
+                                         << "「昼食」 の時間（12:45）を、\r お知らせできませんでした。";
         QTest::newRow("missed schedule of another day")
             << s1 << true << kDay << hms(9, 5, 0) << true << 0 << "昼食"
-            << "「昼食」 の時間 (2月5日 09:05) を、\r お知らせできませんでした。";
+            << "「昼食」 の時間（2月5日 09:05）を、\r お知らせできませんでした。";
         QTest::newRow("missed warning") << w2 << true << kDay << hms(16, 5, 0) << false << 15 << "会議"
-                                        << "「会議」 の 15分前 (16:05) を、\r お知らせできませんでした。";
+                                        << "「会議」 の 15分前（16:05）を、\r お知らせできませんでした。";
         QTest::newRow("a title as typed") << s1 << false << kDay << 0 << false << 0 << "「%1」"
                                           << "「「%1」」 の時間です。";
     }
