@@ -90,6 +90,20 @@ Tick tickAt(int now, const QString &changes = {}, int last = kNoTick, Shown show
     return computeTick(at(now), memory, readTickSettings(texts(changes)), shown, kUtc);
 }
 
+// The tick of a row with the columns zone, settings, last (empty: the first tick) and now.
+Tick tickOfRow()
+{
+    QFETCH(QString, zone);
+    QFETCH(QString, settings);
+    QFETCH(QString, last);
+    QFETCH(QString, now);
+    const TzZone z{QTimeZone(zone.toUtf8())};
+    AlarmMemory memory;
+    if (!last.isEmpty())
+        memory.lastHandled = reading(last, z).epochSecond;
+    return computeTick(reading(now, z), memory, readTickSettings(texts(settings)), {2604, u"日曜日"}, z);
+}
+
 template<class T> QString shown(const std::optional<T> &value)
 {
     if (!value)
@@ -622,16 +636,7 @@ private Q_SLOTS:
     }
     void theNightsOfTheChange()
     {
-        QFETCH(QString, zone);
-        QFETCH(QString, settings);
-        QFETCH(QString, last);
-        QFETCH(QString, now);
-        const TzZone z{QTimeZone(zone.toUtf8())};
-        AlarmMemory memory;
-        if (!last.isEmpty())
-            memory.lastHandled = reading(last, z).epochSecond;
-        const Tick t =
-            computeTick(reading(now, z), memory, readTickSettings(texts(settings)), {2604, u"日曜日"}, z);
+        const Tick t = tickOfRow();
         QTEST(shown(t.schedules[0].countdown), "countdown1");
         QTEST(shown(t.schedules[0].title), "title1");
         QTEST(kinds(t), "raised");
@@ -672,15 +677,7 @@ private Q_SLOTS:
     }
     void aWarningTellsTheMinutesLeft()
     {
-        QFETCH(QString, zone);
-        QFETCH(QString, settings);
-        QFETCH(QString, last);
-        QFETCH(QString, now);
-        const TzZone z{QTimeZone(zone.toUtf8())};
-        AlarmMemory memory;
-        memory.lastHandled = reading(last, z).epochSecond;
-        const Tick t =
-            computeTick(reading(now, z), memory, readTickSettings(texts(settings)), {2604, u""}, z);
+        const Tick t = tickOfRow();
         QCOMPARE(kinds(t).size(), 1);
         QCOMPARE(t.raises()[0].alarm, Alarm::Warning1);
         QTEST(t.raises()[0].minutes, "minutes");
