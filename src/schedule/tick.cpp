@@ -23,6 +23,29 @@ int timeColourIndex(int second)
     return second <= 10 ? 6 : 6 - (second - 1) / 10;
 }
 
+// The zone around one tick: where its offset is the same two days either side of the tick (every
+// day of the year but a few), the instants the tick looks at need no look at the zone's rules,
+// which costs a lookup in the C library each.
+class SteadyZone final : public Zone {
+public:
+    SteadyZone(const Zone &zone, qint64 around)
+        : m_zone(zone), m_from(around - kSpan), m_to(around + kSpan), m_offset(zone.offsetAt(around)),
+          m_steady(zone.offsetAt(m_from) == m_offset && zone.offsetAt(m_to) == m_offset)
+    {}
+    int offsetAt(qint64 epochSecond) const override
+    {
+        const bool within = epochSecond >= m_from && epochSecond <= m_to;
+        return m_steady && within ? m_offset : m_zone.offsetAt(epochSecond);
+    }
+
+private:
+    static constexpr qint64 kSpan = 50 * 3600; // yesterday's and today's instants, and some
+    const Zone &m_zone;
+    qint64 m_from, m_to;
+    int m_offset;
+    bool m_steady;
+};
+
 // One of the four alarms with its time of day, when it reads and is switched on.
 struct AlarmTime {
     Alarm alarm;
@@ -142,8 +165,9 @@ TickSettings readTickSettings(const TickTexts &texts)
 }
 
 Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSettings &settings,
-                 const Shown &shown, const Zone &zone)
+                 const Shown &shown, const Zone &localZone)
 {
+    const SteadyZone zone(localZone, now.epochSecond);
     Tick tick;
     const int second = now.time % 60;
 
