@@ -219,6 +219,58 @@ void frm_Clock::Form_Activate()
         lbl_3.setVisible(*shown);
         lbl_4.setVisible(*shown);
     }
+    keepEverythingInside();
+}
+
+void frm_Clock::keepEverythingInside()
+{
+    // A larger or bold font would cut the last rows or the countdowns at the window's edge: the
+    // window grows to hold them, never shrinking below its stored size. Pixels.
+    const int margin = ui::toPixels(schedule::kRowsMargin);
+    int right = 0, bottom = 0;
+    for (const QWidget *w : std::initializer_list<const QWidget *>{&lbl_day, &lbl_hour, &lbl_youbi, &shp_long,
+                                                                   &lbl_1, &lbl_2, &lbl_3, &lbl_4}) {
+        if (w->isHidden())
+            continue;
+        bottom = std::max(bottom, w->geometry().bottom() + 1 + margin);
+        if (w != &lbl_1 && w != &lbl_2 && w != &lbl_3 && w != &lbl_4)
+            right = std::max(right, w->geometry().right() + 1 + margin);
+    }
+    const float countdown = countdownWidth();
+    if (!lbl_1.isHidden() || !lbl_3.isHidden()) {
+        const schedule::RowWidths widths{lbl_1.widthFor(lbl_1.text()), lbl_3.widthFor(lbl_3.text()),
+                                         lbl_1.widthFor(schedule::kRoomTitle1.toString()),
+                                         lbl_3.widthFor(schedule::kRoomTitle2.toString()), countdown};
+        right = std::max(right, ui::toPixels(schedule::rowsWidth(lbl_1.left(), widths)));
+    }
+    setLeastClientSize(QSize(right, bottom));
+    m_rowsLaidOut = true;
+    fitTitlesToWidth();
+}
+
+float frm_Clock::countdownWidth() const
+{
+    return std::max(lbl_2.width(), lbl_2.widthFor(schedule::kCountdownSample.toString()));
+}
+
+void frm_Clock::fitTitlesToWidth()
+{
+    // A title longer than the room is cut, and the countdowns hang from the title as cut.
+    const schedule::TitleLimits limits =
+        schedule::titleLimits(lbl_1.left(), ui::toTwips(QWidget::width()), countdownWidth());
+    lbl_1.setWidthLimit(limits.title1);
+    lbl_3.setWidthLimit(limits.title2);
+    place(lbl_2, schedule::firstCountdownPlace(boxOf(lbl_1)));
+    place(lbl_4, schedule::secondCountdownPlace(boxOf(lbl_3), boxOf(lbl_2)));
+}
+
+void frm_Clock::resizeEvent(QResizeEvent *event)
+{
+    ui::Form::resizeEvent(event);
+    // The window manager's frame, known once the window is up, or the user's own size leave the
+    // rows another width than the layout had: the titles give way to the countdowns again.
+    if (m_rowsLaidOut)
+        fitTitlesToWidth();
 }
 
 void frm_Clock::applyScheduleFont(ui::Label &label)

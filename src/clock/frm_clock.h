@@ -65,8 +65,14 @@ protected:
     // The activation layout: the stored size and place of the window and of its elements.
     void Form_Activate() override;
     void Form_MouseUp(int button, int shift, float x, float y) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Grows the window to hold what it shows and cuts titles too long for it (after the layout).
+    void keepEverythingInside();
+    // The schedule titles cut to the window's width, the countdowns placed from them.
+    void fitTitlesToWidth();
+    float countdownWidth() const; // twips, the widest a countdown gets
     // The schedule rows' font, read afresh for each label.
     void applyScheduleFont(ui::Label &label);
     // Tells the alarm window (loading it) of each alarm, beeps once for each one rung and shows
@@ -75,6 +81,7 @@ private:
 
     schedule::AlarmMemory m_alarms; // the last second handled and the alarms' instants handled
     int m_ticksHandled = 0;         // counted up to 2
+    bool m_rowsLaidOut = false;     // by an activation: the titles follow the window's width
     // The stored texts the tick reads, as read at the store's revision m_tickSettingsRevision.
     std::optional<schedule::TickSettings> m_tickSettings;
     quint64 m_tickSettingsRevision = 0;

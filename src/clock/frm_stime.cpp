@@ -18,9 +18,9 @@ using settings::setting;
 namespace defaults = settings::defaults;
 
 namespace {
-constexpr float kMessageMarginTwips = 120; // right of and below the message, inside the window
-constexpr float kButtonTopTwips = 2160;    // 確認's design place, below a message of one alarm
-constexpr float kBottomMarginTwips = 108;  // below 確認, as designed
+constexpr float kMessageMarginTwips = 120; // right of the message, inside the window
+constexpr float kButtonTopTwips = 2160;    // of 確認, as designed
+constexpr float kBelowButtonTwips = 108;   // between 確認 and the window's bottom, as designed
 } // namespace
 
 frm_stime::frm_stime()
@@ -78,21 +78,34 @@ void frm_stime::composeMessage()
     // CR breaks the message into lines; each alarm's starts with its title. No empty line between
     // them: a screen reader breaks its speech there and may drop what follows.
     lbl_1.setText(messages.join(u'\r'));
-    // The message keeps its place and grows to the right; the window widens with it rather than
-    // cutting off the end of what the user must read.
-    const int needed = lbl_1.geometry().right() + 1 + ui::toPixels(kMessageMarginTwips);
-    if (needed > QWidget::width())
-        resize(needed, QWidget::height());
-    // Several alarms push the button down below the last of them, and the window grows with it.
-    Command1.setTop(std::max(kButtonTopTwips, lbl_1.top() + lbl_1.height() + kMessageMarginTwips));
-    const int neededHeight = Command1.geometry().bottom() + 1 + ui::toPixels(kBottomMarginTwips);
-    if (neededHeight > QWidget::height())
-        resize(QWidget::width(), neededHeight);
+    fitMessageToScreen();
     if (m_unannounced) {
         m_unannounced = false;
-        // The alert's own labels carry its words: a description repeating them would be spoken twice.
-        ui::notifyAccessible(this, QAccessible::Alert);
+        announce();
     }
+}
+
+void frm_stime::fitMessageToScreen()
+{
+    // The message keeps its place and grows to the right; the window widens with it rather than
+    // cut off the end of what the user must read, up to the screen's edge: a longer message wraps,
+    // so that the close box stays on the screen.
+    const int margin = ui::toPixels(kMessageMarginTwips);
+    lbl_1.setWidthLimit(ui::toTwips(clientRoom().width() - lbl_1.x() - margin), ui::Label::Overflow::Wrap);
+    // So many lines that they would run under 確認: it moves down below them, the window with it.
+    const int buttonTop = std::max(ui::toPixels(kButtonTopTwips), lbl_1.geometry().bottom() + 1 + margin);
+    Command1.setTop(ui::toTwips(buttonTop));
+    const int height = buttonTop > ui::toPixels(kButtonTopTwips)
+                           ? Command1.geometry().bottom() + 1 + ui::toPixels(kBelowButtonTwips)
+                           : 0;
+    setLeastClientSize(QSize(lbl_1.geometry().right() + 1 + margin, height));
+}
+
+void frm_stime::announce()
+{
+    // The alert's own labels carry its words, and a reader speaks them; a description repeating
+    // them would be spoken a second time.
+    ui::notifyAccessible(this, QAccessible::Alert);
 }
 
 void frm_stime::Command1_Click()

@@ -28,10 +28,15 @@ public:
 
     void Command1_Click();
 
-protected:
-    void Form_Activate() override { composeMessage(); }
-
 private:
+    // The window as wide as the message, up to its screen; beyond, the message wraps.
+    void fitMessageToScreen();
+    // Tells a screen reader that alarms have come.
+    void announce();
+
     QList<schedule::Raise> m_told; // newest first
     bool m_unannounced = false;
+
+protected:
+    void Form_Activate() override { composeMessage(); }
 };

@@ -38,6 +38,12 @@ public:
     // The design place and size: the frame's top-left corner at left, top, and a client area of
     // width x height, so that what the design placed inside the window fits under any title bar.
     void setGeometryTwips(float left, float top, float width, float height);
+    // The client area is kept at least this large, in pixels, so that what the window lays out is
+    // not cut: a size asked for grows by what is missing, up to the room its screen leaves (see
+    // clientRoom), and never shrinks for it. 0 × 0 (the default) asks nothing.
+    void setLeastClientSize(QSize pixels);
+    // The largest client area the screen the window lies on leaves it, in pixels.
+    QSize clientRoom() const;
 
     // Design properties.
     void setCaption(const QString &caption) { setWindowTitle(caption); }
@@ -96,6 +102,7 @@ private:
     std::optional<QSize> m_outerWanted;
     QSize m_extraUsed;
     QSize m_clientSet;
+    QSize m_leastClient{0, 0};
     QAccessible::Role m_accessibleRole = QAccessible::Window;
     bool m_drawsControls = false;
     bool m_placeCheckPending = false;

@@ -258,6 +258,33 @@ private Q_SLOTS:
         QCOMPARE(row2InUse[0], row2InUse[1]);
     }
 
+    // Narrowed by hand, the window cuts its titles before its countdowns; a title the tick writes
+    // anew is cut the same way, and the window widened again shows the rows as laid out.
+    void aNarrowedWindowCutsItsTitlesNotItsCountdowns()
+    {
+        fakes::TestEnvironment env;
+        ui::show<frm_Clock>();
+        frm_Clock &c = *ui::loaded<frm_Clock>();
+        env.processEvents();
+        const QSize laidOut = c.size();
+        const QPoint countdownLaidOut = c.lbl_2.pos();
+        c.resize(130, laidOut.height());
+        env.processEvents();
+        for (const ui::Label *l : {&c.lbl_1, &c.lbl_2, &c.lbl_3, &c.lbl_4})
+            QVERIFY2(c.rect().contains(l->geometry()), qPrintable(l->text()));
+        QCOMPARE(c.lbl_3.lines(), QStringList{defaults::kTitle2.toString() + u" まで"_s});
+        QVERIFY2(c.lbl_3.shownLines().front().endsWith(u"… まで"_s),
+                 qPrintable(c.lbl_3.shownLines().front()));
+        env.clock().set(kDay, 17, 0, 0);
+        env.clock().fireTimers();
+        QCOMPARE(c.lbl_3.text(), defaults::kTitle2.toString() + u" から"_s);
+        QVERIFY(c.lbl_3.shownLines().front().endsWith(u"… から"_s));
+        c.resize(laidOut);
+        env.processEvents();
+        QCOMPARE(c.lbl_3.shownLines(), c.lbl_3.lines());
+        QCOMPARE(c.lbl_2.pos(), countdownLaidOut);
+    }
+
     void aKaraTitleReturnsToMadeAtActivationAndBackAtTheNextTick()
     {
         fakes::TestEnvironment env;

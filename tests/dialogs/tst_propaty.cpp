@@ -445,6 +445,26 @@ private Q_SLOTS:
         QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), QStringList());
     }
 
+    // A clock grown at its activation to hold a bold schedule font keeps that size once stored.
+    void savePlaceKeepsTheSizeTheClockGrewTo()
+    {
+        fakes::TestEnvironment env;
+        env.put(kPlace, kHeight, QStringLiteral("2400")); // too low for the rows in any font
+        env.put(kStartUp, kScheduleBold, QStringLiteral("True"));
+        ui::show<frm_Clock>();
+        frm_Clock &clock = *ui::loaded<frm_Clock>();
+        env.processEvents();
+        const float grown = clock.height();
+        QVERIFY2(grown > 2400, qPrintable(QString::number(grown)));
+        QVERIFY(clock.lbl_4.geometry().bottom() < clock.QWidget::height());
+        frm_propaty &d = openDialog();
+        d.Command5.click();
+        QCOMPARE(env.get(kPlace, kHeight), common::numberText(grown));
+        d.Command2.click(); // Cancel: the clock is activated again, at the size stored
+        env.processEvents();
+        QCOMPARE(clock.height(), grown);
+    }
+
     void savePlaceWhereTheCompositorPlacesWindowsKeepsTheStoredPlace()
     {
         fakes::TestEnvironment env;

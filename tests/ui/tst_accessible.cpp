@@ -150,6 +150,48 @@ private slots:
         QCOMPARE(text->offsetAtPoint(text->characterRect(14).center()), 14);
     }
 
+    // A title cut to its width reads whole; the characters left out stand where the "…" does,
+    // and a wrapped message's characters where its lines are drawn.
+    void aCutOrWrappedLabelReadsWhole()
+    {
+        QWidget window;
+        window.resize(400, 200);
+        Label title(&window);
+        title.move(10, 20);
+        title.setFontName(QStringLiteral("IPAMincho"));
+        title.setFontSize(12);
+        title.setAutoSize(true);
+        title.setWidthLimit(toTwips(160));
+        const QString whole = QStringLiteral("第三会議室での定例打ち合わせの開始時刻 まで");
+        title.setText(whole);
+        Label message(&window);
+        message.move(10, 60);
+        message.setAutoSize(true);
+        message.setWidthLimit(toTwips(120), Label::Overflow::Wrap);
+        message.setText(QStringLiteral("「第三会議室での定例」 の時間です。\r 残り 5分です。"));
+        window.show();
+
+        QAccessibleInterface *iface = accessible(&title);
+        QCOMPARE(iface->text(QAccessible::Name), whole);
+        QCOMPARE(allText(iface), whole);
+        const QString shown = title.shownLines().front();
+        const int ellipsis = int(shown.indexOf(QChar(0x2026)));
+        QVERIFY(ellipsis > 0);
+        QAccessibleTextInterface *text = iface->textInterface();
+        const QRect cutAt = text->characterRect(ellipsis);
+        QCOMPARE(text->characterRect(ellipsis + 3), cutAt);
+        QVERIFY(text->characterRect(ellipsis - 1).right() < cutAt.left());
+        const int ma = int(whole.size()) - 2; // "ま" of " まで", drawn after the "…"
+        QVERIFY(text->characterRect(ma).left() > cutAt.right());
+        QVERIFY(iface->rect().contains(text->characterRect(int(whole.size()) - 1)));
+
+        iface = accessible(&message);
+        QCOMPARE(iface->text(QAccessible::Name),
+                 QStringLiteral("「第三会議室での定例」 の時間です。\n 残り 5分です。"));
+        QVERIFY(message.shownLines().size() > 2);
+        verifyCharacterPlaces(iface);
+    }
+
     void labelTellsANameChangeOnly()
     {
         Label label;
