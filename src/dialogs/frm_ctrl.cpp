@@ -232,7 +232,7 @@ void frm_ctrl::Command4_Click()
 void frm_ctrl::showSizeOnBar()
 {
     // The bar starts where its box stands, so that its first step goes on from the size shown
-    // (14 to 15), not from 1, and a reader hears the size the box says.
+    // (12 to 13), not from 1, and a reader hears the size the box says.
     const double size = common::roundHalfEven(common::readLenient(Text7.text()));
     const QSignalBlocker keepsTheText(HScroll1);
     HScroll1.setValue(int(std::clamp(size, double(HScroll1.minimum()), double(HScroll1.maximum()))));

@@ -127,6 +127,7 @@ private Q_SLOTS:
         QCOMPARE(f.Text7.text(), QStringLiteral(" 12 ") + kPoints.mid(1));
         QCOMPARE(f.Text12.backColor(), kBlue);
         f.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QCOMPARE(stored(env), kStandardStored);
     }
 
@@ -290,7 +291,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), &f.HScroll1);
         const std::pair<Qt::Key, int> steps[] = {
-            {Qt::Key_Right, 15}, {Qt::Key_PageDown, 16}, {Qt::Key_End, 50}, {Qt::Key_Right, 50},
+            {Qt::Key_Right, 13}, {Qt::Key_PageDown, 14}, {Qt::Key_End, 50}, {Qt::Key_Right, 50},
             {Qt::Key_Left, 49},  {Qt::Key_PageUp, 48},   {Qt::Key_Home, 1}, {Qt::Key_Left, 1}};
         for (const auto &[key, value] : steps) {
             QTest::keyClick(&f.HScroll1, key);
@@ -327,7 +328,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored"); // null: absent
         QTest::addColumn<int>("bar");
-        QTest::newRow("absent: 14") << QString() << 14;
+        QTest::newRow("absent: the default") << QString() << defaults::kWeekdaySize.toInt();
         QTest::newRow("30") << "30" << 30;
         QTest::newRow("9.5 to the even 10") << "9.5" << 10;
         QTest::newRow("10.5 to the even 10") << "10.5" << 10;
@@ -343,7 +344,7 @@ private Q_SLOTS:
         if (!stored.isNull())
             env.put(kParts, kWeekdaySize, stored);
         frm_ctrl &f = ui::form<frm_ctrl>();
-        const QString shownSize = sizeText(stored.isNull() ? QStringLiteral("14") : stored);
+        const QString shownSize = sizeText(stored.isNull() ? defaults::kWeekdaySize.toString() : stored);
         QCOMPARE(f.Text7.text(), shownSize);
         QCOMPARE(f.HScroll1.value(), bar);
         QCOMPARE(QAccessible::queryAccessibleInterface(&f.HScroll1)->valueInterface()->currentValue().toInt(),
