@@ -238,11 +238,31 @@ QString defaultFilePath(const QString &applicationName)
     return config + u'/' + applicationName + u'/' + applicationName + QStringLiteral(".ini");
 }
 
+// A waiter tries every 1 to 5 ms and gets in between quick saves; after a slow one (a busy disk)
+// this process leaves the lock free for two such tries, or the waiter times out behind its saves.
+constexpr std::chrono::milliseconds kTurn = 10ms;
+std::atomic<std::chrono::steady_clock::time_point> lastSlowRelease{};
+
+// Notes a slow save's release of the lock: declared after the lock, it ends just before it.
+class ReleaseNote final {
+public:
+    ~ReleaseNote()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_taken > kTurn)
+            lastSlowRelease = now;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_taken = std::chrono::steady_clock::now();
+};
+
 // QLockFile::tryLock(timeout) doubles its pause after each try (100 ms, 200 ms, ...), so a process
 // saving many keys in a row starves another one; short, uneven pauses let both take turns.
 // 0, or the errno of the last failed try when it was no wait for another holder.
 int takeLock(QLockFile &lock)
 {
+    std::this_thread::sleep_until(lastSlowRelease.load() + kTurn);
     const QDeadlineTimer deadline(kLockWait);
     for (;;) {
         errno = 0;
@@ -911,6 +931,7 @@ struct Store::Impl {
         lock.setStaleLockTime(kStaleLock);
         if (const int error = takeLock(lock); !lock.isLocked())
             return lockFailure(lock, error, folder);
+        const ReleaseNote released;
 
         // Another process may have saved since we last looked: start from what the file holds now,
         // and take nothing for damage that was not read under the lock.

@@ -22,7 +22,10 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 E2E_TIMEOUT=${SOMIRA_E2E_TIMEOUT:-30}
 
 E2E_TMP=$(mktemp -d)
-export XDG_CONFIG_HOME=$E2E_TMP/config XDG_RUNTIME_DIR=$E2E_TMP/run
+# The runtime folder in memory, as a desktop session has it: on a disk, the lock each start takes
+# there waits for a sync, seconds on a busy disk.
+E2E_RUN=$(mktemp -d -p /dev/shm 2>/dev/null) || E2E_RUN=$E2E_TMP/run
+export XDG_CONFIG_HOME=$E2E_TMP/config XDG_RUNTIME_DIR=$E2E_RUN
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
 E2E_LAST=
@@ -56,14 +59,14 @@ e2e_cleanup() {
         wait "${pids[@]}" 2>/dev/null || true
     fi
     xvfb_stop
-    rm -rf "$E2E_TMP"
+    rm -rf "$E2E_TMP" "$E2E_RUN"
     exit "$status"
 }
 trap e2e_cleanup EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
-XVFB_LEFTOVERS=("$E2E_TMP")
+XVFB_LEFTOVERS=("$E2E_TMP" "$E2E_RUN")
 xvfb_start 1024x768x24
 
 e2e_ms() { echo $((${EPOCHREALTIME//[!0-9]/} / 1000)); }

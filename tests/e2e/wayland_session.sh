@@ -9,7 +9,11 @@ unset DISPLAY
 socket=wayland-somira-$$
 weston --backend=headless-backend.so --socket="$socket" --width=1024 --height=768 --idle-time=0 \
     >"$E2E_TMP/weston.log" 2>&1 &
-compositor_up() { [ -S "$XDG_RUNTIME_DIR/$socket" ] || { E2E_LAST=$(tail -n 1 "$E2E_TMP/weston.log"); false; }; }
+# Until it takes connections: its socket file is there a moment before it listens on it.
+compositor_up() {
+    "$SOMIRA_E2E_HELPER" hold "$XDG_RUNTIME_DIR/$socket" 0 >/dev/null 2>&1 ||
+        { E2E_LAST=$(tail -n 1 "$E2E_TMP/weston.log"); false; }
+}
 wait_for "the compositor's socket" compositor_up
 export WAYLAND_DISPLAY=$socket
 

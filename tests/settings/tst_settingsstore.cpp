@@ -274,6 +274,19 @@ void TestSettingsStore::namesMeetRegardlessOfCase()
     const QStringList lines = QString::fromUtf8(fileBytes(store.filePath())).split(u'\n');
     QCOMPARE(lines.filter(QRegularExpression(u"^\\["_s)), QStringList{u'[' + firstSection + u']'});
     QCOMPARE(lines.filter(QRegularExpression(u"^[^;].*="_s)), QStringList{firstKey + u"=2"_s});
+
+    // A file edited by hand holding the key twice, spelled both ways: the later value counts, and
+    // a change is written under the first spelling.
+    const QString edited = tmp.filePath(u"edited.ini"_s);
+    const QString text = u'[' + firstSection + u"]\n"_s + firstKey + u"=1\n["_s + otherSection + u"]\n"_s +
+                         otherKey + u"=2\n"_s;
+    QVERIFY(putFile(edited, text.toUtf8()));
+    Store handEdited = Store::atPath(edited);
+    QCOMPARE(handEdited.read(firstSection, firstKey, u"none"_s), u"2"_s);
+    QVERIFY(handEdited.write(otherSection, otherKey, u"3"_s));
+    const QStringList keyLines =
+        QString::fromUtf8(fileBytes(edited)).split(u'\n').filter(QRegularExpression(u"^[^;].*="_s));
+    QCOMPARE(keyLines, (QStringList{firstKey + u"=1"_s, firstKey + u"=3"_s}));
 }
 
 void TestSettingsStore::absentKeyGivesExactlyTheDefault_data()
@@ -363,6 +376,10 @@ void TestSettingsStore::valuesAndNamesComeBackExactly()
     const QByteArray bytes = fileBytes(store.filePath());
     QCOMPARE(bytes.count('\n'), 3);
     QVERIFY(!bytes.contains('\r'));
+    // Nor anything an editor takes for a line end or does not show: those are written as escapes.
+    static const QRegularExpression unseen(
+        u"[\\x{0}-\\x{9}\\x{B}-\\x{1F}\\x{7F}-\\x{9F}\\x{2028}\\x{2029}\\x{FEFF}]"_s);
+    QCOMPARE(unseen.match(QString::fromUtf8(bytes)).captured(), QString());
 }
 
 void TestSettingsStore::fileReadsAsWritten()
@@ -426,6 +443,9 @@ void TestSettingsStore::handWrittenFileReadsAsMeantAndKeepsItsLines_data()
     QTest::newRow("a backslash that starts no escape")
         << QByteArray("[Start_up]\ntxt1=C:\\dir\\x \\u{zz}\\\n")
         << QStringList{u"Start_up|txt1|C:\\dir\\x \\u{zz}\\"_s};
+    QTest::newRow("code escapes, beyond 16 bits too")
+        << QByteArray("[Start_up]\ntxt1=\\u{1F600}\\u{6642}\\u{20}\\u{D800}\n")
+        << QStringList{u"Start_up|txt1|\U0001F600時 "_s + QChar(0xD800)};
     QTest::newRow("blank lines, tabs and spaces")
         << QByteArray("\n\n  [ Start_up ]  \n\n  S1h   =   7  \n\n\n[部品]\n\tGTop\t=\t5\t\n\n")
         << QStringList{u"Start_up|S1h|7"_s, u"部品|GTop|5"_s};
@@ -444,20 +464,21 @@ void TestSettingsStore::handWrittenFileReadsAsMeantAndKeepsItsLines()
     QTemporaryDir tmp;
     const QString path = tmp.filePath(u"Tavrin.ini"_s);
     QVERIFY(putFile(path, file));
-    const auto readsAsMeant = [&reads](const Store &store) {
+    // What the store reads for the names of `reads`, in its form.
+    const auto readsOf = [&reads](const Store &store) {
+        QStringList got;
         for (const QString &read : reads) {
             const QStringList parts = read.split(u'|');
-            if (store.read(parts[0], parts[1], u"<absent>"_s) != parts[2])
-                return false;
+            got += parts[0] + u'|' + parts[1] + u'|' + store.read(parts[0], parts[1], u"<absent>"_s);
         }
-        return true;
+        return got;
     };
     Store store = Store::atPath(path);
-    QVERIFY(readsAsMeant(store));
+    QCOMPARE(readsOf(store), reads);
 
     QVERIFY(store.write(keys::kStartUp, u"新しい"_s, u"1"_s));
     QCOMPARE(keptAside(tmp.path()), QStringList());
-    QVERIFY(readsAsMeant(Store::atPath(path)));
+    QCOMPARE(readsOf(Store::atPath(path)), reads);
     QCOMPARE(Store::atPath(path).read(keys::kStartUp, u"新しい"_s, {}), u"1"_s);
 
     static const QRegularExpression lineEnd(u"\r\n|\n|\r"_s);
@@ -472,6 +493,14 @@ void TestSettingsStore::handWrittenFileReadsAsMeantAndKeepsItsLines()
         at = after.indexOf(line, at);
         QVERIFY2(at >= 0, qPrintable(u"lost: "_s + line));
     }
+
+    // The same lines with LF ends save to the same file: a CR LF is one line end, not two.
+    QByteArray lf = file;
+    lf.replace("\r\n", "\n").replace('\r', '\n');
+    const QString lfPath = tmp.filePath(u"lf.ini"_s);
+    QVERIFY(putFile(lfPath, lf));
+    QVERIFY(Store::atPath(lfPath).write(keys::kStartUp, u"新しい"_s, u"1"_s));
+    QCOMPARE(fileBytes(path), fileBytes(lfPath));
 
     // A later save changes its own line and nothing else.
     QVERIFY(store.write(keys::kStartUp, u"新しい"_s, u"2"_s));

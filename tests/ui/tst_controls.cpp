@@ -606,7 +606,8 @@ void TestControls::glyphTableLaysOutAsTheShaper_data()
 }
 
 // Whatever a font's table lays out is exactly what the shaper lays out: the same glyphs of the
-// same font at the same places, the same width. Texts it does not hold are left to the shaper.
+// same font at the same places, the same width, whatever tables other screens have. Texts it does
+// not hold are left to the shaper.
 void TestControls::glyphTableLaysOutAsTheShaper()
 {
     QFETCH(QString, face);
@@ -620,6 +621,11 @@ void TestControls::glyphTableLaysOutAsTheShaper()
     font.setPointSizeF(points);
     font.setBold(bold);
     font.setItalic(italic);
+    // The same font on a second screen, at one and a half times the DPI, has a table of its own.
+    QImage otherScreen(1, 1, QImage::Format_RGB32);
+    otherScreen.setDotsPerMeterX(qRound(device.logicalDpiX() * 1.5 / 0.0254));
+    otherScreen.setDotsPerMeterY(qRound(device.logicalDpiY() * 1.5 / 0.0254));
+    QVERIFY(GlyphTable::of(font, &otherScreen));
     const std::shared_ptr<const GlyphTable> table = GlyphTable::of(font, &device);
     QVERIFY(table);
     int held = 0;
