@@ -73,6 +73,8 @@ void withSingle(QStringView section, QStringView key, QStringView defaultValue, 
 
 frm_Clock::frm_Clock()
 {
+    // The labels are measured once, as the first frame shows them, not for each design text and font.
+    deferLabelSizesUntilShown();
     setCaption(QStringLiteral("ソミラ"));
     setWindowIcon(ui::windowIcon(QStringLiteral("somira")));
     setBorderStyle(Border::Sizable);
@@ -144,6 +146,15 @@ frm_Clock::frm_Clock()
 }
 
 frm_Clock::~frm_Clock() = default;
+
+void frm_Clock::setVisible(bool visible)
+{
+    // The first frame shows the time: the first tick runs after the activation layout and before the
+    // window appears, not at the next second.
+    if (visible && !m_lastTick)
+        ui::Program::current().runHandler([this] { tmr_tokei_Timer(); });
+    Form::setVisible(visible);
+}
 
 void frm_Clock::setMenuCommands(MenuCommands commands)
 {
@@ -290,9 +301,9 @@ void frm_Clock::tmr_tokei_Timer()
     for (const schedule::Alarm alarm : tick.raises())
         raiseAlarm(schedule::kindText(alarm).toString());
 
-    // By the second tick the first one's glyphs are drawn and cached: the font files' pages read
-    // for them need not stay in the program's memory.
-    if (m_ticksHandled < 2 && ++m_ticksHandled == 2)
+    // By the third tick (the first runs as the window appears) the first frames' glyphs are drawn
+    // and cached: the font files' pages read for them need not stay in the program's memory.
+    if (m_ticksHandled < 3 && ++m_ticksHandled == 3)
         ui::releaseFontFilePages();
 }
 

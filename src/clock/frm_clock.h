@@ -54,6 +54,7 @@ public:
 
     // The one-second tick.
     void tmr_tokei_Timer();
+    void setVisible(bool visible) override;
     void menu_propaty_Click(int index);
     void menu_version_Click(int index);
     void menu_info_Click(int index);
@@ -72,7 +73,7 @@ private:
     void raiseAlarm(const QString &kind);
 
     std::optional<qint64> m_lastTick; // epoch second of the last tick handled
-    int m_ticksHandled = 0;           // counted up to 2
+    int m_ticksHandled = 0;           // counted up to 3
     // The stored texts the tick reads, as read at the store's revision m_tickSettingsRevision.
     std::optional<schedule::TickSettings> m_tickSettings;
     quint64 m_tickSettingsRevision = 0;

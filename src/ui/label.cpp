@@ -3,6 +3,7 @@
 
 #include "ui/accessible.h"
 #include "ui/fonts.h"
+#include "ui/form.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -71,6 +72,8 @@ void Label::setText(const QString &text)
     layFromTable();
     const QSize oldSize = size();
     fit();
+    if (m_fitPending)
+        return; // its window is not on the screen yet
     // A clock's text changes in its last digits: repaint from the first glyph that changed, when
     // the text on screen and the new one are single lines. A resize repaints all anyway.
     if (size() == oldSize && m_lines.size() == 1 && before) {
@@ -371,8 +374,36 @@ QSize Label::sizeHint() const
 
 void Label::fit()
 {
+    if (!m_autoSize)
+        return;
+    // Measured once the window shows it or someone asks, with the font and text it then has.
+    if (const auto *form = qobject_cast<const Form *>(window()); form && form->labelSizesDeferred()) {
+        m_fitPending = true;
+        return;
+    }
+    m_fitPending = false;
+    resizePixels(sizeHint());
+}
+
+void Label::fitIfPending()
+{
+    if (!m_fitPending)
+        return;
+    m_fitPending = false;
     if (m_autoSize)
         resizePixels(sizeHint());
+}
+
+float Label::width() const
+{
+    const_cast<Label *>(this)->fitIfPending(); // the size it has, measured now
+    return PaintedControl::width();
+}
+
+float Label::height() const
+{
+    const_cast<Label *>(this)->fitIfPending();
+    return PaintedControl::height();
 }
 
 void Label::paintPart(QPainter &painter, const QRect &part) const

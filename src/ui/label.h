@@ -30,9 +30,15 @@ public:
     QRectF characterRect(qsizetype line, qsizetype column) const;
 
     // Auto-size: the label takes the width and height of its text in its font, plus its
-    // border, whenever text, font or border change; left and top stay.
+    // border, whenever text, font or border change; left and top stay. In a window that defers it
+    // until shown (Form::deferLabelSizesUntilShown), when asked for its size or when shown.
     bool autoSize() const { return m_autoSize; }
     void setAutoSize(bool autoSize);
+    // In twips, as Control's, the auto-size applied first when it waits.
+    float width() const;
+    float height() const;
+    // Applies an auto-size that waits for the window to be shown.
+    void fitIfPending();
     bool hasBorder() const { return m_border; }
     void setBorder(bool border);
     // A centred or right-aligned text aligns each of its lines.
@@ -125,6 +131,7 @@ private:
     mutable std::optional<LineBox> m_lineBox; // of the current font
     mutable std::optional<Reach> m_reach;     // of the current font
     bool m_autoSize = false;
+    bool m_fitPending = false; // auto-size waits for the window to be shown
     bool m_border = false;
     Alignment m_alignment = Alignment::Left;
     BackStyle m_backStyle = BackStyle::Opaque;
