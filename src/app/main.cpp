@@ -3,6 +3,7 @@
 #include "dialogs/frm_propaty.h"
 #include "info/frm_from.h"
 #include "info/frm_ver.h"
+#include "settings/settingsstore.h"
 #include "ui/fonts.h"
 #include "ui/platform.h"
 #include "ui/program.h"
@@ -35,6 +36,8 @@ int main(int argc, char *argv[])
     if (!ui::runningPlatformPlacesWindows())
         qInfo("ソミラ: on Wayland the compositor places the windows; their stored places are not applied");
     QApplication::setQuitOnLastWindowClosed(false);
+    // The ticking thread never waits on the settings file: the store's own thread looks at it.
+    settings::defaultStore().lookInBackground();
     ui::installDesignFonts();
     ui::installJapaneseTranslations(app);
     ui::installQtServices();
@@ -52,5 +55,7 @@ int main(int argc, char *argv[])
         status = QApplication::exec();
     }
     ui::setServices(nullptr);
+    // A save asked for just before the end is done before the program goes.
+    settings::setDefaultStore(nullptr);
     return status;
 }

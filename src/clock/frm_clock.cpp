@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 
 using namespace settings::keys;
 using settings::setting;
@@ -67,6 +68,16 @@ void withSingle(QStringView section, QStringView key, QStringView defaultValue, 
 {
     if (const auto v = common::readSingle(setting(section, key, defaultValue)))
         apply(*v);
+}
+
+// What the store found out about its file (damaged, kept aside, read as Shift_JIS) is told once,
+// in a box that leaves the tick running.
+void tellAboutTheSettingsFile(QWidget *clock)
+{
+    for (const QString &text : settings::defaultStore().takeNotices()) {
+        qWarning("ソミラ: %s", qUtf8Printable(text));
+        ui::services().messageBox->notice(clock, QStringLiteral("ソミラ"), text);
+    }
 }
 
 } // namespace
@@ -215,6 +226,61 @@ void frm_Clock::Form_Activate()
         lbl_3.setVisible(*shown);
         lbl_4.setVisible(*shown);
     }
+    keepEverythingInside();
+}
+
+void frm_Clock::keepEverythingInside()
+{
+    // A larger or bold font would cut the last rows or the countdowns at the window's edge: the
+    // window grows to hold them, never shrinking below its stored size. Pixels.
+    const int margin = ui::toPixels(schedule::kRowsMargin);
+    // Their sizes as the window will show them, measured now when they wait for its first show.
+    for (ui::Label *l : {&lbl_day, &lbl_hour, &lbl_youbi, &lbl_1, &lbl_2, &lbl_3, &lbl_4})
+        l->fitIfPending();
+    int right = 0, bottom = 0;
+    for (const QWidget *w : std::initializer_list<const QWidget *>{&lbl_day, &lbl_hour, &lbl_youbi, &shp_long,
+                                                                   &lbl_1, &lbl_2, &lbl_3, &lbl_4}) {
+        if (w->isHidden())
+            continue;
+        bottom = std::max(bottom, w->geometry().bottom() + 1 + margin);
+        if (w != &lbl_1 && w != &lbl_2 && w != &lbl_3 && w != &lbl_4)
+            right = std::max(right, w->geometry().right() + 1 + margin);
+    }
+    const float countdown = countdownWidth();
+    if (!lbl_1.isHidden() || !lbl_3.isHidden()) {
+        const schedule::RowWidths widths{lbl_1.widthFor(lbl_1.text()), lbl_3.widthFor(lbl_3.text()),
+                                         lbl_1.widthFor(schedule::kRoomTitle1.toString()),
+                                         lbl_3.widthFor(schedule::kRoomTitle2.toString()), countdown};
+        right = std::max(right, ui::toPixels(schedule::rowsWidth(lbl_1.left(), widths)));
+    }
+    setLeastClientSize(QSize(right, bottom));
+    m_rowsLaidOut = true;
+    fitTitlesToWidth();
+}
+
+float frm_Clock::countdownWidth() const
+{
+    return std::max(lbl_2.width(), lbl_2.widthFor(schedule::kCountdownSample.toString()));
+}
+
+void frm_Clock::fitTitlesToWidth()
+{
+    // A title longer than the room is cut, and the countdowns hang from the title as cut.
+    const schedule::TitleLimits limits =
+        schedule::titleLimits(lbl_1.left(), ui::toTwips(QWidget::width()), countdownWidth());
+    lbl_1.setWidthLimit(limits.title1);
+    lbl_3.setWidthLimit(limits.title2);
+    place(lbl_2, schedule::firstCountdownPlace(boxOf(lbl_1)));
+    place(lbl_4, schedule::secondCountdownPlace(boxOf(lbl_3), boxOf(lbl_2)));
+}
+
+void frm_Clock::resizeEvent(QResizeEvent *event)
+{
+    ui::Form::resizeEvent(event);
+    // The window manager's frame, known once the window is up, or the user's own size leave the
+    // rows another width than the layout had: the titles give way to the countdowns again.
+    if (m_rowsLaidOut)
+        fitTitlesToWidth();
 }
 
 void frm_Clock::applyScheduleFont(ui::Label &label)
@@ -231,6 +297,44 @@ void frm_Clock::Form_MouseUp(int button, int /*shift*/, float /*x*/, float /*y*/
 {
     if (button == RightButton)
         menu_1.exec(QCursor::pos());
+}
+
+QString frm_Clock::accessibleSummary() const
+{
+    // A reader asking where it is hears the clock's texts, read from the labels when it asks:
+    // the clock itself tells the reader nothing as the seconds go by.
+    return QStringList{lbl_day.text(), lbl_hour.text(), lbl_youbi.text()}.join(QLatin1Char(' '));
+}
+
+void frm_Clock::keyPressEvent(QKeyEvent *event)
+{
+    // Shift+F10 and the Menu key open the popup, as in any desktop program: the menu's items are
+    // reached without a mouse.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool menuKey = (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+                         (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    if (!menuKey) {
+        ui::Form::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat())
+        ui::Program::current().runHandler([this] { popUpMenuAtWindow(); });
+}
+
+void frm_Clock::popUpMenuAtWindow()
+{
+    // No pointer position means anything to a keyboard user: the menu opens on the window itself.
+    menu_1.popup(mapToGlobal(QPoint(0, 0)));
+    // Highlighted after the events of the popup's opening: Qt tells a reader that the clock is
+    // active again as a popup opens, and a reader told so after the item says the clock instead.
+    QMetaObject::invokeMethod(
+        &menu_1,
+        [this] {
+            if (menu_1.isVisible())
+                menu_1.setActiveAction(menu_1.actions().value(0));
+        },
+        Qt::QueuedConnection);
 }
 
 void frm_Clock::menu_propaty_Click(int /*index*/)
@@ -255,13 +359,15 @@ void frm_Clock::tmr_tokei_Timer()
     // One reading of the clock for the whole tick, so that every text shows the same second.
     const ui::LocalTime now = ui::services().clock->now();
     // The settings file is looked at once a tick, not once a setting, and its texts are read again
-    // only when it changed: a setting saved or edited shows at the next tick all the same.
+    // only when it changed. The store looks on a thread of its own, so that a slow disk never
+    // holds a tick: a setting saved here shows at the next tick, one edited elsewhere a tick later.
     const settings::Store &store = settings::defaultStore();
     const settings::Store::ReadBatch batch(store);
     if (const quint64 revision = store.revision(); !m_tickSettings || revision != m_tickSettingsRevision) {
         m_tickSettings = schedule::readTickSettings(readTickTexts());
         m_tickSettingsRevision = revision;
     }
+    tellAboutTheSettingsFile(this);
     const QString shownWeekday = lbl_youbi.text();
     const schedule::Tick tick = schedule::computeTick({now.date, now.time, now.epochSecond}, m_lastTick,
                                                       *m_tickSettings, {shp_long.width(), shownWeekday});

@@ -65,15 +65,27 @@ protected:
     // The activation layout: the stored size and place of the window and of its elements.
     void Form_Activate() override;
     void Form_MouseUp(int button, int shift, float x, float y) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // The date, time and weekday as shown, for a reader that asks.
+    QString accessibleSummary() const override;
 
 private:
+    // Grows the window to hold what it shows and cuts titles too long for it (after the layout).
+    void keepEverythingInside();
+    // The schedule titles cut to the window's width, the countdowns placed from them.
+    void fitTitlesToWidth();
+    float countdownWidth() const; // twips, the widest a countdown gets
     // The schedule rows' font, read afresh for each label.
     void applyScheduleFont(ui::Label &label);
+    // The popup at the window's top-left corner with its first item highlighted, for the keyboard.
+    void popUpMenuAtWindow();
     // Writes the kind into the alarm window (loading it), beeps once and shows the window.
     void raiseAlarm(const QString &kind);
 
     std::optional<qint64> m_lastTick; // epoch second of the last tick handled
     int m_ticksHandled = 0;           // counted up to 3
+    bool m_rowsLaidOut = false;       // by an activation: the titles follow the window's width
     // The stored texts the tick reads, as read at the store's revision m_tickSettingsRevision.
     std::optional<schedule::TickSettings> m_tickSettings;
     quint64 m_tickSettingsRevision = 0;

@@ -10,11 +10,15 @@
 #include "ui/program.h"
 #include "ui/units.h"
 
+#include <algorithm>
+
 using namespace settings::keys;
 using settings::setting;
 
 namespace {
 constexpr float kMessageMarginTwips = 120; // right of the message, inside the window
+constexpr float kButtonTopTwips = 2160;    // of 確認, as designed
+constexpr float kBelowButtonTwips = 108;   // between 確認 and the window's bottom, as designed
 } // namespace
 
 frm_stime::frm_stime()
@@ -45,8 +49,10 @@ frm_stime::frm_stime()
 
     Command1.setText(QStringLiteral("確認"));
     Command1.setBackColor(common::rgb(128, 128, 255));
-    Command1.setGeometryTwips(1500, 2160, 1032, 432);
+    Command1.setGeometryTwips(1500, kButtonTopTwips, 1032, 432);
     connect(&Command1, &QPushButton::clicked, this, handler([this] { Command1_Click(); }));
+    // Escape acknowledges the alarm as "確認" does, wherever the focus is.
+    setEscapeAction([this] { Command1.click(); });
 }
 
 void frm_stime::composeMessage()
@@ -66,12 +72,24 @@ void frm_stime::composeMessage()
     } else {
         lbl_1.setText(QStringLiteral("「%1」 の時間です。").arg(title));
     }
-    // The message keeps its place and grows to the right; the window widens with it rather than
-    // cutting off the end of what the user must read.
-    const int needed = lbl_1.geometry().right() + 1 + ui::toPixels(kMessageMarginTwips);
-    if (needed > QWidget::width())
-        resize(needed, QWidget::height());
+    fitMessageToScreen();
     announce();
+}
+
+void frm_stime::fitMessageToScreen()
+{
+    // The message keeps its place and grows to the right; the window widens with it rather than
+    // cut off the end of what the user must read, up to the screen's edge: a longer message wraps,
+    // so that the close box stays on the screen.
+    const int margin = ui::toPixels(kMessageMarginTwips);
+    lbl_1.setWidthLimit(ui::toTwips(clientRoom().width() - lbl_1.x() - margin), ui::Label::Overflow::Wrap);
+    // So many lines that they would run under 確認: it moves down below them, the window with it.
+    const int buttonTop = std::max(ui::toPixels(kButtonTopTwips), lbl_1.geometry().bottom() + 1 + margin);
+    Command1.setTop(ui::toTwips(buttonTop));
+    const int height = buttonTop > ui::toPixels(kButtonTopTwips)
+                           ? Command1.geometry().bottom() + 1 + ui::toPixels(kBelowButtonTwips)
+                           : 0;
+    setLeastClientSize(QSize(lbl_1.geometry().right() + 1 + margin, height));
 }
 
 void frm_stime::announce()

@@ -21,6 +21,10 @@ public:
 
     void Command1_Click();
 
+private:
+    // The window as wide as the message, up to its screen; beyond, the message wraps.
+    void fitMessageToScreen();
+
 protected:
     void Form_Activate() override { composeMessage(); }
 };

@@ -1,6 +1,8 @@
 // The sixteen numbered colours and the 0x00BBGGRR colour value.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 namespace common {
@@ -28,6 +30,10 @@ constexpr int blueOf(ColourValue c)
 // Palette colour 0 to 15 (0 black, 1 blue (0,0,128), ... 9 light blue, 12 light red, 15 white).
 // An index outside 0 to 15 gives black, the colour of index 0.
 ColourValue palette(int index);
+
+// A colour as a reader says it: its Japanese name when it is one of the sixteen numbered colours,
+// then its red, green and blue as six hex digits ("青 #0000FF", "#FF8000").
+QString colourText(ColourValue colour);
 
 namespace colours {
 inline constexpr ColourValue kBlack = rgb(0, 0, 0);

@@ -8,6 +8,9 @@
 #include "ui/program.h"
 #include "ui/services.h"
 
+#include <QSignalBlocker>
+
+#include <algorithm>
 #include <cstdint>
 
 using namespace settings::keys;
@@ -134,6 +137,8 @@ frm_ctrl::frm_ctrl()
     connect(&Command3, &QPushButton::clicked, this, handler([this] { Command3_Click(); }));
     connect(&Command4, &QPushButton::clicked, this, handler([this] { Command4_Click(); }));
     connect(&HScroll1, &ui::ScrollBar::changed, this, handler([this] { HScroll1_Change(); }));
+    // Escape leaves the dialog as Cancel does, so that the keyboard alone can back out of it.
+    setEscapeAction([this] { Command2.click(); });
 }
 
 frm_ctrl::~frm_ctrl() = default;
@@ -154,6 +159,7 @@ void frm_ctrl::Form_Load()
     Text5.setText(readPart(kWeekdayLeft, kStdWeekdayLeft));
     Text6.setText(readPart(kWeekdayTop, kStdWeekdayTop));
     Text7.setText(sizeText(readPart(kWeekdaySize, kStdWeekdaySize)));
+    showSizeOnBar();
     Text8.setText(readPart(kGaugeWidth, kStdGaugeWidth));
     Text9.setText(readPart(kGaugeHeight, kStdGaugeHeight));
     Text10.setText(readPart(kGaugeLeft, kStdGaugeLeft));
@@ -164,13 +170,13 @@ void frm_ctrl::Form_Load()
     const std::optional<std::int32_t> colour =
         common::readInt32(readPart(kGaugeColour, common::numberText(std::int64_t(kStdGaugeColour))));
     const bool isColour = colour && *colour >= 0 && *colour <= 0xFFFFFF;
-    Text12.setBackColor(isColour ? common::ColourValue(*colour) : kStdGaugeColour);
+    setSampleColour(isColour ? common::ColourValue(*colour) : kStdGaugeColour);
 }
 
 void frm_ctrl::Command1_Click()
 {
     // One save: a disk that fills halfway stores none of them, not the first few.
-    const settings::Change values[] = {
+    std::vector<settings::Change> values = {
         {kParts, kWeekdaySize, lenientNumberText(Text7)},
         {kParts, kDateLeft, lenientNumberText(Text3)},
         {kParts, kDateTop, lenientNumberText(Text4)},
@@ -184,18 +190,16 @@ void frm_ctrl::Command1_Click()
         {kParts, kGaugeLeft, lenientNumberText(Text10)},
         {kParts, kGaugeTop, lenientNumberText(Text11)},
     };
-    if (const settings::WriteResult written = settings::defaultStore().write(values); !written) {
-        // The dialog stays open with its edits, so that OK can be tried again.
-        ui::services().messageBox->tell(this, kCaption,
-                                        QStringLiteral("配置を保存できませんでした。\n") + written.error);
-        return;
-    }
-    // The clock is not given the focus: its places and sizes change at its next activation.
-    ui::Program::current().unload(this);
+    // A save that fails leaves the dialog open with its edits, so that OK can be tried again. The
+    // clock is not given the focus: its places and sizes change at its next activation.
+    m_save.start(std::move(values), QStringLiteral("配置を保存できませんでした。"),
+                 [this] { ui::Program::current().unload(this); });
 }
 
 void frm_ctrl::Command2_Click()
 {
+    if (m_save.busy())
+        return; // the save's answer comes to this dialog
     ui::Program::current().unload(this);
 }
 
@@ -206,7 +210,7 @@ void frm_ctrl::Command3_Click()
     if (!chosen)
         return; // cancelled: nothing changes
     m_pickerColour = *chosen;
-    Text12.setBackColor(*chosen);
+    setSampleColour(*chosen);
 }
 
 void frm_ctrl::Command4_Click()
@@ -214,7 +218,7 @@ void frm_ctrl::Command4_Click()
     if (!ui::services().messageBox->askYesNo(this, QStringLiteral("処理の確認"),
                                              QStringLiteral("標準値に戻しますか？")))
         return;
-    // Into the controls only; OK stores them. The size bar stays where it is.
+    // Into the controls only; OK stores them.
     Text3.setText(kStdDateLeft.toString());
     Text4.setText(kStdDateTop.toString());
     Text1.setText(kStdTimeLeft.toString());
@@ -222,11 +226,28 @@ void frm_ctrl::Command4_Click()
     Text5.setText(kStdWeekdayLeft.toString());
     Text6.setText(kStdWeekdayTop.toString());
     Text7.setText(sizeText(kStdWeekdaySize.toString()));
+    showSizeOnBar();
     Text8.setText(kStdGaugeWidth.toString());
     Text9.setText(kStdGaugeHeight.toString());
     Text10.setText(kStdGaugeLeft.toString());
     Text11.setText(kStdGaugeTop.toString());
-    Text12.setBackColor(kStdGaugeColour);
+    setSampleColour(kStdGaugeColour);
+}
+
+void frm_ctrl::showSizeOnBar()
+{
+    // The bar starts where its box stands, so that its first step goes on from the size shown
+    // (14 to 15), not from 1, and a reader hears the size the box says.
+    const double size = common::roundHalfEven(common::readLenient(Text7.text()));
+    const QSignalBlocker keepsTheText(HScroll1);
+    HScroll1.setValue(int(std::clamp(size, double(HScroll1.minimum()), double(HScroll1.maximum()))));
+}
+
+void frm_ctrl::setSampleColour(common::ColourValue colour)
+{
+    Text12.setBackColor(colour);
+    // The sample shows its colour only as a colour: a reader gets it in words and digits.
+    Text12.editor()->setAccessibleDescription(common::colourText(colour));
 }
 
 void frm_ctrl::HScroll1_Change()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "common/palette.h"
+#include "dialogs/pendingsave.h"
 #include "ui/button.h"
 #include "ui/form.h"
 #include "ui/frame.h"
@@ -36,7 +37,7 @@ public:
     ui::TextBox Text6{&Frame3, ui::TextBox::Lines::Multi};  // top of the weekday
     ui::Label Label2{&Frame3};                              // "Font Size"
     ui::TextBox Text7{&Frame3, ui::TextBox::Lines::Multi};  // weekday size text (" 14 ﾎﾟｲﾝﾄ")
-    ui::ScrollBar HScroll1{&Frame3};                        // 1 to 50 points; at 1 on every loading
+    ui::ScrollBar HScroll1{&Frame3};                        // 1 to 50 points
     ui::Label Label3{&Frame4};                              // "横幅"
     ui::TextBox Text8{&Frame4, ui::TextBox::Lines::Multi};  // width of the full gauge bar
     ui::Label Label4{&Frame4};                              // "高さ"
@@ -63,7 +64,14 @@ protected:
     void Form_Load() override;
 
 private:
+    // Sets the size bar to the size Text7 shows, in whole points within its range, leaving Text7
+    // as it is.
+    void showSizeOnBar();
+    // The gauge colour into the sample: its back colour, and what a reader hears as its value.
+    void setSampleColour(common::ColourValue colour);
+
     // The colour picker's own current colour: what it returned last while this dialog is
     // loaded; until then it opens with the sample's colour.
     std::optional<common::ColourValue> m_pickerColour;
+    dialogs::PendingSave m_save{*this};
 };

@@ -40,15 +40,15 @@ struct FontKeys {
 };
 
 // A font choice as the values of one save: face, size and style are stored whole or not at all.
-std::array<settings::Change, 4> fontValues(const FontKeys &keys, const ui::FontChoice &choice,
-                                           const QString &sizeText)
+std::vector<settings::Change> fontValues(const FontKeys &keys, const ui::FontChoice &choice,
+                                         const QString &sizeText)
 {
-    return {{
+    return {
         {kStartUp, keys.face, choice.face},
         {kStartUp, keys.size, sizeText},
         {kStartUp, keys.bold, common::booleanText(choice.bold)},
         {kStartUp, keys.italic, common::booleanText(choice.italic)},
-    }};
+    };
 }
 
 // A caption that our faces draw wider than its design box ("English") would be cut off: the
@@ -212,6 +212,8 @@ frm_propaty::frm_propaty()
     connect(&cmd_font, &QPushButton::clicked, this, handler([this] { cmd_font_Click(); }));
     connect(&Command4, &QPushButton::clicked, this, handler([this] { Command4_Click(); }));
     connect(&Command6, &QPushButton::clicked, this, handler([this] { Command6_Click(); }));
+    // Escape leaves the dialog as Cancel does, so that the keyboard alone can back out of it.
+    setEscapeAction([this] { Command2.click(); });
 }
 
 frm_propaty::~frm_propaty() = default;
@@ -268,12 +270,9 @@ void frm_propaty::tell(const QString &text)
     ui::services().messageBox->tell(this, kTitle, text);
 }
 
-bool frm_propaty::store(std::span<const settings::Change> changes)
+void frm_propaty::store(std::vector<settings::Change> changes, std::function<void()> saved)
 {
-    const settings::WriteResult result = settings::defaultStore().write(changes);
-    if (!result)
-        tell(QStringLiteral("設定を保存できませんでした。\n%1").arg(result.error));
-    return result.ok;
+    m_save.start(std::move(changes), QStringLiteral("設定を保存できませんでした。"), std::move(saved));
 }
 
 // An hour, minute or lead that the clock cannot read as a time would switch its schedule off for
@@ -321,10 +320,10 @@ bool frm_propaty::schedulesReadAsTimes()
 
 void frm_propaty::Command1_Click()
 {
-    if (!schedulesReadAsTimes())
+    if (m_save.busy() || !schedulesReadAsTimes())
         return;
     // One save: a disk that fills halfway stores none of them, not the first few.
-    const settings::Change values[] = {
+    std::vector<settings::Change> values = {
         {kStartUp, kColour, flag(chk_color.isChecked())},
         {kStartUp, kLanguage, flag(!opt_lan[0].value())},
         {kStartUp, kHourMode, flag(!opt_hour[0].value())},
@@ -341,16 +340,19 @@ void frm_propaty::Command1_Click()
         {kStartUp, kLead1, cbo_sc1b.text()},
         {kStartUp, kLead2, cbo_sc2b.text()},
     };
-    if (!store(values))
-        return; // the dialog stays open with its edits; OK may be pressed again
-    ui::unload<frm_propaty>();
-    // The clock's activation applies what was stored; a clock the user closed stays closed.
-    if (frm_Clock *clock = ui::loaded<frm_Clock>())
-        ui::Program::current().giveFocus(*clock);
+    // A save that fails leaves the dialog open with its edits; OK may be pressed again.
+    store(std::move(values), [] {
+        ui::unload<frm_propaty>();
+        // The clock's activation applies what was stored; a clock the user closed stays closed.
+        if (frm_Clock *clock = ui::loaded<frm_Clock>())
+            ui::Program::current().giveFocus(*clock);
+    });
 }
 
 void frm_propaty::Command2_Click()
 {
+    if (m_save.busy())
+        return; // the save's answer comes to this dialog
     ui::unload<frm_propaty>();
     if (frm_Clock *clock = ui::loaded<frm_Clock>())
         ui::Program::current().giveFocus(*clock);
@@ -369,7 +371,7 @@ void frm_propaty::Command5_Click()
         return;
     }
     // One save, so that a stored place never has the size of one save and the edges of another.
-    const settings::Change values[] = {
+    std::vector<settings::Change> values = {
         {kPlace, kWidth, common::numberText(clock->width())},
         {kPlace, kHeight, common::numberText(clock->height())},
         {kPlace, kLeft, common::numberText(clock->left())},
@@ -377,11 +379,15 @@ void frm_propaty::Command5_Click()
     };
     // Where the compositor places the windows (Wayland) the clock's place reads as nonsense: the
     // place stored for the X sessions is kept, and only the size is saved.
-    store(ui::runningPlatformPlacesWindows() ? std::span(values) : std::span(values).first(2));
+    if (!ui::runningPlatformPlacesWindows())
+        values.erase(values.begin() + 2, values.end());
+    store(std::move(values));
 }
 
 std::optional<ui::FontChoice> frm_propaty::comm_font_Show()
 {
+    if (m_save.busy())
+        return std::nullopt; // a choice now could not be saved
     std::optional<ui::FontChoice> choice = ui::services().fontPicker->pick(this, m_lastFont);
     if (choice)
         m_lastFont = choice;
@@ -402,14 +408,15 @@ void frm_propaty::Command4_Click()
         return;
     }
     const QString sizeText = common::numberText(int(*size));
-    if (!store(fontValues({kTimeFace, kTimeSize, kTimeBold, kTimeItalic}, *choice, sizeText)))
-        return;
-    hfname = choice->face;
-    Text2.setText(hfname);
-    hfsize = *size;
-    Text4.setText(sizeText);
-    hfbold = choice->bold;
-    hfitalic = choice->italic;
+    store(fontValues({kTimeFace, kTimeSize, kTimeBold, kTimeItalic}, *choice, sizeText),
+          [this, choice = *choice, size = *size, sizeText] {
+              hfname = choice.face;
+              Text2.setText(hfname);
+              hfsize = size;
+              Text4.setText(sizeText);
+              hfbold = choice.bold;
+              hfitalic = choice.italic;
+          });
 }
 
 void frm_propaty::cmd_font_Click()
@@ -418,14 +425,15 @@ void frm_propaty::cmd_font_Click()
     if (!choice)
         return;
     const QString sizeText = common::numberText(choice->size);
-    if (!store(fontValues({kDateFace, kDateSize, kDateBold, kDateItalic}, *choice, sizeText)))
-        return;
-    dfname = choice->face;
-    Text1.setText(choice->face);
-    dfsize = choice->size;
-    Text3.setText(sizeText);
-    dfbold = choice->bold;
-    dfitalic = choice->italic;
+    store(fontValues({kDateFace, kDateSize, kDateBold, kDateItalic}, *choice, sizeText),
+          [this, choice = *choice, sizeText] {
+              dfname = choice.face;
+              Text1.setText(choice.face);
+              dfsize = choice.size;
+              Text3.setText(sizeText);
+              dfbold = choice.bold;
+              dfitalic = choice.italic;
+          });
 }
 
 void frm_propaty::Command6_Click()

@@ -1,6 +1,7 @@
 // frm_propaty: the properties dialog (options, schedules, the three fonts, the clock's place).
 #pragma once
 
+#include "dialogs/pendingsave.h"
 #include "settings/settingsstore.h"
 #include "ui/button.h"
 #include "ui/checkbox.h"
@@ -18,8 +19,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
-#include <span>
+#include <vector>
 
 class frm_propaty final : public ui::Form {
     Q_OBJECT
@@ -93,12 +95,13 @@ private:
     // The font picker shared by the three font buttons; nullopt when it was cancelled. It opens
     // with what it returned last since this dialog was loaded.
     std::optional<ui::FontChoice> comm_font_Show();
-    // Writes the values in one save, all or none; a save that fails is told to the user and
-    // gives false.
-    bool store(std::span<const settings::Change> changes);
+    // Writes the values in one save, all or none, while the dialog waits and the clock ticks on;
+    // `saved` runs once they are stored. A save that fails is told to the user.
+    void store(std::vector<settings::Change> changes, std::function<void()> saved = {});
     void readSettings();
     bool schedulesReadAsTimes();
     void tell(const QString &text);
 
     std::optional<ui::FontChoice> m_lastFont;
+    dialogs::PendingSave m_save{*this};
 };

@@ -32,6 +32,8 @@ frm_copy::frm_copy()
 
     connect(&Command1, &QPushButton::clicked, this, handler([this] { Command1_Click(); }));
     connect(&Command2, &QPushButton::clicked, this, handler([this] { Command2_Click(); }));
+    // Escape closes this page alone, as its close box does; its buttons may close more.
+    setEscapeAction([this] { close(); });
 }
 
 // Closes the version window it came from too (if that is still open).

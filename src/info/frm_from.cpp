@@ -32,6 +32,8 @@ frm_from::frm_from()
 
     connect(&Command1, &QPushButton::clicked, this, handler([this] { Command1_Click(); }));
     connect(&Command2, &QPushButton::clicked, this, handler([this] { Command2_Click(); }));
+    // Escape closes this page alone, as its close box does; its buttons may close more.
+    setEscapeAction([this] { close(); });
 }
 
 void frm_from::Command1_Click()

@@ -13,7 +13,8 @@ enum class Page { Version, Copyright, FromTheAuthor, SelfIntroduction };
 
 // The resource path of a page's HTML.
 QString pagePath(Page page);
-// Shows the page in `area`; false when the page is missing from the program.
+// Shows the page in `area`, and widens (never narrows) the window it lies in so that the page's
+// longest line shows whole; false when the page is missing from the program.
 bool loadPage(ui::RichPage &area, Page page);
 
 } // namespace info

@@ -130,10 +130,15 @@ Tick computeTick(const Moment &now, std::optional<qint64> lastHandled, const Tic
     tick.gaugeWidth = shown.fullGaugeWidth / 60.0f * float(second);
     tick.gaugeColour = settings.gaugeColour;
 
-    // Weekend colour, from the text the previous tick wrote; other days keep their colour.
-    if (shown.weekday == u"日曜日")
+    // Weekend colour, from the text the previous tick wrote; other days keep their colour. The
+    // weekday may be written in either language: Sunday is as red as 日曜日.
+    const auto shownIs = [&shown](std::size_t day) {
+        return shown.weekday == common::kJapaneseWeekdays[day] ||
+               shown.weekday == common::kEnglishWeekdays[day];
+    };
+    if (shownIs(0))
         tick.weekdayColour = 12; // light red
-    else if (shown.weekday == u"土曜日")
+    else if (shownIs(6))
         tick.weekdayColour = 9; // light blue
 
     // A clock that gives no valid date leaves date and weekday as they are rather than blank them

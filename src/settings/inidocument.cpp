@@ -205,18 +205,36 @@ void appendKeyLine(QString &out, QStringView key, QStringView value)
 
 } // namespace
 
-std::optional<IniDocument> IniDocument::parse(QByteArrayView bytes)
+std::optional<IniDocument> IniDocument::parse(QByteArrayView bytes, Encoding *encoding)
 {
     // A NUL is no text: a file of another kind, or one the file system filled with zeros.
     if (std::find(bytes.begin(), bytes.end(), '\0') != bytes.end())
         return std::nullopt;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    const bool byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
+    if (byteOrderMark)
         bytes = bytes.sliced(3);
     // Stateless: a sequence cut off at the end is an error, not something to wait for.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
+    QString text = decoder.decode(bytes);
+    Encoding read = Encoding::Utf8;
+    if (decoder.hasError()) {
+        // More characters that read as UTF-8 than places that do not: a UTF-8 file damaged in
+        // places (cut off, a byte changed), which Shift_JIS would only read as nonsense.
+        const auto invalid = text.count(QChar::ReplacementCharacter);
+        const auto valid = std::count_if(text.begin(), text.end(), [](QChar c) {
+            return c.unicode() >= 0x80 && c != QChar::ReplacementCharacter;
+        });
+        // Japanese editors of old save Shift_JIS by default; Windows' CP932 is what they write.
+        QStringDecoder cp932("windows-31j", QStringDecoder::Flag::Stateless);
+        if (byteOrderMark || valid >= invalid || !cp932.isValid())
+            return std::nullopt;
+        text = cp932.decode(bytes);
+        if (cp932.hasError())
+            return std::nullopt;
+        read = Encoding::ShiftJis;
+    }
+    if (encoding)
+        *encoding = read;
 
     IniDocument doc;
     const QStringView all(text);

@@ -34,11 +34,15 @@ namespace settings {
 // section head belong to the section with the empty name; a backslash that starts no escape is
 // itself. A line that reads as nothing (no "=", a head without "]") is skipped. Comments and such
 // lines stay where they stood when the file is written again, and keys nobody changed keep their
-// line as it was typed. Only bytes that are not text (not UTF-8, a NUL) make a file damaged.
+// line as it was typed. A file an older Japanese editor saved in Shift_JIS (CP932) reads as meant.
+// Only bytes that are not text (a NUL, neither UTF-8 nor Shift_JIS) make a file damaged.
 class IniDocument final {
 public:
-    // The document held by `bytes`, or nullopt when they are not text.
-    static std::optional<IniDocument> parse(QByteArrayView bytes);
+    enum class Encoding { Utf8, ShiftJis };
+
+    // The document held by `bytes`, or nullopt when they are not text. `encoding`, when given,
+    // tells how the bytes were read; toUtf8() always writes UTF-8.
+    static std::optional<IniDocument> parse(QByteArrayView bytes, Encoding *encoding = nullptr);
     QByteArray toUtf8() const;
     // The line every file written by toUtf8() starts with, without its line end.
     static QByteArray headerLine();

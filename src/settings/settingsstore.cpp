@@ -1,8 +1,10 @@
 // The per-user settings store: the file's parsed view, kept fresh by stat(), and locked, checked saves.
 #include "settings/settingsstore.h"
 
+#include "common/descriptor.h"
 #include "settings/inidocument.h"
 #include "settings/keys.h"
+#include "settings/syscalls.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -10,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QObject>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QThread>
@@ -18,12 +22,16 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -32,6 +40,8 @@
 namespace settings {
 
 namespace {
+
+using common::Descriptor;
 
 // Revisions are unique among all stores of the process, so that a store put in the place of
 // another never repeats one of its numbers.
@@ -55,6 +65,9 @@ constexpr std::chrono::milliseconds kStaleLock = 2s;
 constexpr std::chrono::seconds kLeftoverAge = 30s;
 // The settings are a few kilobytes; anything far larger is not our file.
 constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+// Our temporary files are "<name>.somira-tmp-" and six random letters and digits: a name nobody
+// gives a file of their own, so that every one a killed writer left can be told from theirs.
+constexpr char kTemporaryMark[] = "somira-tmp-";
 
 // What one stat() tells about the file: a save replaces the file (new inode) and a change in
 // place moves size or times, so an equal identity means the parsed view is still what it holds.
@@ -91,7 +104,7 @@ struct FileIdentity {
 FileIdentity statFile(const QByteArray &path)
 {
     struct stat st {};
-    if (::stat(path.constData(), &st) != 0) {
+    if (sys::stat(path.constData(), &st) != 0) {
         FileIdentity id;
         id.statError = errno;
         return id;
@@ -114,14 +127,14 @@ int makeFolders(const QString &folder)
 {
     struct stat st {};
     const QByteArray native = QFile::encodeName(folder);
-    if (::stat(native.constData(), &st) == 0)
+    if (sys::stat(native.constData(), &st) == 0)
         return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
     const QString parent = QFileInfo(folder).absolutePath();
     if (parent != folder) {
         if (const int error = makeFolders(parent))
             return error;
     }
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+    if (sys::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return errno;
     return 0;
 }
@@ -164,11 +177,51 @@ QString reasonText(int error)
     case EAGAIN:
         why = u"ほかのプログラムが書き換えている最中です";
         break;
+    case ELOOP:
+        why = u"シンボリックリンクが輪になっています";
+        break;
+    case EBUSY:
+        why = u"使用中か、マウントされているため置き換えられません";
+        break;
+    case EXDEV:
+        why = u"別のファイルシステムにあるため置き換えられません";
+        break;
+    case ENAMETOOLONG:
+        why = u"名前が長すぎます";
+        break;
+    case ENXIO:
+    case ENODEV:
+        why = u"つながっているはずの装置がありません";
+        break;
     default:
+        why = u"システムがエラーを返しました";
         break;
     }
-    const QString system = QString::fromLocal8Bit(std::strerror(error));
-    return why ? QStringLiteral("%1（%2）").arg(QStringView(why), system) : system;
+    return QStringLiteral("%1（%2）").arg(QStringView(why), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// What a path holds that is no regular file.
+QString kindText(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return u"フォルダ"_s;
+    if (S_ISFIFO(mode))
+        return u"名前付きパイプ（FIFO）"_s;
+    if (S_ISSOCK(mode))
+        return u"ソケット"_s;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return u"デバイス"_s;
+    return u"特殊なファイル"_s;
+}
+
+// The kind of what stands at `path` when it is there and no regular file, else nothing. An open()
+// of a FIFO waits for a writer that may never come: such a path is never opened.
+std::optional<QString> notAFile(const QByteArray &path)
+{
+    struct stat st {};
+    if (sys::stat(path.constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return std::nullopt;
+    return kindText(st.st_mode);
 }
 
 QString nativePathText(const QString &path)
@@ -212,13 +265,13 @@ int folderWriteError(const QString &folder)
 {
     const QByteArray native = QFile::encodeName(folder);
     struct statvfs fs {};
-    if (::statvfs(native.constData(), &fs) == 0) {
+    if (sys::statvfs(native.constData(), &fs) == 0) {
         if (fs.f_flag & ST_RDONLY)
             return EROFS;
         if (fs.f_bavail == 0 || fs.f_favail == 0)
             return ENOSPC;
     }
-    if (::access(native.constData(), W_OK | X_OK) != 0)
+    if (sys::access(native.constData(), W_OK | X_OK) != 0)
         return errno;
     return 0;
 }
@@ -244,21 +297,19 @@ QString saveTarget(const QString &path)
 // Makes a rename in `folder` survive a power cut.
 void syncFolder(const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
+    const Descriptor fd(
+        sys::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
     // The new file is in place whatever this says; a folder that cannot be synced has no better way.
-    ::fsync(fd);
-    ::close(fd);
+    if (fd.valid())
+        sys::fsync(fd.get());
 }
 
-// Writes `bytes` to `fd` whole, then to the disk; 0 or the errno of what failed. The descriptor is
-// closed either way.
-int writeAllAndClose(int fd, const QByteArray &bytes)
+// Writes `bytes` to `fd` whole, then to the disk, and closes it; 0 or the errno of what failed.
+int writeAllAndClose(Descriptor fd, const QByteArray &bytes)
 {
     int error = 0;
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t n = sys::write(fd.get(), bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -268,16 +319,17 @@ int writeAllAndClose(int fd, const QByteArray &bytes)
         done += n;
     }
     // A file system that keeps the data back (delayed allocation, network) tells a full disk here.
-    if (error == 0 && ::fdatasync(fd) != 0 && errno != EINVAL)
+    if (error == 0 && sys::fdatasync(fd.get()) != 0 && errno != EINVAL)
         error = errno;
-    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+    if (sys::close(fd.release()) != 0 && error == 0 && errno != EINTR)
         error = errno;
     return error;
 }
 
-// Whether `name` could be the six random letters and digits of one of our temporary files. A
-// word ("backup", "Backup", "BACKUP") is a name someone chose: such a file is never ours to remove.
-bool isRandomPart(QStringView name)
+// Whether `name` could be the six random letters and digits of a temporary file that an earlier
+// version of the program named "<name>.XXXXXX". A word ("backup", "Backup", "BACKUP") is a name
+// someone chose: such a file is never ours to remove.
+bool isEarlierRandomPart(QStringView name)
 {
     const auto lower = [](QChar c) { return c >= u'a' && c <= u'z'; };
     const auto upper = [](QChar c) { return c >= u'A' && c <= u'Z'; };
@@ -291,8 +343,20 @@ bool isRandomPart(QStringView name)
     return !word;
 }
 
-// Removes our own temporary files, "<name>.XXXXXX", that a writer killed during its save left
-// behind: owned by us, old, and holding nothing or the start of a file we write.
+// Whether `rest`, what follows "<name>." in a file name, names one of our temporary files.
+bool isTemporaryPart(QStringView rest)
+{
+    const QLatin1StringView mark(kTemporaryMark);
+    if (!rest.startsWith(mark))
+        return isEarlierRandomPart(rest);
+    const QStringView random = rest.sliced(mark.size());
+    return random.size() == 6 && std::all_of(random.begin(), random.end(), [](QChar c) {
+               return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+           });
+}
+
+// Removes our own temporary files that a writer killed during its save left behind: owned by us,
+// old, and holding nothing or the start of a file we write.
 void removeLeftovers(const QString &target)
 {
     const QFileInfo info(target);
@@ -301,22 +365,105 @@ void removeLeftovers(const QString &target)
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QStringList names = QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : names) {
-        if (!name.startsWith(prefix) || !isRandomPart(QStringView(name).sliced(prefix.size())))
+        if (!name.startsWith(prefix) || !isTemporaryPart(QStringView(name).sliced(prefix.size())))
             continue;
         const QByteArray native = QFile::encodeName(info.absolutePath() + u'/' + name);
-        const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        const Descriptor fd(sys::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!fd.valid())
             continue;
         struct stat st {};
         QByteArray start(header.size(), '\0');
         ssize_t got = -1;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 &&
-            now - st.st_mtim.tv_sec >= kLeftoverAge.count())
-            got = ::read(fd, start.data(), size_t(start.size()));
-        ::close(fd);
+        if (sys::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            st.st_nlink == 1 && now - st.st_mtim.tv_sec >= kLeftoverAge.count())
+            got = sys::read(fd.get(), start.data(), size_t(start.size()));
         if (got >= 0 && header.startsWith(QByteArrayView(start.constData(), got)))
-            ::unlink(native.constData());
+            sys::unlink(native.constData());
     }
+}
+
+// Removes a temporary file on every way out of a save but the one that puts it in place.
+class TemporaryFile final {
+public:
+    explicit TemporaryFile(QByteArray path) : m_path(std::move(path)) {}
+    ~TemporaryFile()
+    {
+        if (!m_kept)
+            sys::unlink(m_path.constData());
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+    const char *path() const { return m_path.constData(); }
+    void keep() { m_kept = true; }
+
+private:
+    QByteArray m_path;
+    bool m_kept = false;
+};
+
+// Jobs run one after another on a thread of their own, started with the first job. Stopping runs
+// every job posted before it.
+class Worker final {
+public:
+    Worker() = default;
+    ~Worker() { stop(); }
+    Worker(const Worker &) = delete;
+    Worker &operator=(const Worker &) = delete;
+
+    void post(std::function<void()> job)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+        }
+        m_wake.notify_one();
+    }
+
+    void stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_thread.joinable())
+                return;
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        ::pthread_setname_np(::pthread_self(), "somira-settings");
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_jobs.empty() || m_stopping; });
+            if (m_jobs.empty())
+                return;
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            try {
+                job();
+            } catch (...) {
+                // A job that ran out of memory is over; the next one may fare better.
+            }
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+std::shared_ptr<const IniDocument> emptyDocument()
+{
+    return std::make_shared<const IniDocument>();
 }
 
 } // namespace
@@ -329,42 +476,173 @@ struct Store::Impl {
         Damaged,    // a file (or directory) is there but holds no settings; saving moves it aside
         Unreadable, // it could not be read just now; `doc` is the last good view
     };
+    // What a save keeps beside the new file, under the old one's name and a suffix.
+    enum class Aside { None, Damaged, ShiftJis };
+
+    // What readers are given: a document that is never changed once published, and its revision.
+    struct View {
+        std::shared_ptr<const IniDocument> doc = emptyDocument();
+        quint64 revision = 0;
+    };
 
     QString path;
     QByteArray nativePath;
 
-    IniDocument doc;
+    // What the last look found; only the thread holding fileMutex touches it.
+    std::mutex fileMutex;
+    std::shared_ptr<const IniDocument> doc = emptyDocument();
     quint64 revision = nextRevision(); // a new one each time `doc` is replaced
     FileIdentity seen;
     Found found = Found::Nothing;
-    int readError = 0;          // errno of the failure when Unreadable
-    bool looked = false;        // `seen` is up to date; false: look again at the next access
-    int batches = 0;            // ReadBatches open
-    bool lookedInBatch = false; // the file was looked at since the outermost one began
+    int readError = 0;                // errno of the failure when Unreadable
+    QString damage;                   // why the file holds no settings, when Damaged
+    bool readAsShiftJis = false;      // `doc` was read from a Shift_JIS file
+    bool looked = false;              // `seen` is up to date; false: look again at the next access
+    std::optional<FileIdentity> told; // the damaged or Shift_JIS file the user was told about
+    QStringList toTell;               // notices not yet handed to the readers
+
+    // Handed from the file side to the readers.
+    mutable std::mutex viewMutex;
+    View published;
+    QStringList notices;
+
+    // The reading thread's own.
+    int batches = 0;           // ReadBatches open
+    std::optional<View> batch; // the view of the open batches, from their first read on
+    bool background = false;   // reads never touch the file (lookInBackground)
+
+    // The store's own thread and what was asked of it.
+    std::atomic<bool> lookAsked{false};
+    std::atomic<int> outstanding{0};
+    std::unique_ptr<QObject> home; // on the thread that asked for saves; their answers go through it
+    Worker worker;
 
     explicit Impl(const QString &filePath)
         : path(QFileInfo(filePath).absoluteFilePath()), nativePath(QFile::encodeName(path))
-    {}
+    {
+        published = View{doc, revision};
+    }
+    // Saves asked for are done before the store goes; their answers are not delivered any more.
+    ~Impl() { worker.stop(); }
+
+    // ---- the reading thread
+
+    // The view a read gives: the batch's, else what the file holds now, or in the background what
+    // the last look saw.
+    View view()
+    {
+        if (batch)
+            return *batch;
+        if (background)
+            askForLook();
+        else
+            lookHere();
+        View v = current();
+        if (batches > 0)
+            batch = v;
+        return v;
+    }
+
+    View current() const
+    {
+        const std::lock_guard lock(viewMutex);
+        return published;
+    }
+
+    void askForLook()
+    {
+        if (lookAsked.exchange(true))
+            return;
+        ++outstanding;
+        worker.post([this] {
+            lookAsked = false;
+            try {
+                lookHere();
+            } catch (...) {
+                looked = false;
+            }
+            --outstanding;
+        });
+    }
+
+    // ---- the file side
+
+    void lookHere()
+    {
+        const std::lock_guard lock(fileMutex);
+        try {
+            refresh();
+        } catch (...) {
+            looked = false; // out of memory while parsing: the last view stays, and the next look reads again
+        }
+        publish();
+    }
+
+    // Hands the view and what is to be told to the readers.
+    void publish()
+    {
+        noteFindings();
+        const std::lock_guard lock(viewMutex);
+        published = View{doc, revision};
+        notices += std::exchange(toTell, {});
+    }
+
+    // A damaged file or one read as Shift_JIS is told about once, when it is first seen.
+    void noteFindings()
+    {
+        const bool tell =
+            (found == Found::Damaged || (found == Found::Good && readAsShiftJis)) && told != seen;
+        if (tell) {
+            told = seen;
+            toTell += found == Found::Damaged ? damagedNotice() : shiftJisNotice();
+        } else if (found == Found::Nothing || (found == Found::Good && !readAsShiftJis)) {
+            told.reset();
+        }
+    }
+
+    QString asideName(Aside kind) const
+    {
+        return nativePathText(saveTarget(path)) +
+               (kind == Aside::Damaged ? u".damaged-"_s : u".shift_jis-"_s) + u"（保存した日時）"_s;
+    }
+
+    QString damagedNotice() const
+    {
+        return QStringLiteral(
+                   "設定ファイル %1 は設定として読めません: %2。既定の設定で動いています。"
+                   "このファイルは消さずに、次に設定を保存するとき %3 として同じフォルダに残します。")
+            .arg(nativePathText(path), damage, asideName(Aside::Damaged));
+    }
+
+    QString shiftJisNotice() const
+    {
+        return QStringLiteral("設定ファイル %1 は UTF-8 ではなく Shift_JIS で書かれていたので、Shift_JIS "
+                              "として読みました。次に設定を保存するときは UTF-8 で書き、元のファイルは %2 "
+                              "として同じフォルダに残します。")
+            .arg(nativePathText(path), asideName(Aside::ShiftJis));
+    }
+
+    void replaceDocument(std::shared_ptr<const IniDocument> next)
+    {
+        doc = std::move(next);
+        revision = nextRevision();
+    }
 
     // Brings the view up to date with the file: one stat(), and a parse only when it changed.
-    // Within a batch only the first call looks, unless `force`d (a write must see the file).
-    void refresh(bool force = false)
+    void refresh()
     {
-        if (!force && batches > 0 && lookedInBatch)
-            return;
-        lookedInBatch = batches > 0;
         const FileIdentity now = statFile(nativePath);
         if (looked && now == seen)
             return;
         if (!now.exists()) {
             if (now.statError == ELOOP)
-                return damaged(now); // links in a loop: only moving them aside lets a save land
+                return damaged(now, reasonText(ELOOP)); // only moving the links aside lets a save land
             if (now.statError != ENOENT && now.statError != ENOTDIR)
                 return unreadable(now.statError);
             // No file: an empty store. A folder in the way reads as empty too; saving says why.
-            doc = IniDocument();
-            revision = nextRevision();
+            replaceDocument(emptyDocument());
             found = Found::Nothing;
+            readAsShiftJis = false;
             seen = now;
             looked = true;
             return;
@@ -381,11 +659,12 @@ struct Store::Impl {
         looked = false;
     }
 
-    void damaged(const FileIdentity &id)
+    void damaged(const FileIdentity &id, QString why)
     {
-        doc = IniDocument();
-        revision = nextRevision();
+        replaceDocument(emptyDocument());
         found = Found::Damaged;
+        damage = std::move(why);
+        readAsShiftJis = false;
         seen = id;
         looked = true;
     }
@@ -393,16 +672,17 @@ struct Store::Impl {
     void load(const FileIdentity &now)
     {
         if (!S_ISREG(now.mode))
-            return damaged(now);
+            return damaged(now, QStringLiteral("ファイルではなく%1です").arg(kindText(now.mode)));
         // Changed in place while being read (an editor saving into it): read again, a few times.
         for (int attempt = 0; attempt < 3; ++attempt) {
-            const int fd = ::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-            if (fd < 0) {
+            // Never waits: a FIFO put there since the stat() opens at once and is refused below.
+            const Descriptor fd(
+                sys::open(nativePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+            if (!fd.valid()) {
                 const int error = errno;
-                return errorIsLasting(error) ? damaged(now) : unreadable(error);
+                return errorIsLasting(error) ? damaged(now, reasonText(error)) : unreadable(error);
             }
-            const std::optional<int> error = readOpened(fd);
-            ::close(fd);
+            const std::optional<int> error = readOpened(fd.get());
             if (!error)
                 return;
             if (*error != EAGAIN)
@@ -417,17 +697,22 @@ struct Store::Impl {
     {
         // Identify what was opened, not what was looked at: the file may have been replaced since.
         struct stat st {};
-        if (::fstat(fd, &st) != 0)
+        if (sys::fstat(fd, &st) != 0)
             return errno;
         const FileIdentity opened = FileIdentity::of(st);
-        if (!S_ISREG(st.st_mode) || st.st_size > kMaxFileSize) {
-            damaged(opened);
+        if (!S_ISREG(st.st_mode)) {
+            damaged(opened, QStringLiteral("ファイルではなく%1です").arg(kindText(st.st_mode)));
+            return std::nullopt;
+        }
+        if (st.st_size > kMaxFileSize) {
+            damaged(opened,
+                    QStringLiteral("%1 バイトあり、設定ファイルとしては大きすぎます").arg(st.st_size));
             return std::nullopt;
         }
         QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
         qsizetype got = 0;
         while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+            const ssize_t n = sys::read(fd, bytes.data() + got, size_t(bytes.size() - got));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -439,53 +724,59 @@ struct Store::Impl {
         if (got != st.st_size)
             return EAGAIN;
         bytes.truncate(got);
-        std::optional<IniDocument> parsed = IniDocument::parse(bytes);
+        IniDocument::Encoding encoding = IniDocument::Encoding::Utf8;
+        std::optional<IniDocument> parsed = IniDocument::parse(bytes, &encoding);
         if (!parsed) {
-            damaged(opened);
+            damaged(opened, bytes.contains('\0') ? u"NUL 文字があり、テキストではありません"_s
+                                                 : u"UTF-8 でも Shift_JIS でもない文字があります"_s);
             return std::nullopt;
         }
-        doc = *std::move(parsed);
-        revision = nextRevision();
+        replaceDocument(std::make_shared<const IniDocument>(*std::move(parsed)));
         found = Found::Good;
+        readAsShiftJis = encoding == IniDocument::Encoding::ShiftJis;
         seen = opened;
         looked = true;
         return std::nullopt;
     }
 
-    // Renames the damaged file (or directory) to a free name beside it; it is never overwritten.
-    WriteResult keepDamagedAside(const QString &target)
+    // Renames the file (or directory) at `target` to a free name beside it, never over another;
+    // the name it got, or the failure.
+    std::optional<QString> keepAside(const QString &target, Aside kind, WriteResult &failed)
     {
         const QByteArray nativeTarget = QFile::encodeName(target);
-        const QString base =
-            target + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss");
+        const QString base = target + (kind == Aside::Damaged ? u".damaged-"_s : u".shift_jis-"_s) +
+                             QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss");
+        const QString what = kind == Aside::Damaged ? u"壊れた設定ファイル"_s : u"Shift_JIS の設定ファイル"_s;
         for (int n = 1; n < 1000; ++n) {
             const QString aside = n == 1 ? base : base + u'-' + QString::number(n);
             const QByteArray nativeAside = QFile::encodeName(aside);
-            if (::renameat2(AT_FDCWD, nativeTarget.constData(), AT_FDCWD, nativeAside.constData(),
-                            RENAME_NOREPLACE) == 0)
-                return {};
+            if (sys::renameNoReplace(nativeTarget.constData(), nativeAside.constData()) == 0)
+                return aside;
             int error = errno;
             if (error == EINVAL || error == ENOSYS) {
                 // A file system without RENAME_NOREPLACE; we hold the lock, so no writer of ours races.
                 struct stat st {};
-                if (::lstat(nativeAside.constData(), &st) == 0)
+                if (sys::lstat(nativeAside.constData(), &st) == 0)
                     continue;
-                if (::rename(nativeTarget.constData(), nativeAside.constData()) == 0)
-                    return {};
+                if (sys::rename(nativeTarget.constData(), nativeAside.constData()) == 0)
+                    return aside;
                 error = errno;
             }
-            if (error != EEXIST)
-                return failure(QStringLiteral("壊れた設定ファイル %1 を退避できないため、保存できません: %2")
-                                   .arg(nativePathText(target), reasonText(error)));
+            if (error != EEXIST) {
+                failed = failure(QStringLiteral("%1 %2 を退避できないため、保存できません: %3")
+                                     .arg(what, nativePathText(target), reasonText(error)));
+                return std::nullopt;
+            }
         }
-        return failure(
-            QStringLiteral("壊れた設定ファイル %1 を退避する名前が見つからないため、保存できません。")
-                .arg(nativePathText(target)));
+        failed = failure(QStringLiteral("%1 %2 を退避する名前が見つからないため、保存できません。")
+                             .arg(what, nativePathText(target)));
+        return std::nullopt;
     }
 
     // Replaces the file by one holding `bytes`: written whole to a temporary file beside it and
-    // synced, and only then renamed over it. On any failure the file stays as it was.
-    WriteResult replaceFile(const QByteArray &bytes, bool damagedBefore)
+    // synced, and only then renamed over it. On any failure the file stays as it was. `keptAs`:
+    // where the old file went, when `aside` asked to keep it.
+    WriteResult replaceFile(const QByteArray &bytes, Aside aside, QString &keptAs)
     {
         const QString target = saveTarget(path);
         const QByteArray nativeTarget = QFile::encodeName(target);
@@ -496,31 +787,45 @@ struct Store::Impl {
         // The look under the lock found a regular file there (stat() follows a link to it).
         const bool replacing = found == Found::Good;
         // A settings file its user made read-only stays as it is.
-        if (replacing && ::access(nativeTarget.constData(), W_OK) != 0)
+        if (replacing && sys::access(nativeTarget.constData(), W_OK) != 0)
             return cannotSave(errno);
 
-        QByteArray temporary = nativeTarget + ".XXXXXX";
-        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd < 0)
+        QByteArray name = nativeTarget + '.' + kTemporaryMark + "XXXXXX";
+        Descriptor fd(sys::mkostemp(name.data(), O_CLOEXEC));
+        if (!fd.valid())
             return cannotSave(errno);
-        ::fchmod(fd, replacing ? (seen.mode & 07777) : 0600);
-        if (const int error = writeAllAndClose(fd, bytes)) {
-            ::unlink(temporary.constData());
+        TemporaryFile temporary(name);
+        // The new file gets the old one's permissions: a file its user shares (0644) stays shared.
+        const mode_t mode = replacing ? (seen.mode & 07777) : 0600;
+        if (sys::fchmod(fd.get(), mode) != 0)
+            return failure(
+                QStringLiteral("設定ファイル %1 に元のアクセス権 %2 を付けられないため、保存できません: %3")
+                    .arg(nativePathText(target), QString::number(mode, 8).rightJustified(4, u'0'),
+                         reasonText(errno)));
+        if (const int error = writeAllAndClose(std::move(fd), bytes))
             return cannotSave(error);
+        std::optional<QString> movedTo;
+        if (aside != Aside::None) {
+            WriteResult failed;
+            movedTo = keepAside(target, aside, failed);
+            if (!movedTo)
+                return failed;
         }
-        if (damagedBefore) {
-            if (WriteResult aside = keepDamagedAside(target); !aside) {
-                ::unlink(temporary.constData());
-                return aside;
-            }
-        }
-        if (::rename(temporary.constData(), nativeTarget.constData()) != 0) {
+        if (sys::rename(temporary.path(), nativeTarget.constData()) != 0) {
             const int error = errno;
-            ::unlink(temporary.constData());
+            // The old file goes back where it was: a failed save leaves everything as it found it.
+            if (movedTo)
+                sys::renameNoReplace(QFile::encodeName(*movedTo).constData(), nativeTarget.constData());
             return cannotSave(error);
         }
+        temporary.keep();
+        keptAs = movedTo.value_or(QString());
         syncFolder(QFileInfo(target).absolutePath());
-        removeLeftovers(target);
+        try {
+            removeLeftovers(target);
+        } catch (...) {
+            // Tidying up is no part of the save, which is done.
+        }
         return {};
     }
 
@@ -559,13 +864,32 @@ struct Store::Impl {
         }
     }
 
+    // Looks at the file, saves, and hands the outcome to the readers.
+    WriteResult saveHere(std::span<const Change> changes)
+    {
+        const std::lock_guard lock(fileMutex);
+        WriteResult result;
+        try {
+            result = save(changes);
+        } catch (const std::exception &e) {
+            looked = false;
+            result =
+                failure(QStringLiteral("設定を保存できません: %1").arg(QString::fromLocal8Bit(e.what())));
+        } catch (...) {
+            looked = false;
+            result = failure(QStringLiteral("設定を保存できません。"));
+        }
+        publish();
+        return result;
+    }
+
     WriteResult save(std::span<const Change> changes)
     {
-        // The file already holds these texts: nothing to save.
-        refresh(/*force=*/true);
+        // The file already holds these texts: nothing to save, and no lock to wait for.
+        refresh();
         if (found == Found::Good || found == Found::Nothing) {
             const bool stored = std::all_of(changes.begin(), changes.end(), [this](const Change &c) {
-                const QString *value = doc.value(c.section, c.key);
+                const QString *value = doc->value(c.section, c.key);
                 return value && *value == c.value;
             });
             if (stored)
@@ -577,7 +901,13 @@ struct Store::Impl {
             return failure(QStringLiteral("設定のフォルダ %1 を作れないため、保存できません: %2")
                                .arg(nativePathText(folder), reasonText(error)));
 
-        QLockFile lock(path + QStringLiteral(".lock"));
+        const QString lockPath = path + QStringLiteral(".lock");
+        if (const std::optional<QString> kind = notAFile(QFile::encodeName(lockPath)))
+            return failure(
+                QStringLiteral("設定ファイルのロック %1 がファイルではなく%2なので、保存できません。"
+                               "それを取り除いてから、もう一度保存してください。")
+                    .arg(nativePathText(lockPath), *kind));
+        QLockFile lock(lockPath);
         lock.setStaleLockTime(kStaleLock);
         if (const int error = takeLock(lock); !lock.isLocked())
             return lockFailure(lock, error, folder);
@@ -586,13 +916,15 @@ struct Store::Impl {
         // and take nothing for damage that was not read under the lock.
         if (found != Found::Good && found != Found::Nothing)
             looked = false;
-        refresh(/*force=*/true);
+        refresh();
         if (found == Found::Unreadable)
             return failure(QStringLiteral("設定ファイル %1 をいま読めないため、保存できません: %2")
                                .arg(nativePathText(path), reasonText(readError)));
-        const bool wasDamaged = found == Found::Damaged;
-        IniDocument next = doc;
-        bool changed = wasDamaged;
+        const Aside aside = found == Found::Damaged                  ? Aside::Damaged
+                            : found == Found::Good && readAsShiftJis ? Aside::ShiftJis
+                                                                     : Aside::None;
+        IniDocument next = *doc;
+        bool changed = aside == Aside::Damaged;
         for (const Change &c : changes)
             changed = next.setValue(c.section, c.key, c.value) || changed;
         if (!changed)
@@ -602,16 +934,25 @@ struct Store::Impl {
             return failure(QStringLiteral("設定が大きすぎるため、%1 に保存できません: %2")
                                .arg(nativePathText(path), reasonText(EFBIG)));
 
-        if (WriteResult saved = replaceFile(bytes, wasDamaged); !saved) {
+        QString keptAs;
+        if (WriteResult saved = replaceFile(bytes, aside, keptAs); !saved) {
             looked = false; // the view must show what the file holds now
-            refresh(/*force=*/true);
+            refresh();
             return saved;
         }
-        doc = std::move(next);
-        revision = nextRevision();
+        replaceDocument(std::make_shared<const IniDocument>(std::move(next)));
         found = Found::Good;
+        readAsShiftJis = false;
         seen = statFile(nativePath); // still ours: nobody else saves while we hold the lock
         looked = true;
+        if (!keptAs.isEmpty())
+            toTell += aside == Aside::Damaged
+                          ? QStringLiteral(
+                                "壊れていた設定ファイルを %1 として残し、設定を新しい %2 に保存しました。")
+                                .arg(nativePathText(keptAs), nativePathText(path))
+                          : QStringLiteral("Shift_JIS の設定ファイルを %1 として残し、設定を UTF-8 で %2 "
+                                           "に保存しました。")
+                                .arg(nativePathText(keptAs), nativePathText(path));
         return {};
     }
 };
@@ -633,12 +974,11 @@ QString Store::read(QStringView section, QStringView key, const QString &default
     if (!d)
         return defaultValue;
     try {
-        d->refresh();
-        if (const QString *stored = d->doc.value(section, key))
+        const Impl::View view = d->view();
+        if (const QString *stored = view.doc->value(section, key))
             return *stored;
     } catch (...) {
-        // Out of memory while parsing: the reader gets its default, as with a damaged file.
-        d->looked = false;
+        // Out of memory: the reader gets its default, as with a damaged file.
     }
     return defaultValue;
 }
@@ -648,11 +988,10 @@ quint64 Store::revision() const
     if (!d)
         return 0;
     try {
-        d->refresh();
+        return d->view().revision;
     } catch (...) {
-        d->looked = false;
+        return d->current().revision;
     }
-    return d->revision;
 }
 
 WriteResult Store::write(QStringView section, QStringView key, const QString &value)
@@ -666,14 +1005,67 @@ WriteResult Store::write(std::span<const Change> changes)
     if (!d)
         return failure(QStringLiteral("設定の保存先がありません。"));
     try {
-        return d->save(changes);
-    } catch (const std::exception &e) {
-        d->looked = false;
-        return failure(QStringLiteral("設定を保存できません: %1").arg(QString::fromLocal8Bit(e.what())));
+        WriteResult result = d->saveHere(changes);
+        // What this write stored is seen at once, within a batch too.
+        if (d->batch)
+            d->batch = d->current();
+        return result;
     } catch (...) {
-        d->looked = false;
         return failure(QStringLiteral("設定を保存できません。"));
     }
+}
+
+void Store::writeLater(std::vector<Change> changes, QObject *context,
+                       std::function<void(const WriteResult &)> done)
+{
+    Impl *impl = d.get();
+    if (!impl) {
+        QMetaObject::invokeMethod(
+            context, [done] { done(failure(QStringLiteral("設定の保存先がありません。"))); },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (!impl->home)
+        impl->home = std::make_unique<QObject>();
+    ++impl->outstanding;
+    impl->worker.post([impl, home = impl->home.get(), context = QPointer<QObject>(context),
+                       changes = std::move(changes), done = std::move(done)] {
+        WriteResult result;
+        try {
+            result = impl->saveHere(changes);
+        } catch (...) {
+            result = failure(QStringLiteral("設定を保存できません。"));
+        }
+        QMetaObject::invokeMethod(
+            home,
+            [impl, context, done, result] {
+                if (context)
+                    done(result);
+                --impl->outstanding;
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Store::lookInBackground()
+{
+    if (!d || d->background)
+        return;
+    d->lookHere();
+    d->background = true;
+}
+
+QStringList Store::takeNotices()
+{
+    if (!d)
+        return {};
+    const std::lock_guard lock(d->viewMutex);
+    return std::exchange(d->notices, {});
+}
+
+bool Store::working() const
+{
+    return d && d->outstanding > 0;
 }
 
 Store::ReadBatch::ReadBatch(const Store &store) : m_impl(store.d.get())
@@ -685,7 +1077,7 @@ Store::ReadBatch::ReadBatch(const Store &store) : m_impl(store.d.get())
 Store::ReadBatch::~ReadBatch()
 {
     if (m_impl && --m_impl->batches == 0)
-        m_impl->lookedInBatch = false;
+        m_impl->batch.reset();
 }
 
 QString Store::filePath() const

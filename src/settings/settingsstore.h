@@ -2,12 +2,17 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <utility>
+#include <vector>
+
+class QObject;
 
 namespace settings {
 
@@ -28,15 +33,17 @@ struct Change {
     QString value;
 };
 
-// Used from one thread at a time. Several processes may share one file: every write re-reads
+// Read from one thread at a time. Several processes may share one file: every write re-reads
 // it under a lock file, and every read notices when the file was replaced (one stat()), except
-// within a ReadBatch.
+// within a ReadBatch. Once lookInBackground() was called, reads do no file work at all: the
+// store's own thread looks at the file for them.
 class Store final {
 public:
     // Within a batch the store looks at its file once: the first read stat()s it and the later
-    // ones use that view, so a handler that reads twenty keys pays one stat(), not twenty. Writes
-    // still look at the file first, and what they save is seen at once. Batches nest; once the
-    // outermost one ends, reads look at the file again. A batch must not outlive its store.
+    // ones use that view, so a handler that reads twenty keys pays one stat(), not twenty, and
+    // every read of the batch gives the same view. Writes still look at the file first, and what
+    // they save is seen at once. Batches nest; once the outermost one ends, reads look at the file
+    // again. A batch must not outlive its store.
     class ReadBatch;
 
     // Opens the store of `applicationName` in the user's XDG config directory
@@ -62,6 +69,26 @@ public:
     [[nodiscard]] WriteResult write(QStringView section, QStringView key, const QString &value);
     // Stores all of `changes` in one save, or none of them (a later change of the same key wins).
     [[nodiscard]] WriteResult write(std::span<const Change> changes);
+
+    // The same save on the store's own thread: the calling thread goes on at once (a lock held by
+    // another process or a slow disk can take seconds). `done` runs on the calling thread, through
+    // its event loop, once the save is over; not at all when `context` is gone by then. Saves run
+    // in the order they were asked for, and reads see what one stored from the moment it is done.
+    // Meant for a store that looks in the background: otherwise a read waits for the save.
+    void writeLater(std::vector<Change> changes, QObject *context,
+                    std::function<void(const WriteResult &)> done);
+
+    // From now on reads and revision() never touch the file: they give what the store's own thread
+    // saw at its last look, and ask it to look again. Looks at once before it returns, so that the
+    // first reads give what the file holds.
+    void lookInBackground();
+
+    // What the user should be told about the file, each thing once, in Japanese: a damaged file
+    // found (readers get their defaults) or kept aside by a save, a file read as Shift_JIS.
+    QStringList takeNotices();
+
+    // Whether saves or looks asked for are still under way, or their `done` has yet to run.
+    bool working() const;
 
     // The file behind the store.
     QString filePath() const;

@@ -13,6 +13,7 @@
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -255,6 +256,12 @@ public:
     explicit FormAccessible(Form *form) : QAccessibleWidget(form, QAccessible::Window) {}
 
     QAccessible::Role role() const override { return static_cast<Form *>(widget())->accessibleRole(); }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description && widget()->accessibleDescription().isEmpty())
+            return static_cast<Form *>(widget())->accessibleSummary();
+        return QAccessibleWidget::text(t);
+    }
 };
 
 QAccessibleInterface *factory(const QString &key, QObject *object)
@@ -276,6 +283,62 @@ QAccessibleInterface *factory(const QString &key, QObject *object)
     return nullptr;
 }
 
+QAccessible::UpdateHandler g_previousHandler = nullptr; // installed before ours, if any
+QAccessible::UpdateHandler g_sink = nullptr;
+
+void mendEvent(QAccessibleEvent *event);
+
+void deliver(QAccessibleEvent *event)
+{
+    if (g_sink) {
+        g_sink(event);
+    } else if (g_previousHandler) {
+        g_previousHandler(event);
+    } else {
+        // Qt hands an event to the platform's bridge only while no handler is installed.
+        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::updateAccessibility(event);
+        QAccessible::installUpdateHandler(mendEvent);
+    }
+}
+
+// The text box whose multi-line editor `object` is, if it is one.
+const TextBox *boxOfEditor(QObject *object)
+{
+    auto *editor = qobject_cast<QPlainTextEdit *>(object);
+    auto *box = editor ? qobject_cast<TextBox *>(editor->parent()) : nullptr;
+    return box && box->editor() == editor ? box : nullptr;
+}
+
+// Qt's multi-line editor tells readers that as many spaces went as characters were removed, and a
+// reader says "space" at every Backspace: the text that went is taken from the box's text before.
+void mendEvent(QAccessibleEvent *event)
+{
+    const TextBox *box = nullptr;
+    if (event->type() == QAccessible::TextRemoved || event->type() == QAccessible::TextUpdated)
+        box = boxOfEditor(event->object());
+    if (!box) {
+        deliver(event);
+        return;
+    }
+    if (event->type() == QAccessible::TextRemoved) {
+        const auto *told = static_cast<QAccessibleTextRemoveEvent *>(event);
+        const int position = told->changePosition();
+        QAccessibleTextRemoveEvent real(told->object(), position,
+                                        box->textBeforeChange().mid(position, told->textRemoved().size()));
+        real.setCursorPosition(told->cursorPosition());
+        deliver(&real);
+    } else {
+        const auto *told = static_cast<QAccessibleTextUpdateEvent *>(event);
+        const int position = told->changePosition();
+        QAccessibleTextUpdateEvent real(told->object(), position,
+                                        box->textBeforeChange().mid(position, told->textRemoved().size()),
+                                        told->textInserted());
+        real.setCursorPosition(told->cursorPosition());
+        deliver(&real);
+    }
+}
+
 } // namespace
 
 void installAccessibility()
@@ -285,6 +348,12 @@ void installAccessibility()
         return;
     installed = true;
     QAccessible::installFactory(factory);
+    g_previousHandler = QAccessible::installUpdateHandler(mendEvent);
+}
+
+void setAccessibleEventSink(QAccessible::UpdateHandler sink)
+{
+    g_sink = sink;
 }
 
 QString spokenLines(const QString &text)

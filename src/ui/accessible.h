@@ -11,7 +11,8 @@ class QWidget;
 namespace ui {
 
 // Has Qt ask here for the interfaces of our labels, page areas, frames, text boxes, combo boxes
-// and windows. Every window calls it when it is made; calling it again does nothing.
+// and windows, and mends what Qt tells readers of our text boxes' edits. Every window calls it
+// when it is made; calling it again does nothing.
 void installAccessibility();
 
 // A text as a reader gets it: CR, LF and CR LF each become one line break ("\n").
@@ -24,5 +25,9 @@ void nameByCaptions(QWidget &field, const QStringList &captions);
 
 // Sends `event` about `object` to the screen readers, when one is listening.
 void notifyAccessible(QObject *object, QAccessible::Event event);
+
+// Where the events for screen readers go once mended (see installAccessibility): the platform's
+// bridge (nullptr, the default), or a test's recorder.
+void setAccessibleEventSink(QAccessible::UpdateHandler sink);
 
 } // namespace ui

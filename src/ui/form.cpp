@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPaintEvent>
@@ -200,8 +201,33 @@ void Form::applyOuterSize(int widthPx, int heightPx)
     setClientSize(QSize(std::max(1, widthPx - extra.width()), std::max(1, heightPx - extra.height())));
 }
 
+void Form::setLeastClientSize(QSize pixels)
+{
+    if (pixels == m_leastClient)
+        return;
+    m_leastClient = pixels;
+    if (m_outerWanted)
+        applyOuterSize(m_outerWanted->width(), m_outerWanted->height());
+    else
+        setClientSize(size());
+    keepOnScreenSoon();
+}
+
+QSize Form::clientRoom() const
+{
+    const QScreen *on = QGuiApplication::screenAt(frameGeometry().center());
+    if (!on)
+        on = screen();
+    if (!on)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return (on->availableGeometry().size() - frameExtra()).expandedTo(QSize(1, 1));
+}
+
 void Form::setClientSize(QSize size)
 {
+    // What the window lays out may need more than was asked; no more than its screen has, though,
+    // or its close box would lie beyond the screen's edge.
+    size = size.expandedTo(m_leastClient.boundedTo(clientRoom()));
     m_clientSet = size;
     if (m_border == Border::FixedSingle)
         setFixedSize(size);
@@ -325,6 +351,19 @@ void Form::closeEvent(QCloseEvent *event)
     event->ignore();
     Program &program = Program::current();
     program.runHandler([this, &program] { program.unload(this); });
+}
+
+void Form::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (!m_escapeAction || event->key() != Qt::Key_Escape || modifiers != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    // A held Escape closes this window only, not each window that becomes active after it.
+    if (!event->isAutoRepeat())
+        Program::current().runHandler(m_escapeAction);
 }
 
 void Form::mousePressEvent(QMouseEvent *event)

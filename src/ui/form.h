@@ -38,6 +38,12 @@ public:
     // The design place and size: the frame's top-left corner at left, top, and a client area of
     // width x height, so that what the design placed inside the window fits under any title bar.
     void setGeometryTwips(float left, float top, float width, float height);
+    // The client area is kept at least this large, in pixels, so that what the window lays out is
+    // not cut: a size asked for grows by what is missing, up to the room its screen leaves (see
+    // clientRoom), and never shrinks for it. 0 × 0 (the default) asks nothing.
+    void setLeastClientSize(QSize pixels);
+    // The largest client area the screen the window lies on leaves it, in pixels.
+    QSize clientRoom() const;
 
     // Design properties.
     void setCaption(const QString &caption) { setWindowTitle(caption); }
@@ -47,6 +53,13 @@ public:
     // What a screen reader takes the window for: a frame (the default), a dialog or an alert.
     QAccessible::Role accessibleRole() const { return m_accessibleRole; }
     void setAccessibleRole(QAccessible::Role role) { m_accessibleRole = role; }
+    // What a reader hears of the window beyond its caption when it asks (its focus, Where Am I),
+    // unless a description is set: read at that moment, so that no change of it is ever sent.
+    virtual QString accessibleSummary() const { return QString(); }
+
+    // What Escape does in this window when the control with the focus leaves the key alone: the
+    // Cancel button, the one button or the close box. Nothing unless set.
+    void setEscapeAction(std::function<void()> action) { m_escapeAction = std::move(action); }
 
     bool isMinimised() const { return windowState().testFlag(Qt::WindowMinimized); }
     void setVisible(bool visible) override;
@@ -78,6 +91,7 @@ protected:
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -102,7 +116,9 @@ private:
     std::optional<QSize> m_outerWanted;
     QSize m_extraUsed;
     QSize m_clientSet;
+    QSize m_leastClient{0, 0};
     QAccessible::Role m_accessibleRole = QAccessible::Window;
+    std::function<void()> m_escapeAction;
     bool m_drawsControls = false;
     bool m_deferLabelSizes = false;
     bool m_shownOnce = false;

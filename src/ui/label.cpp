@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTextOption>
 #include <QTimer>
 
 #include <algorithm>
@@ -43,10 +44,71 @@ bool drawnAsLaidOut(const QString &line)
     return !line.isEmpty() && !line.contains(u'\t') && !line.contains(QChar(0x9C));
 }
 
+// A line drawn as one or more lines, and where each of its characters is drawn among them.
+struct FittedLine {
+    QStringList lines;
+    QList<std::pair<qsizetype, qsizetype>> drawnAt; // (line among `lines`, column), by column
+};
+
+// The last word stays whole: a schedule title's " まで" or " から" tells before from after.
+FittedLine cutLine(const QString &line, qreal room, const QFontMetricsF &metrics)
+{
+    const qsizetype space = line.lastIndexOf(u' ');
+    const QString tail = space > 0 ? line.mid(space) : QString();
+    const QString head = tail.isEmpty() ? line : line.left(space);
+    const qreal headRoom = room - metrics.horizontalAdvance(tail);
+    QString cut;
+    if (!tail.isEmpty() && headRoom >= metrics.horizontalAdvance(QChar(0x2026)))
+        cut = metrics.elidedText(head, Qt::ElideRight, headRoom) + tail;
+    else
+        cut = metrics.elidedText(line, Qt::ElideRight, room);
+    const qsizetype headKept = cut.endsWith(tail) ? cut.size() - tail.size() : cut.size();
+    qsizetype kept = 0;
+    while (kept < headKept && kept < head.size() && cut[kept] == head[kept])
+        ++kept;
+    FittedLine fitted{{cut}, {}};
+    fitted.drawnAt.reserve(line.size());
+    for (qsizetype column = 0; column < line.size(); ++column) {
+        if (column < kept)
+            fitted.drawnAt.append({0, column});
+        else if (column >= head.size() && cut.endsWith(tail))
+            fitted.drawnAt.append({0, headKept + column - head.size()});
+        else
+            fitted.drawnAt.append({0, std::min(kept, cut.size())}); // left out: where "…" stands
+    }
+    return fitted;
+}
+
+// Broken where the line may break (between Japanese characters, at spaces), each part at most
+// `room` wide where it can be; the spaces at a break are not drawn.
+FittedLine wrapLine(const QString &line, qreal room, const QFont &font, QPaintDevice *device)
+{
+    QTextLayout layout(line, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine())
+        l.setLineWidth(room);
+    layout.endLayout();
+    FittedLine fitted;
+    fitted.drawnAt.reserve(line.size());
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine l = layout.lineAt(i);
+        QString part = line.mid(l.textStart(), l.textLength());
+        while (part.size() > 1 && part.back().isSpace())
+            part.chop(1);
+        for (int column = 0; column < l.textLength(); ++column)
+            fitted.drawnAt.append({qsizetype(i), std::min<qsizetype>(column, part.size())});
+        fitted.lines.append(part);
+    }
+    return fitted;
+}
+
 } // namespace
 
 Label::Label(QWidget *parent)
-    : PaintedControl(parent), m_lines{QString()}, m_drawn(drawingFont(font())),
+    : PaintedControl(parent), m_written{QString()}, m_lines{QString()}, m_drawn(drawingFont(font())),
       m_backColour(windowFaceColour())
 {
     opaquenessChanged();
@@ -63,7 +125,8 @@ void Label::setText(const QString &text)
     if (!before && m_laid && m_laid->size() == 1 && m_laid->front())
         before = glyphLineOf(m_laid->front()->lineAt(0));
     m_text = text;
-    m_lines = splitLines(text);
+    m_written = splitLines(text);
+    fitLinesToLimit();
     // As a QLabel: a reader learns of the new name and reads it when asked; it does not speak
     // every change, so the clock does not talk every second.
     if (accessibleName().isEmpty())
@@ -93,7 +156,8 @@ void Label::lookUpTable()
 
 void Label::layFromTable()
 {
-    if (m_lines.size() != 1 || layoutDirection() != Qt::LeftToRight || !GlyphTable::mayHold(m_lines.front()))
+    if (m_lines.size() != 1 || layoutDirection() != Qt::LeftToRight ||
+        !GlyphTable::mayHold(m_lines.constFirst()))
         return;
     // Building a font's table lays out every pair of its characters: a label not drawn yet leaves
     // it until it has been, so the window's first frame does not wait for fonts it may not keep.
@@ -102,7 +166,7 @@ void Label::layFromTable()
     lookUpTable();
     if (!m_table)
         return;
-    if (std::optional<GlyphTable::Laid> laid = m_table->lay(m_lines.front())) {
+    if (std::optional<GlyphTable::Laid> laid = m_table->lay(m_lines.constFirst())) {
         m_glyphs = std::move(laid->glyphs);
         m_tableWidth = laid->width;
         m_inks = std::move(laid->inks);
@@ -247,6 +311,55 @@ bool Label::drawTableGlyphs(QPainter &painter, QPoint origin, const QRect &textA
     return !inside;
 }
 
+void Label::fitLinesToLimit()
+{
+    m_lines = m_written;
+    m_drawnAt.clear();
+    if (!m_widthLimit)
+        return;
+    const qreal room = *m_widthLimit - 2 * borderWidth();
+    const QFontMetricsF metrics(m_drawn);
+    const auto tooWide = [&](const QString &line) { return metrics.horizontalAdvance(line) > room; };
+    if (std::none_of(m_written.begin(), m_written.end(), tooWide))
+        return;
+    m_lines.clear();
+    m_drawnAt.reserve(size_t(m_written.size()));
+    for (const QString &line : m_written) {
+        FittedLine fitted{{line}, {}};
+        if (tooWide(line))
+            fitted = m_overflow == Overflow::Cut ? cutLine(line, room, metrics)
+                                                 : wrapLine(line, room, m_drawn, this);
+        else
+            for (qsizetype column = 0; column < line.size(); ++column)
+                fitted.drawnAt.append({0, column});
+        QList<DrawnAt> at;
+        at.reserve(fitted.drawnAt.size());
+        for (const auto &[drawnLine, column] : fitted.drawnAt)
+            at.append({m_lines.size() + drawnLine, column});
+        m_drawnAt.push_back(std::move(at));
+        m_lines.append(fitted.lines);
+    }
+}
+
+void Label::setWidthLimit(std::optional<float> twips, Overflow overflow)
+{
+    const std::optional<int> limit = twips ? std::optional(std::max(0, toPixels(*twips))) : std::nullopt;
+    if (limit == m_widthLimit && overflow == m_overflow)
+        return;
+    m_widthLimit = limit;
+    m_overflow = overflow;
+    fitLinesToLimit();
+    forgetLaidLines();
+    layFromTable();
+    fit();
+    repaintAll();
+}
+
+float Label::widthFor(const QString &text) const
+{
+    return toTwips(int(std::ceil(QFontMetricsF(m_drawn).horizontalAdvance(text))) + 2 * borderWidth());
+}
+
 void Label::setAutoSize(bool autoSize)
 {
     if (autoSize == m_autoSize)
@@ -260,6 +373,11 @@ void Label::setBorder(bool border)
     if (border == m_border)
         return;
     m_border = border;
+    if (m_widthLimit) {
+        fitLinesToLimit(); // the border takes its room from the text's
+        forgetLaidLines();
+        layFromTable();
+    }
     fit();
     repaintAll();
 }
@@ -340,8 +458,15 @@ Label::LineBox Label::lineBox() const
 
 QRectF Label::characterRect(qsizetype line, qsizetype column) const
 {
-    if (line < 0 || line >= m_lines.size() || column < 0 || column >= m_lines[line].size())
+    if (line < 0 || line >= m_written.size() || column < 0 || column >= m_written[line].size())
         return {};
+    if (!m_drawnAt.empty()) {
+        const DrawnAt at = m_drawnAt[size_t(line)][column];
+        line = at.line;
+        column = at.column;
+        if (column >= m_lines[line].size())
+            return {}; // a space at a break
+    }
     const QString &text = m_lines[line];
     const QFontMetricsF metrics(m_drawn);
     const QRect content = contentRect();
@@ -369,7 +494,10 @@ QSize Label::sizeHint() const
         }
     }
     const int border = 2 * borderWidth();
-    return QSize(int(std::ceil(textWidth)) + border, int(m_lines.size()) * lineBox().height() + border);
+    int width = int(std::ceil(textWidth)) + border;
+    if (m_widthLimit)
+        width = std::min(width, std::max(*m_widthLimit, border)); // a glyph wider than the limit is cut
+    return QSize(width, int(m_lines.size()) * lineBox().height() + border);
 }
 
 void Label::fit()
@@ -512,6 +640,7 @@ void Label::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange)
         m_drawn = drawingFont(font());
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+        fitLinesToLimit();
         m_lineBox.reset();
         m_reach.reset();
         m_table.reset();

@@ -24,9 +24,13 @@ public:
     // Kept exactly as set; CR, LF and CR LF each start a new line.
     QString text() const { return m_text; }
     void setText(const QString &text);
-    // The text's lines, as drawn.
-    const QStringList &lines() const { return m_lines; }
-    // Where character `column` of line `line` is drawn, in the label's pixels (empty for none).
+    // The text's lines as written, whole, as a reader reads them; a line wider than the width
+    // limit is drawn cut or wrapped.
+    const QStringList &lines() const { return m_written; }
+    // The lines as drawn.
+    const QStringList &shownLines() const { return m_lines; }
+    // Where character `column` of line `line` (of lines()) is drawn, in the label's pixels (empty
+    // for none); the characters a cut leaves out stand where its "…" does.
     QRectF characterRect(qsizetype line, qsizetype column) const;
 
     // Auto-size: the label takes the width and height of its text in its font, plus its
@@ -39,6 +43,13 @@ public:
     float height() const;
     // Applies an auto-size that waits for the window to be shown.
     void fitIfPending();
+    // What becomes of a line wider than the width limit: cut with "…" before its last word (a
+    // title's " まで" stays), or wrapped onto further lines where the line may break.
+    enum class Overflow { Cut, Wrap };
+    // The widest the label's text may be, border included, in twips; none for no limit.
+    void setWidthLimit(std::optional<float> twips, Overflow overflow = Overflow::Cut);
+    // The width in twips the label would take, border included, to show `text` on one line.
+    float widthFor(const QString &text) const;
     bool hasBorder() const { return m_border; }
     void setBorder(bool border);
     // A centred or right-aligned text aligns each of its lines.
@@ -79,6 +90,8 @@ private:
     };
     LineBox lineBox() const;
     void fit();
+    // m_lines from m_written: each line as written, or cut or wrapped to the width limit.
+    void fitLinesToLimit();
     // Each line shaped and laid out once per text and font, for both the auto-size and the
     // drawing (a null entry for a line that only QPainter::drawText draws as it should).
     const std::vector<std::unique_ptr<QTextLayout>> &laidLines() const;
@@ -117,7 +130,15 @@ private:
     void drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal right) const;
 
     QString m_text;
-    QStringList m_lines;
+    QStringList m_written; // the text's lines
+    QStringList m_lines;   // as drawn: m_written, unless a line is cut or wrapped
+    // Where each character of m_written is drawn, by line, when m_lines differs from it.
+    struct DrawnAt {
+        qsizetype line = 0, column = 0;
+    };
+    std::vector<QList<DrawnAt>> m_drawnAt;
+    std::optional<int> m_widthLimit; // pixels, border included
+    Overflow m_overflow = Overflow::Cut;
     QFont m_drawn; // the font that draws font(): a real bold for a bold Mincho (fonts.h)
     mutable std::optional<std::vector<std::unique_ptr<QTextLayout>>> m_laid;
     // The single line's glyphs: from the table, else from m_laid once a change needed them.

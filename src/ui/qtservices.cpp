@@ -258,4 +258,12 @@ void DialogMessageBox::tell(QWidget *parent, const QString &title, const QString
     box.exec();
 }
 
+void DialogMessageBox::notice(QWidget *parent, const QString &title, const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 } // namespace ui

@@ -39,6 +39,7 @@ class DialogMessageBox final : public MessageBox {
 public:
     bool askYesNo(QWidget *parent, const QString &title, const QString &text) override;
     void tell(QWidget *parent, const QString &title, const QString &text) override;
+    void notice(QWidget *parent, const QString &title, const QString &text) override;
 };
 
 } // namespace ui

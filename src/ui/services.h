@@ -54,6 +54,8 @@ public:
     virtual bool askYesNo(QWidget *parent, const QString &title, const QString &text) = 0;
     // A warning with one OK button, for errors the user must know of. Modal.
     virtual void tell(QWidget *parent, const QString &title, const QString &text) = 0;
+    // The same warning, left on the screen until the user closes it: the caller goes on at once.
+    virtual void notice(QWidget *parent, const QString &title, const QString &text) = 0;
 };
 
 // One set of services; the installed set owns everything in it.

@@ -36,6 +36,12 @@ constexpr int kLockMs = 3000;
 // clients beyond the limit wait no longer than the ones before them (milliseconds).
 constexpr int kAttempts = 10;
 constexpr int kRetryMs = 250;
+// accept() without a descriptor to give (EMFILE, ENFILE) leaves the connection queued, and the
+// notifier fires again at once: it rests, longer each time, until one is free (milliseconds).
+constexpr int kFirstAcceptPauseMs = 50;
+constexpr int kLongestAcceptPauseMs = 1000;
+
+using common::Descriptor;
 
 QByteArray request()
 {
@@ -54,24 +60,6 @@ QString errorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-
-// A descriptor closed when it goes out of scope, unless released.
-class Descriptor final {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 // The address of the socket file `path`; false when the path is too long for one.
 bool addressOf(const QByteArray &path, sockaddr_un &address)
@@ -173,15 +161,10 @@ Transfer receive(int fd, QByteArray &into, qsizetype wanted, const QDeadlineTime
 
 // One connection to the listening program, and what it has sent so far.
 struct SingleInstance::Client final : QObject {
-    Client(int descriptor, SingleInstance *owner)
-        : QObject(owner), fd(descriptor), readable(descriptor, QSocketNotifier::Read, this)
+    Client(Descriptor descriptor, SingleInstance *owner)
+        : QObject(owner), fd(std::move(descriptor)), readable(fd.get(), QSocketNotifier::Read, this)
     {}
-    ~Client() override
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    int fd;
+    Descriptor fd; // closed after the notifier on it is gone
     QSocketNotifier readable;
     QByteArray received;
     bool answered = false;
@@ -194,10 +177,10 @@ SingleInstance::SingleInstance(QString socketPath, QObject *parent)
 SingleInstance::~SingleInstance()
 {
     // The connections close with their objects, children of this one.
-    if (m_listener < 0)
+    if (!m_listener.valid())
         return;
     delete m_incoming;
-    ::close(m_listener);
+    m_listener.reset();
     // The socket file, unless another clock has put its own in its place since.
     const QByteArray path = QFile::encodeName(m_path);
     struct stat info {};
@@ -220,7 +203,7 @@ QString SingleInstance::defaultSocketPath()
 
 bool SingleInstance::isListening() const
 {
-    return m_listener >= 0;
+    return m_listener.valid();
 }
 
 SingleInstance::Start SingleInstance::start()
@@ -233,7 +216,13 @@ SingleInstance::Start SingleInstance::start()
     // the other looks, so the later one finds the listener and becomes its client.
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(0); // a lock is stale only when its process is gone
-    if (!lock.tryLock(kLockMs))
+    // QLockFile opens what is there: a FIFO would keep this start waiting for a writer forever.
+    struct stat info {};
+    if (::stat(QFile::encodeName(lock.fileName()).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        qWarning("ソミラ: %s はファイルではない（FIFO やフォルダなど）ため使えません。"
+                 "ほかの時計が起動中かを確かめないまま起動します",
+                 qUtf8Printable(lock.fileName()));
+    else if (!lock.tryLock(kLockMs))
         qWarning("ソミラ: could not take %s; going on without it", qPrintable(lock.fileName()));
 
     // A program that is just ending drops the connection unanswered; once it is gone, this one runs.
@@ -312,8 +301,8 @@ bool SingleInstance::listen()
     }
     m_socketDevice = quint64(info.st_dev);
     m_socketInode = quint64(info.st_ino);
-    m_listener = fd.release();
-    m_incoming = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
+    m_listener = std::move(fd);
+    m_incoming = new QSocketNotifier(m_listener.get(), QSocketNotifier::Read, this);
     connect(m_incoming, &QSocketNotifier::activated, this, &SingleInstance::acceptClients);
     return true;
 }
@@ -321,18 +310,19 @@ bool SingleInstance::listen()
 void SingleInstance::acceptClients()
 {
     for (;;) {
-        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
+        Descriptor fd(::accept4(m_listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!fd.valid()) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
-            return; // none waiting (or none to take now: the next one wakes us again)
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                pauseAccepting();
+            return; // none waiting
         }
-        if (m_clients >= kMaxClients || !peerIsThisUser(fd)) {
-            ::close(fd);
-            continue;
-        }
+        m_acceptPauseMs = 0;
+        if (m_clients >= kMaxClients || !peerIsThisUser(fd.get()))
+            continue; // dropped: closed with `fd`
         ++m_clients;
-        auto *client = new Client(fd, this);
+        auto *client = new Client(std::move(fd), this);
         connect(client, &QObject::destroyed, this, [this] { --m_clients; });
         connect(&client->readable, &QSocketNotifier::activated, client,
                 [this, client] { readRequest(*client); });
@@ -340,12 +330,19 @@ void SingleInstance::acceptClients()
         // still counts, even when the program was too busy to read it in time.
         QTimer::singleShot(kClientTimeoutMs, client, [this, client] {
             QPointer<Client> alive(client);
-            if (!client->answered && client->fd >= 0)
+            if (!client->answered && client->fd.valid())
                 readRequest(*client);
-            if (alive && client->fd >= 0)
+            if (alive && client->fd.valid())
                 closeClient(*client);
         });
     }
+}
+
+void SingleInstance::pauseAccepting()
+{
+    m_incoming->setEnabled(false);
+    m_acceptPauseMs = std::clamp(m_acceptPauseMs * 2, kFirstAcceptPauseMs, kLongestAcceptPauseMs);
+    QTimer::singleShot(m_acceptPauseMs, m_incoming, [notifier = m_incoming] { notifier->setEnabled(true); });
 }
 
 void SingleInstance::readRequest(Client &client)
@@ -353,7 +350,7 @@ void SingleInstance::readRequest(Client &client)
     const QByteArray expected = request();
     for (;;) {
         char buffer[256];
-        const ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+        const ssize_t n = ::recv(client.fd.get(), buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -374,7 +371,7 @@ void SingleInstance::readRequest(Client &client)
         if (!alive)
             return;
         // Three bytes: the connection closes at once, not after the next event.
-        ::send(client.fd, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
+        ::send(client.fd.get(), kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL);
         return closeClient(client);
     }
 }
@@ -382,8 +379,7 @@ void SingleInstance::readRequest(Client &client)
 void SingleInstance::closeClient(Client &client)
 {
     client.readable.setEnabled(false);
-    ::close(client.fd);
-    client.fd = -1;
+    client.fd.reset();
     client.deleteLater();
 }
 

@@ -2,6 +2,8 @@
 // later start's request to bring its clock to the front.
 #pragma once
 
+#include "common/descriptor.h"
+
 #include <QObject>
 #include <QString>
 
@@ -58,12 +60,14 @@ private:
     Reply askRunning();
     bool listen();
     void acceptClients();
+    void pauseAccepting();
     void readRequest(Client &client);
     void closeClient(Client &client);
 
     QString m_path;
-    int m_listener = -1; // the listening socket's descriptor
+    common::Descriptor m_listener; // the listening socket
     QSocketNotifier *m_incoming = nullptr;
+    int m_acceptPauseMs = 0; // the last pause after accept() found no descriptor to give
     QString m_listenError;
     quint64 m_socketDevice = 0, m_socketInode = 0; // of the socket file made, to remove only ours
     int m_clients = 0;

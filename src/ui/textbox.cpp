@@ -3,6 +3,8 @@
 
 #include "ui/button.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -42,9 +44,16 @@ TextBox::TextBox(QWidget *parent, Lines lines) : Control<QWidget>(parent)
         m_multi->setTabChangesFocus(true);
         m_multi->installEventFilter(this);
         connect(m_multi->document(), &QTextDocument::contentsChanged, this, &TextBox::fitLines);
+        // Connected after the editor, which tells readers of a change first: until this runs the
+        // text before the change is still at hand.
+        connect(m_multi->document(), &QTextDocument::contentsChange, this, [this] {
+            m_textBeforeChange = m_multi->document()->toRawText();
+            m_textBeforeChange.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+        });
         editor = m_multi;
     } else {
         m_single = new QLineEdit(this);
+        m_single->installEventFilter(this);
         editor = m_single;
     }
     setFocusPolicy(editor->focusPolicy());
@@ -127,6 +136,18 @@ void TextBox::resizeEvent(QResizeEvent *event)
 
 bool TextBox::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_single && event->type() == QEvent::FocusIn && m_single->text().isEmpty()) {
+        // Qt's line edit selects its text on a Tab focus and tells readers so before it tells them
+        // of the focus, which Orca then takes as known and leaves unsaid. Empty, there is nothing
+        // to select: the box takes the focus without selecting.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::ShortcutFocusReason) {
+            QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(m_single, &plain);
+            return true;
+        }
+    }
     if (watched == m_multi && event->type() == QEvent::FontChange)
         fitLines();
     if (watched == m_multi && event->type() == QEvent::KeyPress &&

@@ -33,6 +33,9 @@ public:
     void setForeColor(common::ColourValue colour) { setRoleColour(this, QPalette::Text, colour); }
 
     QWidget *editor() const;
+    // The text before the change the editor is telling readers of now, line breaks as "\n"
+    // (multi-line boxes; empty for one-line boxes). Qt's editor tells them only how much went.
+    const QString &textBeforeChange() const { return m_textBeforeChange; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -45,6 +48,7 @@ private:
     QLineEdit *m_single = nullptr;
     QPlainTextEdit *m_multi = nullptr;
     Alignment m_alignment = Alignment::Left;
+    QString m_textBeforeChange;
 };
 
 } // namespace ui

@@ -1,11 +1,14 @@
 // The clock's activation layout, its popup menu with shortcuts, exit, and the close box.
 #include "clock/frm_clock.h"
+#include "common/twips.h"
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
 #include "ui/units.h"
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -236,6 +239,31 @@ private Q_SLOTS:
         QVERIFY(QFontMetrics(c.lbl_day.font()).inFontUcs4(U'年'));
     }
 
+    // A place or size edited by hand far beyond any screen (a slip of the keyboard) still brings
+    // the clock onto the screen, and puts no label past what pixel arithmetic can hold.
+    void aPlaceFarBeyondAnyScreenStaysWithinReach_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("左端 far to the left") << kLeft.toString() << u"-32212254000"_s;
+        QTest::newRow("上端 far below") << kTop.toString() << u"1"_s + QString(30, u'0');
+        QTest::newRow("横サイズ vast") << kWidth.toString() << u"99999999999"_s;
+    }
+    void aPlaceFarBeyondAnyScreenStaysWithinReach()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        fakes::TestEnvironment env;
+        env.put(kPlace, key, value);
+        env.put(kParts, kDateLeft, value);
+        ui::show<frm_Clock>();
+        env.processEvents();
+        const frm_Clock &c = *ui::loaded<frm_Clock>();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(c.frameGeometry().topLeft()), qPrintable(value));
+        QVERIFY(std::abs(c.lbl_day.QWidget::x()) <= ui::toPixels(float(common::kMaxTwips)));
+    }
+
     void aScheduleNotInUseIsHiddenAndTheOtherKeepsItsPlace()
     {
         QRectF row2InUse[2];
@@ -250,6 +278,33 @@ private Q_SLOTS:
             row2InUse[firstInUse] = twipsRect(c.lbl_4);
         }
         QCOMPARE(row2InUse[0], row2InUse[1]);
+    }
+
+    // Narrowed by hand, the window cuts its titles before its countdowns; a title the tick writes
+    // anew is cut the same way, and the window widened again shows the rows as laid out.
+    void aNarrowedWindowCutsItsTitlesNotItsCountdowns()
+    {
+        fakes::TestEnvironment env;
+        ui::show<frm_Clock>();
+        frm_Clock &c = *ui::loaded<frm_Clock>();
+        env.processEvents();
+        const QSize laidOut = c.size();
+        const QPoint countdownLaidOut = c.lbl_2.pos();
+        c.resize(130, laidOut.height());
+        env.processEvents();
+        for (const ui::Label *l : {&c.lbl_1, &c.lbl_2, &c.lbl_3, &c.lbl_4})
+            QVERIFY2(c.rect().contains(l->geometry()), qPrintable(l->text()));
+        QCOMPARE(c.lbl_3.lines(), QStringList{u"学校の終わり まで"_s});
+        QVERIFY2(c.lbl_3.shownLines().front().endsWith(u"… まで"_s),
+                 qPrintable(c.lbl_3.shownLines().front()));
+        env.clock().set(kDay, 17, 0, 0);
+        env.clock().fireTimers();
+        QCOMPARE(c.lbl_3.text(), u"授業の終わり から"_s); // the tick's own default title
+        QVERIFY(c.lbl_3.shownLines().front().endsWith(u"… から"_s));
+        c.resize(laidOut);
+        env.processEvents();
+        QCOMPARE(c.lbl_3.shownLines(), c.lbl_3.lines());
+        QCOMPARE(c.lbl_2.pos(), countdownLaidOut);
     }
 
     void aKaraTitleReturnsToMadeAtActivationAndBackAtTheNextTick()
@@ -379,6 +434,39 @@ private Q_SLOTS:
         QTEST(opened, "opens");
         if (opened)
             QCOMPARE(popupAt, window->mapToGlobal(release));
+    }
+
+    // Shift+F10 and the Menu key open the popup on the window, its first item highlighted, so that
+    // Enter chooses it; other keys open nothing.
+    void theMenuKeysOpenThePopupAtTheWindow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
+        QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << false;
+        QTest::newRow("Ctrl+Shift+F10")
+            << int(Qt::Key_F10) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+        QTest::newRow("Ctrl+Menu") << int(Qt::Key_Menu) << int(Qt::ControlModifier) << false;
+    }
+    void theMenuKeysOpenThePopupAtTheWindow()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, opens);
+        Fixture f;
+        QMenu &menu = f.clock->menu_1;
+        QTest::keyClick(f.clock->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(menu.isVisible(), opens);
+        if (!opens)
+            return;
+        QCOMPARE(QApplication::activePopupWidget(), &menu);
+        QCOMPARE(menu.pos(), f.clock->mapToGlobal(QPoint(0, 0)));
+        QTRY_COMPARE(menu.activeAction(), &f.clock->menu_propaty);
+        QTest::keyClick(&menu, Qt::Key_Return);
+        QVERIFY(!menu.isVisible());
+        QCOMPARE(f.commands, QStringList{QStringLiteral("properties")});
     }
 
     void theShortcutsWorkOnlyWhileTheClockIsActive()

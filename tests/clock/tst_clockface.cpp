@@ -2,10 +2,14 @@
 // weekday, time, gauge and colours.
 #include "clock/frm_clock.h"
 #include "common/palette.h"
+#include "fakes/accessibleevents.h"
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
+#include "settings/settingsstore.h"
 #include "ui/units.h"
 
+#include <QAccessible>
+#include <QFile>
 #include <QScreen>
 #include <QTest>
 
@@ -97,6 +101,26 @@ private Q_SLOTS:
         QCOMPARE(shown, selfDrawn);
     }
 
+    // A reader asking about the clock (its focus, Where Am I) hears the date, time and weekday as
+    // they are at that moment; the ticks tell it nothing about the window.
+    void aReaderAskingHearsDateTimeAndWeekday()
+    {
+        fakes::TestEnvironment env;
+        frm_Clock &c = ui::form<frm_Clock>();
+        QAccessibleInterface *clock = QAccessible::queryAccessibleInterface(&c);
+        QCOMPARE(clock->text(QAccessible::Name), QStringLiteral("ソミラ"));
+        QCOMPARE(clock->text(QAccessible::Description), QStringLiteral("日付 時間 曜日"));
+        fakes::AccessibleEvents recorder;
+        env.clock().set(kWednesday, 21, 7, 33);
+        env.clock().fireTimers();
+        QCOMPARE(clock->text(QAccessible::Description),
+                 QStringLiteral("1997年02月05日 09:07:33 (PM) 水曜日"));
+        env.clock().tick();
+        QCOMPARE(clock->text(QAccessible::Description),
+                 QStringLiteral("1997年02月05日 09:07:34 (PM) 水曜日"));
+        QVERIFY(recorder.about(&c).isEmpty());
+    }
+
     // The weekend colour follows the text the previous tick wrote, so it comes one tick late
     // and stays on the weekdays until the next weekend day.
     void weekendColourComesOneTickLateAndStays()
@@ -143,6 +167,36 @@ private Q_SLOTS:
         QCOMPARE(c.lbl_day.text(), QStringLiteral("1997/02/05"));
         QCOMPARE(c.lbl_hour.foreColor(), common::colours::kBlack);
         QCOMPARE(c.shp_short.backColor(), common::rgb(255, 0, 0));
+    }
+
+    // Another program's edit shows once the store's own thread has looked, the tick after; a file
+    // that holds no settings is told about once, in a box that leaves the clock ticking.
+    void anEditElsewhereShowsAndADamagedFileIsToldOnce()
+    {
+        fakes::TestEnvironment env;
+        frm_Clock &c = ui::form<frm_Clock>();
+        env.clock().set(kWednesday, 14, 0, 0);
+        env.clock().fireTimers();
+        QVERIFY(settings::Store::atPath(env.storePath()).write(kStartUp, kHourMode, QStringLiteral("1")));
+        env.clock().tick(); // asks the store's thread to look
+        env.waitForStore();
+        env.clock().tick();
+        QCOMPARE(c.lbl_hour.text(), QStringLiteral("14:00:02"));
+
+        QFile file(env.storePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[Start_up]\n\xe6\x99\x82\xe9\x96\x93=1\n\xff\n"); // 時間=1, then a byte no text has
+        file.close();
+        for (int i = 0; i < 3; ++i) {
+            env.clock().tick();
+            env.waitForStore();
+        }
+        QCOMPARE(c.lbl_hour.text(), QStringLiteral("02:00:05 (PM)")); // the defaults
+        const auto &calls = env.fakes().messageBox().calls;
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].kind, fakes::FakeMessageBox::Call::Notice);
+        QCOMPARE(calls[0].parent, &c);
+        QVERIFY2(calls[0].text.contains(env.storePath()), qUtf8Printable(calls[0].text));
     }
 
     // The window draws its face in one pass and repaints only what each tick changed: after a

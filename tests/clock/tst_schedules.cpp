@@ -232,6 +232,17 @@ private Q_SLOTS:
         QCOMPARE(iface->text(QAccessible::Description), alerts().last());
     }
 
+    void escapeIsConfirm()
+    {
+        fakes::TestEnvironment env;
+        ui::show<frm_Clock>();
+        ui::show<frm_stime>();
+        QTest::keyClick(&ui::loaded<frm_stime>()->Command1, Qt::Key_Escape);
+        fakes::TestEnvironment::processEvents();
+        QVERIFY(!ui::loaded<frm_stime>());
+        QVERIFY(ui::loaded<frm_Clock>());
+    }
+
     void theCloseBoxUnloadsIt()
     {
         fakes::TestEnvironment env;

@@ -11,6 +11,8 @@ class TestPalette final : public QObject {
 private slots:
     void paletteColours_data();
     void paletteColours();
+    void colourTexts_data();
+    void colourTexts();
 };
 
 void TestPalette::paletteColours_data()
@@ -53,6 +55,26 @@ void TestPalette::paletteColours()
     // Red sits in the lowest byte: light blue (9) is the stored 16711680.
     if (index == 9)
         QCOMPARE(c, ColourValue(16711680));
+}
+
+// The name comes first where the colour is one of the sixteen, the hex digits always, red first.
+void TestPalette::colourTexts_data()
+{
+    QTest::addColumn<int>("colour");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("blue, the stored 16711680") << int(16711680) << QStringLiteral("青 #0000FF");
+    QTest::newRow("red, the stored 255") << 255 << QStringLiteral("赤 #FF0000");
+    QTest::newRow("navy") << int(rgb(0, 0, 128)) << QStringLiteral("紺 #000080");
+    QTest::newRow("black") << 0 << QStringLiteral("黒 #000000");
+    QTest::newRow("white") << int(rgb(255, 255, 255)) << QStringLiteral("白 #FFFFFF");
+    QTest::newRow("orange: no name") << int(rgb(255, 128, 0)) << QStringLiteral("#FF8000");
+    QTest::newRow("a shade off blue: no name") << int(rgb(0, 0, 254)) << QStringLiteral("#0000FE");
+}
+
+void TestPalette::colourTexts()
+{
+    QFETCH(int, colour);
+    QTEST(colourText(ColourValue(colour)), "text");
 }
 
 QTEST_GUILESS_MAIN(TestPalette)

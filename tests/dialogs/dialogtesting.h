@@ -71,10 +71,12 @@ public:
         m_path = path;
         m_before = bytes();
         settings::setDefaultStore(std::make_unique<settings::Store>(settings::Store::atPath(path)));
+        settings::defaultStore().lookInBackground();
     }
     ~UnsavableStore()
     {
         settings::setDefaultStore(std::make_unique<settings::Store>(settings::Store::atPath(m_restorePath)));
+        settings::defaultStore().lookInBackground();
     }
     UnsavableStore(const UnsavableStore &) = delete;
     UnsavableStore &operator=(const UnsavableStore &) = delete;

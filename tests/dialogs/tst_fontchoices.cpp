@@ -27,12 +27,15 @@ void press(frm_propaty &d, Button b)
     switch (b) {
     case Button::Time:
         d.Command4.click();
+        fakes::TestEnvironment::waitForStore();
         break;
     case Button::Date:
         d.cmd_font.click();
+        fakes::TestEnvironment::waitForStore();
         break;
     case Button::Schedule:
         d.Command6.click();
+        fakes::TestEnvironment::waitForStore();
         break;
     }
 }
@@ -164,14 +167,19 @@ private Q_SLOTS:
         frm_propaty &d = openDialog();
         picker.willChoose(date);
         d.cmd_font.click();
+        fakes::TestEnvironment::waitForStore();
         picker.willCancel();
         d.Command4.click();
+        fakes::TestEnvironment::waitForStore();
         picker.willChoose(time); // refused, yet it is what the picker returned last
         d.Command4.click();
+        fakes::TestEnvironment::waitForStore();
         d.Command6.click(); // cancels: nothing scripted
+        fakes::TestEnvironment::waitForStore();
         d.Command2.click();
         env.processEvents();
         openDialog().Command6.click();
+        fakes::TestEnvironment::waitForStore();
 
         const QList<std::optional<ui::FontChoice>> presets{std::nullopt, date, date, time, std::nullopt};
         QCOMPARE(picker.presets, presets);
@@ -186,6 +194,7 @@ private Q_SLOTS:
         frm_propaty &d = openDialog();
         env.fakes().fontPicker().willChoose({QStringLiteral("IPAゴシック"), 300, false, true});
         d.Command4.click();
+        fakes::TestEnvironment::waitForStore();
 
         const auto &calls = env.fakes().messageBox().calls;
         QCOMPARE(calls.size(), 1);
@@ -222,6 +231,7 @@ private Q_SLOTS:
             if (!unsavable.ready())
                 QSKIP("cannot make a full disk here (a tmpfs needs root)");
             d.cmd_font.click();
+            fakes::TestEnvironment::waitForStore();
             QVERIFY(unsavable.unchanged()); // not the face without its size
         }
         const auto &calls = env.fakes().messageBox().calls;

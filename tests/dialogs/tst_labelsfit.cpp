@@ -1,25 +1,50 @@
-// Every label of the clock as it opens with nothing stored, and of both dialogs, lies whole inside
-// its window: at 96 DPI, and run again at 144 DPI (QT_FONT_DPI=144 without Qt's own scaling).
+// Every label of the clock, with nothing stored and with a long title or a larger schedule font,
+// and of both dialogs, lies whole inside its window: at 96 DPI, and run again at 144 DPI
+// (QT_FONT_DPI=144 without Qt's own scaling). The alarm window's message too, and at a scale
+// factor of 2 on a screen of 1280 × 800 (a third run).
 #include "clock/frm_clock.h"
+#include "clock/frm_stime.h"
 #include "dialogs/frm_ctrl.h"
 #include "dialogs/frm_propaty.h"
 #include "fakes/testenvironment.h"
+#include "settings/keys.h"
 #include "ui/units.h"
 
+#include <QScreen>
 #include <QTest>
 
 #include <functional>
 #include <map>
 
+using namespace settings::keys;
+
 namespace {
 
-// The client areas in pixels: the clock's is what openbox's default theme leaves of its outer
-// 3072 × 3240 twips (a frame of 2 × 25 pixels at either DPI); the dialogs' are their design's.
+// The client areas in pixels as designed: the clock's is what openbox's default theme leaves of
+// its outer 3072 × 3240 twips (a frame of 2 × 25 pixels at either DPI); the dialogs' are their design's.
 const std::map<QString, std::pair<QSize, QSize>> kClientAt96And144{
     {QStringLiteral("clock"), {QSize(203, 191), QSize(305, 299)}},
     {QStringLiteral("propaty"), {QSize(369, 302), QSize(553, 454)}},
     {QStringLiteral("ctrl"), {QSize(243, 299), QSize(365, 449)}},
 };
+
+const QString kLongTitle = QStringLiteral("第三会議室での定例打ち合わせの開始時刻");
+
+// What is stored in "Start_up" beyond nothing, by the name a row gives it.
+const std::map<QString, std::vector<std::pair<QStringView, QString>>> kStored{
+    {QString(), {}},
+    {QStringLiteral("long title"), {{kTitle1, kLongTitle}}},
+    {QStringLiteral("bold"), {{kScheduleBold, QStringLiteral("True")}}},
+    {QStringLiteral("16 pt"), {{kScheduleSize, QStringLiteral("16")}}},
+};
+
+// The frame offscreen windows get, which a stored outer size includes.
+QSize offscreenFrame()
+{
+    QWidget w;
+    w.show();
+    return w.frameGeometry().size() - w.size();
+}
 
 ui::Label *labelOf(const QString &window, const QString &name)
 {
@@ -60,12 +85,22 @@ private Q_SLOTS:
     void everyLabelLiesWholeInItsWindow_data()
     {
         QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("stored"); // a key of kStored
         QTest::addColumn<QString>("label");
         QTest::addColumn<QRect>("at96"); // pixels in the window's client area
         QTest::addColumn<QRect>("at144");
+        QTest::addColumn<QSize>("grownTo96"); // the client area, when the window must grow for it
+        QTest::addColumn<QSize>("grownTo144");
         const auto row = [](const char *window, const char *label, QRect at96, QRect at144) {
             QTest::addRow("%s %s", window, label)
-                << QString::fromLatin1(window) << QString::fromLatin1(label) << at96 << at144;
+                << QString::fromLatin1(window) << QString() << QString::fromLatin1(label) << at96 << at144
+                << QSize() << QSize();
+        };
+        const auto with = [](const char *stored, const char *label, QRect at96, QRect at144, QSize grownTo96,
+                             QSize grownTo144) {
+            QTest::addRow("clock, %s: %s", stored, label)
+                << QStringLiteral("clock") << QString::fromUtf8(stored) << QString::fromLatin1(label) << at96
+                << at144 << grownTo96 << grownTo144;
         };
         // The clock on Wednesday 1997-02-05 at 12:34:56: the schedule rows hang one below the other,
         // each Mincho line one em high (16 pixels at 12 points and 96 DPI, 24 at 144).
@@ -76,6 +111,21 @@ private Q_SLOTS:
         row("clock", "lbl_2", QRect(69, 130, 66, 18), QRect(104, 195, 98, 26));
         row("clock", "lbl_3", QRect(21, 150, 136, 16), QRect(31, 224, 204, 24));
         row("clock", "lbl_4", QRect(69, 167, 66, 18), QRect(104, 250, 98, 26));
+        // A long title is cut with "…" where schedule 1's countdown would leave the window; the
+        // window keeps its size.
+        with("long title", "lbl_1", QRect(20, 112, 152, 16), QRect(30, 168, 228, 24), QSize(), QSize());
+        with("long title", "lbl_2", QRect(129, 130, 66, 18), QRect(194, 195, 98, 26), QSize(), QSize());
+        with("long title", "lbl_4", QRect(129, 167, 66, 18), QRect(194, 250, 98, 26), QSize(), QSize());
+        // A bold (Noto Serif Bold, 20 pixels a line at 96 DPI) or larger schedule font: the window
+        // grows to hold the last countdown.
+        with("bold", "lbl_3", QRect(21, 158, 132, 20), QRect(31, 240, 198, 32), QSize(203, 205),
+             QSize(305, 314));
+        with("bold", "lbl_4", QRect(66, 179, 70, 22), QRect(99, 274, 104, 34), QSize(203, 205),
+             QSize(305, 314));
+        with("16 pt", "lbl_3", QRect(21, 160, 179, 21), QRect(31, 240, 272, 32), QSize(204, 209),
+             QSize(309, 314));
+        with("16 pt", "lbl_4", QRect(86, 182, 86, 23), QRect(131, 274, 130, 34), QSize(204, 209),
+             QSize(309, 314));
         row("propaty", "Label5(0)", QRect(57, 168, 15, 20), QRect(85, 252, 23, 30));
         row("propaty", "Label5(1)", QRect(57, 230, 15, 20), QRect(85, 346, 23, 30));
         row("propaty", "Label1(0)", QRect(185, 61, 44, 15), QRect(277, 93, 66, 23));
@@ -102,14 +152,25 @@ private Q_SLOTS:
     void everyLabelLiesWholeInItsWindow()
     {
         QFETCH(QString, window);
+        QFETCH(QString, stored);
         QFETCH(QString, label);
         QFETCH(QRect, at96);
         QFETCH(QRect, at144);
+        QFETCH(QSize, grownTo96);
+        QFETCH(QSize, grownTo144);
         const double dpi = ui::logicalDpi();
         QVERIFY2(dpi == 96 || dpi == 144, qPrintable(QString::number(dpi)));
         fakes::TestEnvironment env;
         env.clock().set(QDate(1997, 2, 5), 12, 34, 56);
+        const auto &[client96, client144] = kClientAt96And144.at(window);
+        const QSize designed = dpi == 96 ? client96 : client144;
         if (window == u"clock") {
+            // Stored, an outer size that leaves the client area openbox leaves of the default.
+            const QSize outer = designed + offscreenFrame();
+            env.put(kPlace, kWidth, QString::number(ui::toTwips(outer.width())));
+            env.put(kPlace, kHeight, QString::number(ui::toTwips(outer.height())));
+            for (const auto &[key, value] : kStored.at(stored))
+                env.put(kStartUp, key, value);
             ui::show<frm_Clock>();
             env.clock().fireTimers();
         } else if (window == u"propaty") {
@@ -121,9 +182,56 @@ private Q_SLOTS:
         QVERIFY(l->isVisible());
         const QRect rect(l->mapTo(l->window(), QPoint(0, 0)), l->size());
         QCOMPARE(rect, dpi == 96 ? at96 : at144);
-        const auto &[client96, client144] = kClientAt96And144.at(window);
-        QVERIFY(QRect(QPoint(0, 0), dpi == 96 ? client96 : client144).contains(rect));
+        // The window keeps its size where everything fits, and grows just enough where it must.
+        const QSize grownTo = dpi == 96 ? grownTo96 : grownTo144;
+        QCOMPARE(l->window()->size(), grownTo.isValid() ? grownTo : designed);
+        QVERIFY(l->window()->rect().contains(rect));
         QVERIFY(l->parentWidget()->rect().contains(l->geometry())); // not cut by its frame
+        if (stored == u"long title") {
+            QCOMPARE(l->text().startsWith(kLongTitle), label == u"lbl_1"); // cut as drawn, whole as read
+            QVERIFY(l->shownLines().join(QString()).endsWith(label == u"lbl_1" ? u"… まで" : u""));
+        }
+    }
+
+    // The alarm window is never wider than its screen: a message too long for it wraps, and lies
+    // whole inside the window.
+    void theAlarmMessageFitsItsScreen_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("titles"); // the long title so many times over
+        QTest::newRow("alarm") << QStringLiteral("ｽｹｼﾞｭｰﾙ 1") << 1;
+        QTest::newRow("warning") << QStringLiteral("警告 1") << 1;
+        QTest::newRow("warning, lines enough to reach 確認") << QStringLiteral("警告 1") << 6;
+    }
+    void theAlarmMessageFitsItsScreen()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, titles);
+        fakes::TestEnvironment env;
+        env.put(kStartUp, kTitle1, kLongTitle.repeated(titles));
+        frm_stime &alarm = ui::form<frm_stime>();
+        alarm.lbl_2.setText(kind);
+        ui::show<frm_stime>();
+        env.processEvents(); // placed on its screen
+        QVERIFY(alarm.lbl_1.text().contains(kLongTitle));
+        const QRect screen = alarm.screen()->availableGeometry();
+        QVERIFY2(alarm.frameGeometry().width() <= screen.width(),
+                 qPrintable(QStringLiteral("%1 px on a screen of %2")
+                                .arg(alarm.frameGeometry().width())
+                                .arg(screen.width())));
+        QVERIFY(screen.contains(alarm.frameGeometry()));
+        QVERIFY(alarm.rect().contains(alarm.lbl_1.geometry()));
+        QVERIFY(alarm.lbl_1.geometry().bottom() < alarm.Command1.geometry().top());
+        QVERIFY(alarm.rect().contains(alarm.Command1.geometry()));
+        QCOMPARE(alarm.lbl_1.lines().join(u'\r'), alarm.lbl_1.text());
+        // Where the screen has room (800 pixels at 96 DPI), the message keeps to its lines as composed,
+        // and 確認 its place.
+        if (alarm.devicePixelRatioF() == 1 && ui::logicalDpi() == 96 && titles == 1) {
+            QCOMPARE(alarm.lbl_1.shownLines(), alarm.lbl_1.lines());
+            QCOMPARE(alarm.Command1.top(), 2160.0f);
+        }
+        if (titles > 1)
+            QVERIFY(alarm.Command1.top() > 2160);
     }
 };
 

@@ -77,7 +77,7 @@ void storeOwnValues(fakes::TestEnvironment &env)
 }
 
 const QStringList kStandardShown{"120",  "72",  "216", "504",  "144",      "1008", sizeText("14"),
-                                 "2604", "168", "216", "1368", "16711680", "1"};
+                                 "2604", "168", "216", "1368", "16711680", "14"};
 const QStringList kStandardStored{"120", "72",   "216", "504", "144",  "1008",
                                   "14",  "2604", "168", "216", "1368", "16711680"};
 
@@ -130,10 +130,11 @@ private Q_SLOTS:
         frm_ctrl &f = ui::form<frm_ctrl>();
         QStringList expectedShown = texts;
         expectedShown[6] = sizeText(QStringLiteral("9.5"));
-        expectedShown << QString::number(kRed) << QStringLiteral("1");
+        expectedShown << QString::number(kRed) << QStringLiteral("10");
         QCOMPARE(shown(f), expectedShown);
 
         f.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QCOMPARE(stored(env),
                  QStringList({"120", "7", "1", "0", "-3", "1", "9.5", "2604", "0", "216", "1368", "255"}));
         QVERIFY(!ui::loaded<frm_ctrl>());
@@ -171,6 +172,7 @@ private Q_SLOTS:
         frm_ctrl &f = ui::form<frm_ctrl>();
         boxOf(f, key).setText(typed);
         f.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QTEST(env.get(kParts, key), "written");
     }
 
@@ -182,6 +184,7 @@ private Q_SLOTS:
         f.Text3.setText(QString());
         QTest::keyClicks(f.Text3.editor(), QStringLiteral("345"));
         QTest::keyClick(f.Text3.editor(), Qt::Key_Return);
+        env.waitForStore();
         QCOMPARE(env.get(kParts, kDateLeft), QStringLiteral("345"));
         QVERIFY(!ui::loaded<frm_ctrl>());
     }
@@ -208,18 +211,38 @@ private Q_SLOTS:
         frm_ctrl &f = ui::form<frm_ctrl>();
         QTEST(f.Text12.backColor(), "sample");
         f.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QTEST(env.get(kParts, kGaugeColour), "written");
+    }
+
+    // The sample shows the colour only as a colour: a reader gets it in words and digits, as it
+    // changes.
+    void aReaderHearsTheSamplesColour()
+    {
+        fakes::TestEnvironment env;
+        env.put(kParts, kGaugeColour, QString::number(kRed));
+        frm_ctrl &f = ui::form<frm_ctrl>();
+        QAccessibleInterface *sample = QAccessible::queryAccessibleInterface(f.Text12.editor());
+        QCOMPARE(sample->text(QAccessible::Name), QStringLiteral("ゲージ 色"));
+        QCOMPARE(sample->text(QAccessible::Description), QStringLiteral("赤 #FF0000"));
+        env.fakes().colourPicker().willChoose(kOrange);
+        f.Command3.click();
+        QCOMPARE(sample->text(QAccessible::Description), QStringLiteral("#FF8000"));
+        env.fakes().messageBox().willAnswer(true);
+        f.Command4.click();
+        QCOMPARE(sample->text(QAccessible::Description), QStringLiteral("青 #0000FF"));
     }
 
     void cancelAndTheCloseBoxWriteNothing_data()
     {
-        QTest::addColumn<bool>("closeBox");
-        QTest::newRow("Cancel") << false;
-        QTest::newRow("close box") << true;
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel") << "Cancel";
+        QTest::newRow("close box") << "close box";
+        QTest::newRow("Escape in a box") << "Escape";
     }
     void cancelAndTheCloseBoxWriteNothing()
     {
-        QFETCH(bool, closeBox);
+        QFETCH(QString, how);
         fakes::TestEnvironment env;
         storeOwnValues(env);
         const QStringList before = stored(env);
@@ -231,8 +254,10 @@ private Q_SLOTS:
         f.Command3.click();
         QCOMPARE(f.Text12.backColor(), kGreen);
 
-        if (closeBox)
+        if (how == u"close box")
             f.close();
+        else if (how == u"Escape")
+            QTest::keyClick(f.Text8.editor(), Qt::Key_Escape);
         else
             f.Command2.click();
         env.processEvents();
@@ -240,8 +265,8 @@ private Q_SLOTS:
         QCOMPARE(stored(env), before);
     }
 
-    // Tab reaches the size bar after Text7, and the keys move it as the mouse does: each move
-    // writes the size text of the new value.
+    // Tab reaches the size bar after Text7, and the keys move it as the mouse does, from the size
+    // shown: each move writes the size text of the new value.
     void sizeBarIsReachedAndMovedByTheKeyboard()
     {
         fakes::TestEnvironment env;
@@ -252,8 +277,8 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), &f.HScroll1);
         const std::pair<Qt::Key, int> steps[] = {
-            {Qt::Key_Right, 2}, {Qt::Key_PageDown, 3}, {Qt::Key_End, 50}, {Qt::Key_Right, 50},
-            {Qt::Key_Left, 49}, {Qt::Key_PageUp, 48},  {Qt::Key_Home, 1}, {Qt::Key_Left, 1}};
+            {Qt::Key_Right, 15}, {Qt::Key_PageDown, 16}, {Qt::Key_End, 50}, {Qt::Key_Right, 50},
+            {Qt::Key_Left, 49},  {Qt::Key_PageUp, 48},   {Qt::Key_Home, 1}, {Qt::Key_Left, 1}};
         for (const auto &[key, value] : steps) {
             QTest::keyClick(&f.HScroll1, key);
             QCOMPARE(f.HScroll1.value(), value);
@@ -283,28 +308,42 @@ private Q_SLOTS:
                      QString::fromUtf8(name));
     }
 
-    // The bar starts at 1 on every loading, whatever size is stored, and only it writes into Text7.
-    void sizeBarWritesItsValueAsTheSizeText()
+    // The bar starts at the size its box shows, in whole points within 1 to 50, and leaves the box
+    // as stored. Only the bar writes into Text7, not the reverse.
+    void sizeBarStartsAtTheSizeShown_data()
     {
+        QTest::addColumn<QString>("stored"); // null: absent
+        QTest::addColumn<int>("bar");
+        QTest::newRow("absent: 14") << QString() << 14;
+        QTest::newRow("30") << "30" << 30;
+        QTest::newRow("9.5 to the even 10") << "9.5" << 10;
+        QTest::newRow("10.5 to the even 10") << "10.5" << 10;
+        QTest::newRow("no number: the lowest") << "abc" << 1;
+        QTest::newRow("0: the lowest") << "0" << 1;
+        QTest::newRow("99: the highest") << "99" << 50;
+    }
+    void sizeBarStartsAtTheSizeShown()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, bar);
         fakes::TestEnvironment env;
-        env.put(kParts, kWeekdaySize, QStringLiteral("30"));
+        if (!stored.isNull())
+            env.put(kParts, kWeekdaySize, stored);
         frm_ctrl &f = ui::form<frm_ctrl>();
-        QCOMPARE(f.Text7.text(), sizeText("30"));
-        QCOMPARE(f.HScroll1.value(), 1);
+        const QString shownSize = sizeText(stored.isNull() ? QStringLiteral("14") : stored);
+        QCOMPARE(f.Text7.text(), shownSize);
+        QCOMPARE(f.HScroll1.value(), bar);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&f.HScroll1)->valueInterface()->currentValue().toInt(),
+                 bar);
 
-        f.HScroll1.triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        QCOMPARE(f.Text7.text(), sizeText("2"));
         f.Text7.setText(sizeText("7"));
-        QCOMPARE(f.HScroll1.value(), 2);
-        f.HScroll1.triggerAction(QAbstractSlider::SliderToMaximum);
-        f.HScroll1.triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        QCOMPARE(f.Text7.text(), sizeText("50"));
+        QCOMPARE(f.HScroll1.value(), bar);
 
         f.Command2.click();
         env.processEvents();
         frm_ctrl &again = ui::form<frm_ctrl>();
-        QCOMPARE(again.HScroll1.value(), 1);
-        QCOMPARE(again.Text7.text(), sizeText("30"));
+        QCOMPARE(again.HScroll1.value(), bar);
+        QCOMPARE(again.Text7.text(), shownSize);
     }
 
     void standardValuesAfterAsking_data()
@@ -336,9 +375,7 @@ private Q_SLOTS:
         QCOMPARE(calls[0].parent, &f);
 
         if (yes) {
-            QStringList expected = kStandardShown;
-            expected.last() = QStringLiteral("5"); // the bar stays
-            QCOMPARE(shown(f), expected);
+            QCOMPARE(shown(f), kStandardShown); // the bar with the size
         } else {
             QCOMPARE(shown(f), edited);
         }
@@ -349,6 +386,7 @@ private Q_SLOTS:
             QCOMPARE(stored(env), before);
         } else if (then == u"OK") {
             f.Command1.click();
+            fakes::TestEnvironment::waitForStore();
             QCOMPARE(stored(env), kStandardStored);
         }
     }
@@ -381,6 +419,7 @@ private Q_SLOTS:
         QCOMPARE(picker.initials, QList<ColourValue>({kRed, kGreen, kGreen}));
 
         f.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QCOMPARE(env.get(kParts, kGaugeColour), QString::number(kOrange));
 
         picker.willCancel();
@@ -411,6 +450,7 @@ private Q_SLOTS:
             if (!unsavable.ready())
                 QSKIP("cannot make a full disk here (a tmpfs needs root)");
             f.Command1.click();
+            fakes::TestEnvironment::waitForStore();
             env.processEvents();
             QVERIFY(unsavable.unchanged()); // not even the first few values
         }
@@ -425,6 +465,7 @@ private Q_SLOTS:
         QCOMPARE(f.Text3.text(), QStringLiteral("999"));
 
         f.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QCOMPARE(env.get(kParts, kDateLeft), QStringLiteral("999"));
         QVERIFY(!ui::loaded<frm_ctrl>());
     }
@@ -453,6 +494,7 @@ private Q_SLOTS:
         env.fakes().colourPicker().willChoose(kGreen);
         f.Command3.click();
         f.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         env.processEvents();
 
         QVERIFY(!ui::loaded<frm_ctrl>());

@@ -5,16 +5,21 @@
 #include "clock/frm_clock.h"
 #include "common/readings.h"
 #include "dialogtesting.h"
+#include "fakes/syscallfaults.h"
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
 #include "ui/button.h"
 #include "ui/platform.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <atomic>
+#include <semaphore>
 
 using namespace settings::keys;
 using dialogtesting::keysInFileOrder;
@@ -171,6 +176,7 @@ private Q_SLOTS:
     {
         fakes::TestEnvironment env;
         openDialog().Command1.click();
+        fakes::TestEnvironment::waitForStore();
         const QStringList keys{"色",  "言語", "時間", "use1",  "use2",  "txt1", "txt2", "S1h",
                                "S1m", "S2h",  "S2m",  "警告1", "警告2", "S1b",  "S2b"};
         const QStringList values{"0", "0",  "0", "1", "1",  "昼食", "授業の終わり", "12", "45",
@@ -229,6 +235,7 @@ private Q_SLOTS:
         fakes::TestEnvironment env;
         env.put(kStartUp, key, stored);
         openDialog().Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QTEST(env.get(kStartUp, key), "afterOk");
     }
 
@@ -278,6 +285,7 @@ private Q_SLOTS:
         QTest::keyClicks(editor, "cd");
         QVERIFY(ui::loaded<frm_propaty>()); // Enter pressed no button
         d.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QCOMPARE(env.get(kStartUp, kTitle1), QStringLiteral("ab\ncd"));
     }
 
@@ -301,6 +309,7 @@ private Q_SLOTS:
         frm_propaty &d = openDialog();
         typeInto(timeField(d, field), typed);
         d.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QVERIFY(env.fakes().messageBox().calls.isEmpty());
         QCOMPARE(env.get(kStartUp, kTimeKeys[field]), typed);
     }
@@ -343,6 +352,7 @@ private Q_SLOTS:
         d.chk_color.setChecked(true);
         typeInto(timeField(d, field), typed);
         d.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         env.processEvents();
 
         const auto &calls = env.fakes().messageBox().calls;
@@ -384,11 +394,46 @@ private Q_SLOTS:
         QVERIFY(env.fakes().messageBox().calls.isEmpty());
     }
 
+    // Escape is Cancel wherever the focus is, except where it closes an open list first.
+    void escapeIsCancel_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("cancels");
+        for (const char *focus : {"option button", "check box", "title box", "combo box", "button"})
+            QTest::newRow(focus) << focus << true;
+        QTest::newRow("open list: closes the list only") << "list" << false;
+    }
+    void escapeIsCancel()
+    {
+        QFETCH(QString, focus);
+        fakes::TestEnvironment env;
+        ui::show<frm_Clock>();
+        frm_propaty &d = openDialog();
+        d.chk_sc1txt.setText(QStringLiteral("会議"));
+        const std::pair<const char *, QWidget *> targets[] = {{"option button", &d.opt_lan[1]},
+                                                              {"check box", &d.chk_color},
+                                                              {"title box", d.chk_sc1txt.editor()},
+                                                              {"combo box", &d.cbo_sc1h},
+                                                              {"button", &d.Command5},
+                                                              {"list", d.cbo_sc1h.view()}};
+        QWidget *target = nullptr;
+        for (const auto &[name, widget] : targets)
+            if (focus == QLatin1String(name))
+                target = widget;
+        QTest::keyClick(target, Qt::Key_Escape);
+        QVERIFY(!d.cbo_sc1h.view()->isVisible());
+        env.processEvents(); // a cancelled dialog is destroyed here
+        QTEST(!ui::loaded<frm_propaty>(), "cancels");
+        QTEST(env.program().activeForm() == ui::loaded<frm_Clock>(), "cancels");
+        QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), QStringList());
+    }
+
     void okGivesTheClockTheFocus()
     {
         fakes::TestEnvironment env;
         ui::show<frm_Clock>();
         openDialog().Command1.click();
+        fakes::TestEnvironment::waitForStore();
         QCOMPARE(env.program().activeForm(), ui::loaded<frm_Clock>());
         QVERIFY(!ui::loaded<frm_propaty>());
     }
@@ -433,6 +478,7 @@ private Q_SLOTS:
         env.processEvents();
         frm_propaty &d = openDialog();
         d.Command5.click();
+        fakes::TestEnvironment::waitForStore();
         QCOMPARE(keysInFileOrder(env.storePath(), "位置"),
                  (QStringList{"横サイズ", "縦サイズ", "左端", "上端"}));
         QCOMPARE(env.get(kPlace, kWidth), common::numberText(clock.width()));
@@ -442,6 +488,27 @@ private Q_SLOTS:
         QCOMPARE(env.get(kPlace, kWidth), QStringLiteral("3300"));
         QCOMPARE(ui::loaded<frm_propaty>(), &d);
         QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), QStringList());
+    }
+
+    // A clock grown at its activation to hold a bold schedule font keeps that size once stored.
+    void savePlaceKeepsTheSizeTheClockGrewTo()
+    {
+        fakes::TestEnvironment env;
+        env.put(kPlace, kHeight, QStringLiteral("2400")); // too low for the rows in any font
+        env.put(kStartUp, kScheduleBold, QStringLiteral("True"));
+        ui::show<frm_Clock>();
+        frm_Clock &clock = *ui::loaded<frm_Clock>();
+        env.processEvents();
+        const float grown = clock.height();
+        QVERIFY2(grown > 2400, qPrintable(QString::number(grown)));
+        QVERIFY(clock.lbl_4.geometry().bottom() < clock.QWidget::height());
+        frm_propaty &d = openDialog();
+        d.Command5.click();
+        fakes::TestEnvironment::waitForStore();
+        QCOMPARE(env.get(kPlace, kHeight), common::numberText(grown));
+        d.Command2.click(); // Cancel: the clock is activated again, at the size stored
+        env.processEvents();
+        QCOMPARE(clock.height(), grown);
     }
 
     void savePlaceWhereTheCompositorPlacesWindowsKeepsTheStoredPlace()
@@ -459,6 +526,7 @@ private Q_SLOTS:
         frm_propaty &d = openDialog();
         ui::pretendPlatformPlacesWindows(false);
         d.Command5.click();
+        fakes::TestEnvironment::waitForStore();
         ui::pretendPlatformPlacesWindows(std::nullopt);
         QCOMPARE(env.get(kPlace, kWidth), QStringLiteral("3300"));
         QCOMPARE(env.get(kPlace, kHeight), QStringLiteral("3600"));
@@ -477,6 +545,7 @@ private Q_SLOTS:
         QVERIFY(!ui::loaded<frm_Clock>());
 
         d.Command5.click();
+        fakes::TestEnvironment::waitForStore();
         const auto &calls = env.fakes().messageBox().calls;
         QCOMPARE(calls.size(), 1);
         QVERIFY2(calls[0].text.contains(QStringLiteral("時計のウィンドウが開いていない")),
@@ -485,6 +554,7 @@ private Q_SLOTS:
         QVERIFY(!ui::loaded<frm_Clock>());
 
         d.Command1.click();
+        fakes::TestEnvironment::waitForStore();
         env.processEvents();
         QCOMPARE(env.get(kStartUp, kTitle1), QStringLiteral("昼食"));
         QVERIFY(!ui::loaded<frm_Clock>()); // not opened again
@@ -501,6 +571,56 @@ private Q_SLOTS:
         env.processEvents();
         QVERIFY(!ui::loaded<frm_Clock>());
         QCOMPARE(ended.count(), 1);
+    }
+
+    // A save that waits (on a disk slow to sync here) holds no tick: the clock's seconds go on
+    // meanwhile, the dialog keeps its edits, takes no second OK, Cancel or close, shows after a
+    // moment that it is busy, and closes once the save is done.
+    void aSlowSaveHoldsNoTickAndTheDialogWaitsForIt()
+    {
+        fakes::TestEnvironment env;
+        ui::show<frm_Clock>();
+        const frm_Clock &clock = *ui::loaded<frm_Clock>();
+        frm_propaty &d = openDialog();
+        d.chk_sc1txt.setText(QStringLiteral("会議"));
+        static std::binary_semaphore synced{0};
+        static std::atomic<int> syncs{0};
+        syncs = 0;
+        const fakes::ReplacedCall slowSync(&settings::sys::Table::fdatasync, [](int fd) {
+            ++syncs;
+            synced.acquire();
+            return settings::sys::system().fdatasync(fd);
+        });
+        // However the test ends, the save's thread goes on.
+        struct Release {
+            bool done = false;
+            void now() { std::exchange(done, true) ? void() : synced.release(); }
+            ~Release() { now(); }
+        } release;
+
+        d.Command1.click();
+        QTRY_COMPARE_WITH_TIMEOUT(syncs.load(), 1, 30000); // the save waits in its sync
+        QStringList shown;
+        for (int i = 0; i < 3; ++i) {
+            env.clock().tick();
+            shown.append(clock.lbl_hour.text());
+        }
+        QCOMPARE(shown, (QStringList{"09:00:01 (AM)", "09:00:02 (AM)", "09:00:03 (AM)"}));
+        d.chk_sc1txt.setText(QStringLiteral("夕食"));
+        d.Command1.click();
+        d.Command2.click();
+        d.close();
+        env.processEvents();
+        QCOMPARE(ui::loaded<frm_propaty>(), &d);
+        QCOMPARE(d.chk_sc1txt.text(), QStringLiteral("夕食"));
+        QTRY_VERIFY(!d.Command1.isEnabled());
+
+        release.now();
+        env.waitForStore();
+        QVERIFY(!ui::loaded<frm_propaty>());
+        QCOMPARE(env.get(kStartUp, kTitle1), QStringLiteral("会議")); // the first OK's, and only it
+        QCOMPARE(syncs.load(), 1);
+        QVERIFY(env.fakes().messageBox().calls.isEmpty());
     }
 
     void aFailedSaveIsToldStoresNothingAndTheDialogStaysOpen_data()
@@ -535,6 +655,7 @@ private Q_SLOTS:
             if (!unsavable.ready())
                 QSKIP("cannot make a full disk here (a tmpfs needs root)");
             (savePlace ? d.Command5 : d.Command1).click();
+            fakes::TestEnvironment::waitForStore();
             env.processEvents();
             QVERIFY(unsavable.unchanged()); // not even the first few values
         }
@@ -548,6 +669,7 @@ private Q_SLOTS:
 
         // Once the store can save again, the same button succeeds.
         (savePlace ? d.Command5 : d.Command1).click();
+        fakes::TestEnvironment::waitForStore();
         if (savePlace) {
             QCOMPARE(env.get(kPlace, kWidth), common::numberText(ui::loaded<frm_Clock>()->width()));
         } else {

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Reads the running program through AT-SPI as a screen reader does: the clock's texts, the alarm
-window's alert and message at 12:45:00, then the version page. Every step waits on a condition,
+window's alert and message at 12:45:00, the popup menu opened by Shift+F10 and プロパティ closed by
+Escape, then the version page. Every step waits on a condition,
 with a deadline, never for a fixed time.
 
 Usage: screen_reader.py DATE PID (the program's day, YYYY-MM-DD, and its process)"""
@@ -133,15 +134,18 @@ def check_clock(texts, day):
 
 
 class Announcements:
-    """What a reader is told without asking: windows that become active and objects that show."""
+    """What a reader is told without asking: windows that become active, objects that show and
+    objects that take the focus."""
 
     def __init__(self):
         self.seen = []
         self.listener = Atspi.EventListener.new(self.heard)
-        for event in ("window:activate", "object:state-changed:showing"):
+        for event in ("window:activate", "object:state-changed:showing", "object:state-changed:focused"):
             self.listener.register(event)
 
     def heard(self, event):
+        if event.type == "object:state-changed:focused" and not event.detail1:
+            return  # the focus leaving
         try:
             self.seen.append((event.type, event.source.get_role_name(), event.source.get_name()))
         except GLib.Error:
@@ -185,14 +189,29 @@ def main():
     Atspi.Action.do_action(button, 0)
     wait_for("alarm window gone", lambda: True if window("alert", "アラーム") is None else None, 10)
 
-    # The version page, from the clock's popup menu (a right click on the window's own surface).
     # A popup is no window of the accessible tree: it shows as one more window of the program.
     def shown_windows():
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "somira"],
                                capture_output=True, text=True).stdout.split()
         return set(found)
-    before = shown_windows()
     clock_id = subprocess.check_output(["xdotool", "search", "--onlyvisible", "--name", "^ソミラ$"]).split()[0]
+
+    # The popup from the keyboard, its first item told to a reader; Enter chooses it, and Escape
+    # leaves the dialog it opened.
+    subprocess.check_call(["xdotool", "windowfocus", "--sync", clock_id])
+    before = shown_windows()
+    subprocess.check_call(["xdotool", "key", "shift+F10"])
+    wait_for("popup menu from Shift+F10", lambda: True if shown_windows() - before else None, 10)
+    if told.wait("menu item", "設定", 10) is None:
+        fail("no reader was told of the menu's first item: heard %r" % told.seen)
+    subprocess.check_call(["xdotool", "key", "Return"])
+    wait_for("プロパティ from the menu's first item", lambda: window("dialog", "プロパティ"), 20)
+    subprocess.check_call(["xdotool", "key", "Escape"])
+    wait_for("プロパティ closed by Escape", lambda: True if window("dialog", "プロパティ") is None else None, 20)
+    print("Shift+F10, Enter and Escape: the menu's first item, プロパティ opened and closed")
+
+    # The version page, from the clock's popup menu (a right click on the window's own surface).
+    before = shown_windows()
     subprocess.check_call(["xdotool", "mousemove", "--window", clock_id, "3", "3", "click", "3"])
     wait_for("popup menu", lambda: True if shown_windows() - before else None, 10)
     subprocess.check_call(["xdotool", "key", "Down", "Down", "Return"])

@@ -1,6 +1,8 @@
 // AccessibleEvents: records what the program tells screen readers, as a reader's bridge gets it.
 #include "fakes/accessibleevents.h"
 
+#include "ui/accessible.h"
+
 #include <QtGlobal>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -16,11 +18,15 @@ void record(QAccessibleEvent *event)
 {
     if (!g_recorder)
         return;
-    AccessibleEvents::Event e{event->type(), event->object(), QString(), QString()};
+    AccessibleEvents::Event e{event->type(), event->object(), QString(), QString(), QString()};
     if (QAccessibleInterface *iface = event->accessibleInterface()) {
         e.name = iface->text(QAccessible::Name);
         e.description = iface->text(QAccessible::Description);
     }
+    if (event->type() == QAccessible::TextRemoved)
+        e.removed = static_cast<QAccessibleTextRemoveEvent *>(event)->textRemoved();
+    else if (event->type() == QAccessible::TextUpdated)
+        e.removed = static_cast<QAccessibleTextUpdateEvent *>(event)->textRemoved();
     g_recorder->events << e;
 }
 
@@ -40,14 +46,15 @@ AccessibleEvents::AccessibleEvents()
 {
     Q_ASSERT(!g_recorder);
     g_recorder = this;
-    QAccessible::installUpdateHandler(record);
+    ui::installAccessibility(); // what the program mends reaches the recorder mended
+    ui::setAccessibleEventSink(record);
     setActive(true);
 }
 
 AccessibleEvents::~AccessibleEvents()
 {
     setActive(false);
-    QAccessible::installUpdateHandler(nullptr);
+    ui::setAccessibleEventSink(nullptr);
     g_recorder = nullptr;
 }
 

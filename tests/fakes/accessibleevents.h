@@ -9,7 +9,8 @@
 namespace fakes {
 
 // While one lives, accessibility is on and every event is recorded instead of reaching a bridge,
-// with the name and description its object had at that moment.
+// with the name and description its object had at that moment, and for an edit the text it
+// removed.
 class AccessibleEvents final {
 public:
     struct Event {
@@ -17,6 +18,7 @@ public:
         QPointer<QObject> object;
         QString name;
         QString description;
+        QString removed;
     };
 
     AccessibleEvents();

@@ -36,4 +36,9 @@ void FakeMessageBox::tell(QWidget *parent, const QString &title, const QString &
     calls.append({Call::Warning, title, text, parent});
 }
 
+void FakeMessageBox::notice(QWidget *parent, const QString &title, const QString &text)
+{
+    calls.append({Call::Notice, title, text, parent});
+}
+
 } // namespace fakes

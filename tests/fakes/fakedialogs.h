@@ -46,7 +46,7 @@ public:
 class FakeMessageBox final : public ui::MessageBox {
 public:
     struct Call {
-        enum Kind { Question, Warning } kind;
+        enum Kind { Question, Warning, Notice } kind;
         QString title;
         QString text;
         QWidget *parent;
@@ -54,11 +54,12 @@ public:
 
     bool askYesNo(QWidget *parent, const QString &title, const QString &text) override;
     void tell(QWidget *parent, const QString &title, const QString &text) override;
+    void notice(QWidget *parent, const QString &title, const QString &text) override;
 
     void willAnswer(bool yes) { answers.append(yes); }
 
     QList<bool> answers;
-    QList<Call> calls; // questions and warnings, in order
+    QList<Call> calls; // questions, warnings and notices, in order
 };
 
 } // namespace fakes

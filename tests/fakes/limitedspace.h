@@ -1,15 +1,19 @@
-// Places to save in that run out of room: a small tmpfs that can be filled, and a file size limit.
+// Places to save in that run out of room: a small tmpfs that can be filled, a file size limit, and a
+// process without a free descriptor.
 #pragma once
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include <cerrno>
 #include <csignal>
+#include <vector>
 
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace fakes {
 
@@ -78,6 +82,27 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
     bool m_set = false;
+};
+
+// Uses up every free file descriptor of this process for as long as it lives.
+class DescriptorsUsedUp final {
+public:
+    DescriptorsUsedUp()
+    {
+        for (int fd; (fd = ::dup(0)) >= 0;)
+            m_fds.push_back(fd);
+        m_error = errno;
+    }
+    ~DescriptorsUsedUp()
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+    }
+    bool usedUp() const { return m_error == EMFILE; }
+
+private:
+    std::vector<int> m_fds;
+    int m_error = 0;
 };
 
 } // namespace fakes

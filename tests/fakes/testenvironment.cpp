@@ -12,6 +12,7 @@ namespace fakes {
 TestEnvironment::StoreScope::StoreScope(const QString &path)
 {
     settings::setDefaultStore(std::make_unique<settings::Store>(settings::Store::atPath(path)));
+    settings::defaultStore().lookInBackground(); // as the program reads: never on the ticking thread
 }
 
 TestEnvironment::StoreScope::~StoreScope()
@@ -41,6 +42,12 @@ void TestEnvironment::put(QStringView section, QStringView key, const QString &v
 {
     const settings::WriteResult r = store().write(section, key, value);
     QVERIFY2(r.ok, qPrintable(r.error));
+}
+
+void TestEnvironment::waitForStore()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!settings::defaultStore().working(), 30000);
+    processEvents();
 }
 
 void TestEnvironment::processEvents()

@@ -32,6 +32,8 @@ public:
 
     // Lets queued events (activations, deferred deletions) arrive.
     static void processEvents();
+    // Lets the store's own thread finish what it was asked (saves, looks) and their answers arrive.
+    static void waitForStore();
 
 private:
     // Installs a store in `dir` as the default store, and takes it away again.

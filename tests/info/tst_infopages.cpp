@@ -6,11 +6,15 @@
 #include "info/pages.h"
 #include "ui/fonts.h"
 #include "ui/program.h"
+#include "ui/units.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
 
 using info::Page;
 
@@ -55,18 +59,22 @@ private slots:
     void initTestCase() { ui::registerFontSubstitutions(); }
 
     // Every page is linked into the program, has its lines in its face, and shows the lines it
-    // must show inside its area (the copyright page's two empty last lines may lie below it).
+    // must show inside its area (the copyright page's two empty last lines may lie below it), each
+    // line whole inside its window: at 96 DPI, and run again at 144.
     void pagesHaveTheirLinesInTheirAreas_data()
     {
         QTest::addColumn<Page>("page");
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("linesInside");
         QTest::addColumn<QString>("face");
-        QTest::newRow("version") << Page::Version << 5 << 5 << QStringLiteral("ＭＳ Ｐゴシック");
-        QTest::newRow("copyright") << Page::Copyright << 12 << 10 << QStringLiteral("ＭＳ Ｐゴシック");
-        QTest::newRow("from the author") << Page::FromTheAuthor << 21 << 21 << QStringLiteral("ＭＳ 明朝");
+        QTest::addColumn<float>("designWidth"); // of the window's client area, twips
+        QTest::newRow("version") << Page::Version << 5 << 5 << QStringLiteral("ＭＳ Ｐゴシック") << 4356.0f;
+        QTest::newRow("copyright") << Page::Copyright << 12 << 10 << QStringLiteral("ＭＳ Ｐゴシック")
+                                   << 5352.0f;
+        QTest::newRow("from the author")
+            << Page::FromTheAuthor << 21 << 21 << QStringLiteral("ＭＳ 明朝") << 6156.0f;
         QTest::newRow("self-introduction")
-            << Page::SelfIntroduction << 18 << 18 << QStringLiteral("ＭＳ Ｐゴシック");
+            << Page::SelfIntroduction << 18 << 18 << QStringLiteral("ＭＳ Ｐゴシック") << 5556.0f;
     }
     void pagesHaveTheirLinesInTheirAreas()
     {
@@ -74,6 +82,7 @@ private slots:
         QFETCH(int, lines);
         QFETCH(int, linesInside);
         QFETCH(QString, face);
+        QFETCH(float, designWidth);
         ui::Program program;
         ui::RichPage fromResource;
         QVERIFY(fromResource.load(info::pagePath(page))); // linked in from the static library
@@ -86,6 +95,20 @@ private slots:
                                 .arg(linesInside)
                                 .arg(lastRect.bottom())
                                 .arg(area.QWidget::height())));
+        // The window keeps its design width where every line fits it, else widens just enough.
+        const QWidget &window = *area.window();
+        const int pageLeft = area.mapTo(&window, QPoint(0, 0)).x();
+        int widestEnd = 0;
+        for (QTextBlock b = area.document().begin(); b.isValid(); b = b.next()) {
+            const QTextLine l = b.layout()->lineAt(0);
+            widestEnd = std::max(widestEnd, pageLeft + int(std::ceil(l.x() + l.naturalTextWidth())));
+        }
+        QVERIFY2(widestEnd <= window.width(),
+                 qPrintable(QStringLiteral("a line ends at %1 px, the window at %2 px")
+                                .arg(widestEnd)
+                                .arg(window.width())));
+        const int design = ui::toPixels(designWidth);
+        QCOMPARE(window.width(), widestEnd <= design ? design : widestEnd + ui::toPixels(60));
         for (QTextBlock b = area.document().begin(); b.isValid(); b = b.next()) {
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 if (it.fragment().text().trimmed().isEmpty()) // the document's end is a lone space

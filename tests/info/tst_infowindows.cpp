@@ -1,5 +1,5 @@
-// Tests of the information windows: the chains of buttons, the end of the program, their design,
-// reopening at the design place, and Enter in the author's window.
+// Tests of the information windows: the chains of buttons and of Escape, the end of the program,
+// their design, reopening at the design place, and Enter in the author's window.
 #include "info/frm_copy.h"
 #include "info/frm_from.h"
 #include "info/frm_infome.h"
@@ -8,6 +8,7 @@
 #include "ui/program.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -71,8 +72,9 @@ QPushButton *buttonOf(QWidget *window, const QString &caption)
     return nullptr;
 }
 
-// One step: "menu/バージョン" or "menu/作者より" as the popup menu does it, or "window/caption" to
-// click a button of an open window.
+// One step: "menu/バージョン" or "menu/作者より" as the popup menu does it, "window/caption" to
+// click a button of an open window, or "window/Escape" to press Escape where its focus is
+// ("window/Escape-held": one that the keyboard repeats).
 bool runStep(const QString &step)
 {
     const QString where = step.section(QLatin1Char('/'), 0, 0);
@@ -84,6 +86,13 @@ bool runStep(const QString &step)
             ui::show<frm_from>();
         else
             return false;
+    } else if (what.startsWith(QLatin1String("Escape"))) {
+        ui::Form *window = loadedWindow(where);
+        if (!window || !window->isVisible())
+            return false;
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(),
+                         what.endsWith(QLatin1String("held")));
+        QApplication::sendEvent(window->focusWidget() ? window->focusWidget() : window, &escape);
     } else {
         ui::Form *window = loadedWindow(where);
         QPushButton *button = window && window->isVisible() ? buttonOf(window, what) : nullptr;
@@ -139,6 +148,17 @@ private slots:
             QStringLiteral("from infome"), false);
         row("menu twice, one window", QStringLiteral("menu/バージョン ver/著作権 menu/バージョン ver/著作権"),
             QStringLiteral("ver copy"), false);
+        // Escape is each window's close box: it closes that window alone and opens nothing.
+        row("version, Escape", QStringLiteral("menu/バージョン ver/Escape"), QString(), true);
+        row("copyright, Escape leaves version", QStringLiteral("menu/バージョン ver/著作権 copy/Escape"),
+            QStringLiteral("ver"), false);
+        row("a held Escape closes one window",
+            QStringLiteral("menu/バージョン ver/著作権 copy/Escape ver/Escape-held"), QStringLiteral("ver"),
+            false);
+        row("author, Escape is not 次へ", QStringLiteral("menu/作者より from/Escape"), QString(), true);
+        row("introduction, Escape leaves version",
+            QStringLiteral("menu/バージョン ver/著作権 copy/紹介 infome/Escape"), QStringLiteral("ver"),
+            false);
     }
     void buttonsLeadFromPageToPage()
     {
@@ -156,8 +176,7 @@ private slots:
         QCOMPARE(endedSpy.count(), ended ? 1 : 0);
     }
 
-    // Captions, frames, title-bar boxes, icons, tab order and the focus when a window opens; no
-    // window has a cancel button, so Escape leaves it open.
+    // Captions, frames, title-bar boxes, icons, tab order and the focus when a window opens.
     void windowsAsDesigned_data()
     {
         QTest::addColumn<QString>("window");
@@ -211,10 +230,6 @@ private slots:
         const auto buttons = form->findChildren<QPushButton *>();
         for (QPushButton *button : buttons)
             QCOMPARE(button->isDefault(), !defaultButton.isEmpty() && button == QApplication::focusWidget());
-
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        settleEvents();
-        QCOMPARE(loadedWindow(window), form);
         QApplication::setWindowIcon(QIcon());
     }
 

@@ -181,8 +181,8 @@ private Q_SLOTS:
         QTEST(t.gaugeColour ? QString::number(*t.gaugeColour) : kNothing, "colour");
     }
 
-    // The weekday's colour comes from the text shown before the tick: only the two Japanese weekend
-    // days set one, so the colour stays over the weekdays and English sets none.
+    // The weekday's colour comes from the text shown before the tick: only the two weekend days set
+    // one, in either language, so the colour stays over the weekdays.
     void weekendColourFromTheWeekdayShownBefore_data()
     {
         QTest::addColumn<QString>("before");
@@ -190,7 +190,9 @@ private Q_SLOTS:
         QTest::newRow("日曜日: light red") << "日曜日" << 12;
         QTest::newRow("土曜日: light blue") << "土曜日" << 9;
         QTest::newRow("月曜日: unchanged") << "月曜日" << -1;
-        QTest::newRow("Sunday: unchanged") << "Sunday" << -1;
+        QTest::newRow("Sunday: light red") << "Sunday" << 12;
+        QTest::newRow("Saturday: light blue") << "Saturday" << 9;
+        QTest::newRow("Monday: unchanged") << "Monday" << -1;
         QTest::newRow("design text: unchanged") << "曜日" << -1;
     }
     void weekendColourFromTheWeekdayShownBefore()

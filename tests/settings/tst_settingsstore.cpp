@@ -2,6 +2,7 @@
 // damaged files, saves that fail, and processes sharing one file.
 #include "fakes/environmentguard.h"
 #include "fakes/limitedspace.h"
+#include "fakes/syscallfaults.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
 
@@ -16,26 +17,34 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using fakes::DescriptorsUsedUp;
 using fakes::EnvironmentGuard;
 using fakes::FileSizeLimit;
+using fakes::ReplacedCall;
 using fakes::SmallTmpfs;
 using settings::Change;
 using settings::Store;
 using settings::WriteResult;
 namespace keys = settings::keys;
+namespace sys = settings::sys;
 
 namespace {
 
@@ -64,27 +73,6 @@ QStringList keptAside(const QString &dir)
     return entriesOf(dir).filter(name);
 }
 
-// Uses up every free file descriptor of this process for as long as it lives.
-class DescriptorsUsedUp final {
-public:
-    DescriptorsUsedUp()
-    {
-        for (int fd; (fd = ::dup(0)) >= 0;)
-            m_fds.push_back(fd);
-        m_error = errno;
-    }
-    ~DescriptorsUsedUp()
-    {
-        for (int fd : m_fds)
-            ::close(fd);
-    }
-    bool usedUp() const { return m_error == EMFILE; }
-
-private:
-    std::vector<int> m_fds;
-    int m_error = 0;
-};
-
 // Sets a file's modification time `seconds` into the past.
 bool age(const QString &path, int seconds)
 {
@@ -93,7 +81,29 @@ bool age(const QString &path, int seconds)
                                                                QFileDevice::FileModificationTime);
 }
 
+// A store in a folder of its own that has saved one title.
+struct SavedStore {
+    QTemporaryDir tmp;
+    QString path = tmp.filePath(u"Tavrin.ini"_s);
+    Store store = Store::atPath(path);
+    bool ok = store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s).ok;
+};
+
+// Our temporary files, left or not.
+QStringList temporaries(const QString &dir)
+{
+    return entriesOf(dir).filter(u".somira-tmp-"_s);
+}
+
+// Descriptors this process has open.
+int openDescriptors()
+{
+    return int(
+        QDir(u"/proc/self/fd"_s).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
 // The test binary run again as a second writer (see main()).
+constexpr const char *kReadOne = "--read-one";
 constexpr const char *kWriteOne = "--write-one";
 constexpr const char *kWriteMany = "--write-many";
 constexpr const char *kDieMakingLock = "--die-making-lock";
@@ -112,8 +122,18 @@ QString manyValue(const QString &prefix, int i)
 
 } // namespace
 
-enum class Damage { CutInCharacter, Nul, RandomBytes, Directory, Unreadable };
+enum class Damage { CutInCharacter, Nul, RandomBytes, TooLarge, Directory, Fifo, LinkLoop };
 enum class SaveBlock { ReadOnlyDirectory, FullDisk, FileSizeLimit, LockHeld };
+enum class Fault {
+    RenameAcrossFileSystems,
+    RenameBusy,
+    ModeRefused,
+    SyncFails,
+    CloseFails,
+    NoTemporary,
+    AsideRefused
+};
+enum class Unprivileged { UnreadableFile, ReadOnlyFile, ReadOnlyFolder };
 enum class Death { MakingLock, HoldingLock };
 
 class TestSettingsStore final : public QObject {
@@ -139,9 +159,18 @@ private slots:
 
     void damagedFileGivesDefaultsAndIsKeptAside_data();
     void damagedFileGivesDefaultsAndIsKeptAside();
+    void shiftJisFileReadsAsMeantAndIsSavedAsUtf8();
+    void fifoAtTheLockIsRefusedAtOnce();
     void keptAsideFileNeverReplacesAnother();
     void failedSaveKeepsWhatWasStored_data();
     void failedSaveKeepsWhatWasStored();
+    void failingCallIsToldAndChangesNothing_data();
+    void failingCallIsToldAndChangesNothing();
+    void unprivilegedWriterIsToldWhatItMayNot_data();
+    void unprivilegedWriterIsToldWhatItMayNot();
+    void permissionsAreKeptAndNewOnesPrivate();
+    void unchangedWriteWaitsForNoLock();
+    void runningOutOfMemoryLeaksNoDescriptor();
     void batchStoresAllOrNothing();
     void passingReadErrorLosesNothing();
     void lockOfAWriterThatDiedIsTakenOver_data();
@@ -149,6 +178,9 @@ private slots:
     void leftoversOfAKilledWriterAreRemoved();
 
     void writeByAnotherProcessIsSeen();
+    void sameSizeEditInPlaceIsSeen();
+    void readsInTheBackgroundNeverTouchTheFile();
+    void writeLaterAnswersInOrderOnTheCallingThread();
     void batchLooksAtTheFileOnce();
     void revisionChangesWhenReadsMay();
     void processesWritingAtOnceLoseNothing();
@@ -469,21 +501,24 @@ void TestSettingsStore::damagedFileGivesDefaultsAndIsKeptAside_data()
     QTest::newRow("cut off inside a character") << Damage::CutInCharacter;
     QTest::newRow("a NUL byte") << Damage::Nul;
     QTest::newRow("random bytes") << Damage::RandomBytes;
+    QTest::newRow("larger than 16 MiB") << Damage::TooLarge;
     QTest::newRow("directory in its place") << Damage::Directory;
-    QTest::newRow("unreadable") << Damage::Unreadable;
+    QTest::newRow("FIFO in its place") << Damage::Fifo;
+    QTest::newRow("symbolic links in a loop") << Damage::LinkLoop;
 }
 
+// Nothing that stands at the settings path stops a read or a save: readers get their defaults, the
+// user is told once where the file goes, and the next save keeps it beside the new file.
 void TestSettingsStore::damagedFileGivesDefaultsAndIsKeptAside()
 {
     QFETCH(Damage, damage);
-    if (damage == Damage::Unreadable && ::geteuid() == 0)
-        QSKIP("root reads any file");
     QTemporaryDir tmp;
     const QString path = tmp.filePath(u"Tavrin.ini"_s);
     Store store = Store::atPath(path);
     QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"会議の準備"_s));
     QVERIFY(store.write(keys::kStartUp, keys::kHour1, u"12"_s));
     QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"会議の準備"_s);
+    QCOMPARE(store.takeNotices(), QStringList());
     const QByteArray good = fileBytes(path);
 
     QByteArray damaged;
@@ -500,38 +535,63 @@ void TestSettingsStore::damagedFileGivesDefaultsAndIsKeptAside()
             damaged += char(QRandomGenerator::global()->bounded(256));
         damaged += "\xff"; // never UTF-8
         break;
-    case Damage::Unreadable:
-        damaged = good;
+    case Damage::TooLarge:
+        damaged = good + QByteArray(17 * 1024 * 1024, ';');
         break;
     case Damage::Directory:
+    case Damage::Fifo:
+    case Damage::LinkLoop:
         break;
     }
-    if (damage == Damage::Directory) {
-        QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::remove(path));
+    switch (damage) {
+    case Damage::Directory:
         QVERIFY(QDir().mkpath(path + u"/inside"_s));
-    } else {
+        break;
+    case Damage::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    case Damage::LinkLoop:
+        QVERIFY(QFile::link(path + u".other"_s, path));
+        QVERIFY(QFile::link(path, path + u".other"_s));
+        break;
+    default:
         QVERIFY(putFile(path, damaged));
-        if (damage == Damage::Unreadable)
-            QVERIFY(QFile::setPermissions(path, {}));
     }
 
-    // Readers get their defaults, and reading touches nothing.
+    // Readers get their defaults, reading touches nothing, and the user is told once.
     const QStringList before = entriesOf(tmp.path());
     QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, u"昼食"_s), u"昼食"_s);
     QCOMPARE(Store::atPath(path).read(u"start_up", u"s1h", u"9"_s), u"9"_s);
     QCOMPARE(entriesOf(tmp.path()), before);
+    const QStringList found = store.takeNotices();
+    QCOMPARE(found.size(), 1);
+    QVERIFY2(found.front().contains(path) && found.front().contains(u"Tavrin.ini.damaged-"_s),
+             qUtf8Printable(found.front()));
+    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, u"昼食"_s), u"昼食"_s);
+    QCOMPARE(store.takeNotices(), QStringList());
 
-    // The next write keeps the damaged file beside the new one, which holds just that write.
+    // The next write keeps the damaged file beside the new one, which holds just that write, and
+    // says where it went.
     QVERIFY(store.write(keys::kStartUp, keys::kTitle2, u"夕食"_s));
     const QStringList aside = keptAside(tmp.path());
     QCOMPARE(aside.size(), 1);
     const QString asidePath = tmp.filePath(aside.front());
-    if (damage == Damage::Directory) {
+    const QStringList told = store.takeNotices();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.front().contains(asidePath), qUtf8Printable(told.front()));
+    switch (damage) {
+    case Damage::Directory:
         QVERIFY(QFileInfo(asidePath + u"/inside"_s).isDir());
-    } else {
-        if (damage == Damage::Unreadable)
-            QVERIFY(QFile::setPermissions(asidePath, QFile::ReadOwner | QFile::WriteOwner));
-        QCOMPARE(fileBytes(asidePath), damaged);
+        break;
+    case Damage::Fifo:
+        QVERIFY(QFileInfo(asidePath).isFile() == false && QFileInfo(asidePath).exists());
+        break;
+    case Damage::LinkLoop:
+        QCOMPARE(QFileInfo(asidePath).symLinkTarget(), path + u".other"_s);
+        break;
+    default:
+        QVERIFY(fileBytes(asidePath) == damaged);
     }
     const Store reopened = Store::atPath(path);
     for (const Store &reader : {std::cref(store), std::cref(reopened)}) {
@@ -665,6 +725,283 @@ void TestSettingsStore::failedSaveKeepsWhatWasStored()
     QCOMPARE(fileBytes(path).size(), size);
 }
 
+void TestSettingsStore::shiftJisFileReadsAsMeantAndIsSavedAsUtf8()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"Tavrin.ini"_s);
+    // "; 予定" and txt1=昼食①～ as an older Japanese editor saves them (CP932).
+    const QByteArray shiftJis(
+        "; \x97\x5c\x92\xe8\r\n[Start_up]\r\ntxt1=\x92\x8b\x90\x48\x87\x40\x81\x60\r\nS1h=7\r\n");
+    QVERIFY(putFile(path, shiftJis));
+    Store store = Store::atPath(path);
+    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食①～"_s);
+    QCOMPARE(store.read(keys::kStartUp, keys::kHour1, {}), u"7"_s);
+    const QStringList found = store.takeNotices();
+    QCOMPARE(found.size(), 1);
+    QVERIFY2(found.front().contains(u"Shift_JIS"_s) && found.front().contains(u"UTF-8"_s),
+             qUtf8Printable(found.front()));
+    QCOMPARE(store.takeNotices(), QStringList());
+
+    // Saving what it holds already saves nothing; a change writes UTF-8, the original kept beside.
+    QVERIFY(store.write(keys::kStartUp, keys::kHour1, u"7"_s));
+    QCOMPARE(fileBytes(path), shiftJis);
+    QVERIFY(store.write(keys::kStartUp, keys::kHour1, u"8"_s));
+    const QStringList original =
+        entriesOf(tmp.path()).filter(QRegularExpression(u"^Tavrin\\.ini\\.shift_jis-\\d{8}-\\d{6}$"_s));
+    QCOMPARE(original.size(), 1);
+    QCOMPARE(fileBytes(tmp.filePath(original.front())), shiftJis);
+    const QString written = QString::fromUtf8(fileBytes(path));
+    QVERIFY2(written.contains(u"; 予定"_s) && written.contains(u"txt1=昼食①～"_s), qUtf8Printable(written));
+    const QStringList told = store.takeNotices();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.front().contains(tmp.filePath(original.front())), qUtf8Printable(told.front()));
+    QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kTitle1, {}), u"昼食①～"_s);
+    QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kHour1, {}), u"8"_s);
+}
+
+void TestSettingsStore::fifoAtTheLockIsRefusedAtOnce()
+{
+    SavedStore saved;
+    QVERIFY(saved.ok);
+    const QString &path = saved.path;
+    Store &store = saved.store;
+    const QByteArray before = fileBytes(path);
+    const QByteArray lock = QFile::encodeName(path + u".lock"_s);
+    QCOMPARE(::mkfifo(lock.constData(), 0600), 0);
+
+    // Opening it would wait for a writer that never comes.
+    const WriteResult result = store.write(keys::kStartUp, keys::kTitle1, u"会議"_s);
+    QVERIFY(!result);
+    QVERIFY2(result.error.contains(u"名前付きパイプ"_s) && result.error.contains(path + u".lock"_s),
+             qUtf8Printable(result.error));
+    QCOMPARE(fileBytes(path), before);
+
+    QCOMPARE(::unlink(lock.constData()), 0);
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
+}
+
+void TestSettingsStore::failingCallIsToldAndChangesNothing_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("words"); // the reason the message must give
+    QTest::newRow("rename across file systems (a file bind-mounted alone)")
+        << Fault::RenameAcrossFileSystems << u"別のファイルシステムにある"_s;
+    QTest::newRow("rename of a busy file (a mount point)") << Fault::RenameBusy << u"使用中"_s;
+    QTest::newRow("permissions refused") << Fault::ModeRefused << u"元のアクセス権 0640"_s;
+    QTest::newRow("sync fails") << Fault::SyncFails << u"ディスクの読み書きに失敗しました"_s;
+    QTest::newRow("close fails (a network file system)")
+        << Fault::CloseFails << u"ディスクの読み書きに失敗しました"_s;
+    QTest::newRow("no temporary file") << Fault::NoTemporary << u"ディスクの空きが足りません"_s;
+    QTest::newRow("damaged file cannot be moved aside") << Fault::AsideRefused << u"退避できない"_s;
+}
+
+// Every call of a save that fails is told in Japanese, leaves the file as it was, and leaves no
+// temporary file behind; the same save lands once the call works again.
+void TestSettingsStore::failingCallIsToldAndChangesNothing()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, words);
+    SavedStore saved;
+    QVERIFY(saved.ok);
+    const QString &path = saved.path;
+    Store &store = saved.store;
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    if (fault == Fault::AsideRefused)
+        QVERIFY(putFile(path, "garbage\xff"));
+    const QByteArray before = fileBytes(path);
+
+    WriteResult result;
+    {
+        using Table = sys::Table;
+        std::optional<ReplacedCall<int (*)(const char *, const char *)>> rename;
+        std::optional<ReplacedCall<int (*)(int, mode_t)>> mode;
+        std::optional<ReplacedCall<int (*)(int)>> fd;
+        std::optional<ReplacedCall<int (*)(char *, int)>> temporary;
+        switch (fault) {
+        case Fault::RenameAcrossFileSystems:
+            rename.emplace(&Table::rename, [](const char *, const char *) { return errno = EXDEV, -1; });
+            break;
+        case Fault::RenameBusy:
+            rename.emplace(&Table::rename, [](const char *, const char *) { return errno = EBUSY, -1; });
+            break;
+        case Fault::ModeRefused:
+            mode.emplace(&Table::fchmod, [](int, mode_t) { return errno = EPERM, -1; });
+            break;
+        case Fault::SyncFails:
+            fd.emplace(&Table::fdatasync, [](int) { return errno = EIO, -1; });
+            break;
+        case Fault::CloseFails:
+            fd.emplace(&Table::close, [](int f) { return ::close(f), errno = EIO, -1; });
+            break;
+        case Fault::NoTemporary:
+            temporary.emplace(&Table::mkostemp, [](char *, int) { return errno = ENOSPC, -1; });
+            break;
+        case Fault::AsideRefused:
+            rename.emplace(&Table::renameNoReplace,
+                           [](const char *, const char *) { return errno = EACCES, -1; });
+            break;
+        }
+        result = store.write(keys::kStartUp, keys::kTitle1, u"会議"_s);
+    }
+    QVERIFY(!result);
+    QVERIFY2(result.error.contains(words) && result.error.contains(path), qUtf8Printable(result.error));
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(temporaries(saved.tmp.path()), QStringList());
+    QCOMPARE(keptAside(saved.tmp.path()), QStringList());
+
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
+    QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
+}
+
+void TestSettingsStore::unprivilegedWriterIsToldWhatItMayNot_data()
+{
+    QTest::addColumn<Unprivileged>("setting");
+    QTest::newRow("unreadable file: defaults, kept aside") << Unprivileged::UnreadableFile;
+    QTest::newRow("read-only file: left as it is") << Unprivileged::ReadOnlyFile;
+    QTest::newRow("read-only folder") << Unprivileged::ReadOnlyFolder;
+}
+
+// What only a user without privileges meets, run through a child of such a user when the tests run
+// as root (who may read and write anything).
+void TestSettingsStore::unprivilegedWriterIsToldWhatItMayNot()
+{
+    QFETCH(Unprivileged, setting);
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t kNobody = 65534;
+    QTemporaryDir tmp;
+    QVERIFY(QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ExeGroup | QFile::ExeOther));
+    const QString dir = tmp.filePath(u"cfg"_s);
+    QVERIFY(QDir().mkpath(dir));
+    const QString path = dir + u"/Tavrin.ini"_s;
+    const QByteArray good("[Start_up]\ns1h=7\n");
+    QVERIFY(putFile(path, good));
+    if (root) {
+        for (const QString &p : {dir, path})
+            QCOMPARE(::chown(QFile::encodeName(p).constData(), kNobody, kNobody), 0);
+    }
+    const auto run = [&](const QStringList &args, QByteArray *output) {
+        QProcess child;
+        QStringList command = args;
+        QString program = QCoreApplication::applicationFilePath();
+        if (root) {
+            command =
+                QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, u"--"_s, program} +
+                args;
+            program = u"setpriv"_s;
+        }
+        child.start(program, command);
+        if (!child.waitForFinished(30000))
+            return -1;
+        *output = child.readAllStandardOutput() + child.readAllStandardError();
+        return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    };
+    using P = QFile::Permission;
+    QByteArray output;
+    switch (setting) {
+    case Unprivileged::UnreadableFile:
+        QVERIFY(QFile::setPermissions(path, {}));
+        QCOMPARE(run({QString::fromLatin1(kReadOne), path, u"start_up"_s, u"S1H"_s, u"9"_s}, &output), 0);
+        QCOMPARE(output, QByteArray("9"));
+        QCOMPARE(run({QString::fromLatin1(kWriteOne), path, u"Start_up"_s, u"txt2"_s, u"夕食"_s}, &output),
+                 0);
+        QCOMPARE(keptAside(dir).size(), 1);
+        QCOMPARE(fileBytes(dir + u'/' + keptAside(dir).front()), good);
+        QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kTitle2, {}), u"夕食"_s);
+        return;
+    case Unprivileged::ReadOnlyFile:
+        QVERIFY(QFile::setPermissions(path, P::ReadOwner | P::ReadGroup | P::ReadOther));
+        break;
+    case Unprivileged::ReadOnlyFolder:
+        QVERIFY(QFile::setPermissions(dir, P::ReadOwner | P::ExeOwner));
+        break;
+    }
+    QCOMPARE(run({QString::fromLatin1(kWriteOne), path, u"Start_up"_s, u"txt2"_s, u"夕食"_s}, &output), 1);
+    QVERIFY2(output.contains("アクセスする権限がありません"), output.constData());
+    QVERIFY(QFile::setPermissions(dir, P::ReadOwner | P::WriteOwner | P::ExeOwner));
+    QCOMPARE(fileBytes(path), good);
+    QCOMPARE(entriesOf(dir), QStringList{u"Tavrin.ini"_s});
+}
+
+void TestSettingsStore::permissionsAreKeptAndNewOnesPrivate()
+{
+    QTemporaryDir tmp;
+    // What the store makes is the user's alone.
+    const QString folder = tmp.filePath(u"config/Tavrin"_s);
+    const QString path = folder + u"/Tavrin.ini"_s;
+    Store store = Store::atPath(path);
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
+    using P = QFile::Permission;
+    const auto owner = P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadUser | P::WriteUser | P::ExeUser;
+    QCOMPARE(QFileInfo(tmp.filePath(u"config"_s)).permissions(), owner);
+    QCOMPARE(QFileInfo(folder).permissions(), owner);
+    QCOMPARE(QFileInfo(path).permissions(), owner & ~(P::ExeOwner | P::ExeUser));
+
+    // A file its user shared stays shared.
+    const auto shared = P::ReadOwner | P::WriteOwner | P::ReadUser | P::WriteUser | P::ReadGroup;
+    QVERIFY(QFile::setPermissions(path, shared));
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
+    QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
+    QCOMPARE(QFileInfo(path).permissions(), shared);
+}
+
+void TestSettingsStore::unchangedWriteWaitsForNoLock()
+{
+    SavedStore saved;
+    QVERIFY(saved.ok);
+    const QString &path = saved.path;
+    Store &store = saved.store;
+    QLockFile held(path + u".lock"_s);
+    QVERIFY(held.tryLock(std::chrono::milliseconds(0)));
+    // The file holds it already: nothing to save, so another's lock is no reason to fail.
+    const Change same[] = {{keys::kStartUp, u"TXT1"_s, u"昼食"_s}};
+    const WriteResult result = store.write(same);
+    QVERIFY2(result, qUtf8Printable(result.error));
+}
+
+namespace {
+// Which descriptor `fd` reads, by its path.
+QString pathOf(int fd)
+{
+    return QFile::symLinkTarget(u"/proc/self/fd/"_s + QString::number(fd));
+}
+} // namespace
+
+void TestSettingsStore::runningOutOfMemoryLeaksNoDescriptor()
+{
+    SavedStore saved;
+    QVERIFY(saved.ok);
+    const QString &path = saved.path;
+    Store &store = saved.store;
+    const QString leftover = saved.tmp.filePath(u"Tavrin.ini.somira-tmp-aB3dE9"_s);
+    QVERIFY(putFile(leftover, QByteArray()));
+    QVERIFY(age(leftover, 3600));
+    const int before = openDescriptors();
+    {
+        // Reading the settings file, or a leftover, runs out of memory.
+        static QString *failing;
+        QString failingPath = path;
+        failing = &failingPath;
+        const ReplacedCall read(&sys::Table::read, [](int fd, void *buffer, size_t size) -> ssize_t {
+            if (pathOf(fd) == *failing)
+                throw std::bad_alloc();
+            return sys::system().read(fd, buffer, size);
+        });
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(putFile(path, "[Start_up]\ntxt1=" + QByteArray::number(i) + "\n")); // read anew
+            QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, u"既定"_s), u"昼食"_s);  // what it saw last
+        }
+        QCOMPARE(openDescriptors(), before);
+
+        // A save whose tidying up runs out of memory is still a save, and told as one.
+        failingPath = leftover;
+        const WriteResult result = store.write(keys::kStartUp, keys::kTitle1, u"会議"_s);
+        QVERIFY2(result, qUtf8Printable(result.error));
+        QCOMPARE(openDescriptors(), before);
+    }
+    QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
+}
+
 void TestSettingsStore::batchStoresAllOrNothing()
 {
     QTemporaryDir tmp;
@@ -779,7 +1116,13 @@ void TestSettingsStore::leftoversOfAKilledWriterAreRemoved()
         bool removed;
     };
     const File files[] = {
-        {u"Tavrin.ini.aB3dE9"_s, header, 3600, true},              // cut off in the header
+        {u"Tavrin.ini.somira-tmp-aB3dE9"_s, header, 3600, true},       // cut off in the header
+        {u"Tavrin.ini.somira-tmp-abcdef"_s, QByteArray(), 3600, true}, // random letters, all lower case
+        {u"Tavrin.ini.somira-tmp-Zx5Cv1"_s, header, 0, false},         // maybe a live save
+        {u"Tavrin.ini.somira-tmp-Mn8Bv4"_s, "[位置]\n左端=1\n", 3600, false}, // not what we write
+        {u"Tavrin.ini.somira-tmp-aB3dE9x"_s, header, 3600, false},            // seven characters
+        // Named as an earlier version named them.
+        {u"Tavrin.ini.aB3dE9"_s, header, 3600, true},
         {u"Tavrin.ini.Qw7Rt2"_s, QByteArray(), 3600, true},        // killed before writing
         {u"Tavrin.ini.Zx5Cv1"_s, header, 0, false},                // maybe a live save
         {u"Tavrin.ini.Mn8Bv4"_s, "[位置]\n左端=1\n", 3600, false}, // not what we write
@@ -812,6 +1155,96 @@ void TestSettingsStore::writeByAnotherProcessIsSeen()
     QVERIFY(other.waitForFinished(30000));
     QVERIFY2(other.exitCode() == 0, other.readAllStandardError().constData());
     QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食B"_s);
+}
+
+// An editor that writes into the file, keeping its size: only the file's times tell.
+void TestSettingsStore::sameSizeEditInPlaceIsSeen()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"Tavrin.ini"_s);
+    Store store = Store::atPath(path);
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食A"_s));
+    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食A"_s);
+    QByteArray bytes = fileBytes(path);
+    bytes.replace("昼食A", "昼食B");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite)); // the same file, not a new one
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    file.close();
+    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食B"_s);
+}
+
+namespace {
+std::atomic<int> g_callsHere{0};
+std::thread::id g_here;
+void countIfHere()
+{
+    if (std::this_thread::get_id() == g_here)
+        ++g_callsHere;
+}
+} // namespace
+
+// Once it looks in the background, nothing a reader does touches the file on the reader's thread,
+// and what another process saves is seen all the same.
+void TestSettingsStore::readsInTheBackgroundNeverTouchTheFile()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"Tavrin.ini"_s);
+    Store store = Store::atPath(path);
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食A"_s));
+    store.lookInBackground();
+    g_here = std::this_thread::get_id();
+    using Table = sys::Table;
+    const ReplacedCall stat(
+        &Table::stat, [](const char *p, struct stat *s) { return countIfHere(), sys::system().stat(p, s); });
+    const ReplacedCall open(&Table::open, [](const char *p, int f, mode_t m) {
+        return countIfHere(), sys::system().open(p, f, m);
+    });
+    const ReplacedCall read(
+        &Table::read, [](int fd, void *b, size_t n) { return countIfHere(), sys::system().read(fd, b, n); });
+
+    g_callsHere = 0;
+    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食A"_s);
+    {
+        const Store::ReadBatch batch(store);
+        QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食A"_s);
+        store.revision();
+    }
+    QVERIFY(Store::atPath(path).write(keys::kStartUp, keys::kTitle1, u"昼食B"_s).ok);
+    g_callsHere = 0;
+    QTRY_COMPARE_WITH_TIMEOUT(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食B"_s, 30000);
+    QCOMPARE(g_callsHere.load(), 0);
+    QTRY_VERIFY(!store.working());
+}
+
+void TestSettingsStore::writeLaterAnswersInOrderOnTheCallingThread()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"Tavrin.ini"_s);
+    Store store = Store::atPath(path);
+    store.lookInBackground();
+    QObject context;
+    QList<int> answered;
+    for (int i = 1; i <= 3; ++i) {
+        store.writeLater({{keys::kStartUp, keys::kTitle1, QString::number(i)}}, &context,
+                         [&answered, i](const WriteResult &result) {
+                             QVERIFY(result.ok);
+                             QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
+                             answered.append(i);
+                         });
+    }
+    bool toldTheGone = false;
+    {
+        QObject gone; // a dialog closed before its answer came
+        store.writeLater({{keys::kStartUp, keys::kTitle2, u"夕食"_s}}, &gone,
+                         [&toldTheGone](const WriteResult &) { toldTheGone = true; });
+    }
+    QVERIFY(store.working());
+    QTRY_VERIFY_WITH_TIMEOUT(!store.working(), 30000);
+    QCOMPARE(answered, (QList<int>{1, 2, 3}));
+    QVERIFY(!toldTheGone);
+    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"3"_s);
+    QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kTitle2, {}), u"夕食"_s); // saved all the same
 }
 
 void TestSettingsStore::batchLooksAtTheFileOnce()
@@ -916,6 +1349,10 @@ int runWriter(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     Store store = Store::atPath(args.value(2));
+    if (args.value(1) == QLatin1StringView(kReadOne) && args.size() == 6) {
+        std::cout << qPrintable(store.read(args[3], args[4], args[5]));
+        return 0;
+    }
     if (args.value(1) == QLatin1StringView(kWriteOne) && args.size() == 6) {
         const WriteResult result = store.write(args[3], args[4], args[5]);
         std::cerr << qPrintable(result.error);

@@ -150,6 +150,48 @@ private slots:
         QCOMPARE(text->offsetAtPoint(text->characterRect(14).center()), 14);
     }
 
+    // A title cut to its width reads whole; the characters left out stand where the "…" does,
+    // and a wrapped message's characters where its lines are drawn.
+    void aCutOrWrappedLabelReadsWhole()
+    {
+        QWidget window;
+        window.resize(400, 200);
+        Label title(&window);
+        title.move(10, 20);
+        title.setFontName(QStringLiteral("IPAMincho"));
+        title.setFontSize(12);
+        title.setAutoSize(true);
+        title.setWidthLimit(toTwips(160));
+        const QString whole = QStringLiteral("第三会議室での定例打ち合わせの開始時刻 まで");
+        title.setText(whole);
+        Label message(&window);
+        message.move(10, 60);
+        message.setAutoSize(true);
+        message.setWidthLimit(toTwips(120), Label::Overflow::Wrap);
+        message.setText(QStringLiteral("「第三会議室での定例」 の時間です。\r 残り 5分です。"));
+        window.show();
+
+        QAccessibleInterface *iface = accessible(&title);
+        QCOMPARE(iface->text(QAccessible::Name), whole);
+        QCOMPARE(allText(iface), whole);
+        const QString shown = title.shownLines().front();
+        const int ellipsis = int(shown.indexOf(QChar(0x2026)));
+        QVERIFY(ellipsis > 0);
+        QAccessibleTextInterface *text = iface->textInterface();
+        const QRect cutAt = text->characterRect(ellipsis);
+        QCOMPARE(text->characterRect(ellipsis + 3), cutAt);
+        QVERIFY(text->characterRect(ellipsis - 1).right() < cutAt.left());
+        const int ma = int(whole.size()) - 2; // "ま" of " まで", drawn after the "…"
+        QVERIFY(text->characterRect(ma).left() > cutAt.right());
+        QVERIFY(iface->rect().contains(text->characterRect(int(whole.size()) - 1)));
+
+        iface = accessible(&message);
+        QCOMPARE(iface->text(QAccessible::Name),
+                 QStringLiteral("「第三会議室での定例」 の時間です。\n 残り 5分です。"));
+        QVERIFY(message.shownLines().size() > 2);
+        verifyCharacterPlaces(iface);
+    }
+
     void labelTellsANameChangeOnly()
     {
         Label label;
@@ -272,6 +314,64 @@ private slots:
         QCOMPARE(accessible(&box)->text(QAccessible::Name), QString());
         QCOMPARE(caption.text(), QStringLiteral("左端")); // the caption itself reads as shown
         QCOMPARE(accessible(&caption)->text(QAccessible::Name), QStringLiteral("左端"));
+    }
+
+    // Tabbed into, an empty one-line box tells a reader of the focus before anything else: a
+    // selection or caret event first makes Orca take the box as known and say nothing of it.
+    void anEmptyLineBoxTellsItsFocusFirst()
+    {
+        QWidget window;
+        window.resize(200, 80);
+        QLineEdit before(&window);
+        TextBox box(&window);
+        box.move(0, 40);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before.setFocus(Qt::TabFocusReason);
+        fakes::AccessibleEvents recorder;
+        QTest::keyClick(&before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box.editor());
+        const QList<fakes::AccessibleEvents::Event> told = recorder.about(box.editor());
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.first().type, QAccessible::Focus);
+    }
+
+    // A reader is told the characters an edit removed: Qt's multi-line editor alone tells it as many
+    // spaces, and Orca says "space" at every Backspace.
+    void anEditTellsTheTextItRemoved_data()
+    {
+        QTest::addColumn<bool>("multiLine");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QString>("removed");
+        const QKeySequence endBackspace(Qt::Key_End, Qt::Key_Backspace);
+        QTest::newRow("Backspace") << true << "1368" << endBackspace << "8";
+        QTest::newRow("Delete") << true << "1368" << QKeySequence(Qt::Key_Home, Qt::Key_Delete) << "1";
+        QTest::newRow("Japanese") << true << "昼食" << endBackspace << "食";
+        QTest::newRow("a line break")
+            << true << "ab\ncd" << QKeySequence(Qt::Key_Down, Qt::Key_Home, Qt::Key_Backspace) << "\n";
+        QTest::newRow("typed over the selection")
+            << true << "1368"
+            << QKeySequence(QKeyCombination(Qt::CTRL | Qt::Key_A), QKeyCombination(Qt::Key_7)) << "1368";
+        QTest::newRow("one-line box") << false << "1368" << endBackspace << "8";
+    }
+    void anEditTellsTheTextItRemoved()
+    {
+        QFETCH(bool, multiLine);
+        QFETCH(QString, text);
+        QFETCH(QKeySequence, keys);
+        QFETCH(QString, removed);
+        TextBox box(nullptr, multiLine ? TextBox::Lines::Multi : TextBox::Lines::Single);
+        box.resize(200, 60);
+        box.setText(text);
+        fakes::AccessibleEvents recorder;
+        QTest::keySequence(box.editor(), keys);
+        QStringList told;
+        for (const auto &e : recorder.about(box.editor()))
+            if (e.type == QAccessible::TextRemoved || e.type == QAccessible::TextUpdated)
+                told << e.removed;
+        QCOMPARE(told, QStringList{removed});
     }
 
     void comboBoxesAreNamedByTheirCaptions()

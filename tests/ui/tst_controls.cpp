@@ -160,6 +160,8 @@ private slots:
     void labelAutoSizeFollowsTextFontAndBorder();
     void labelLineBreaks_data();
     void labelLineBreaks();
+    void labelCutsOrWrapsBeyondItsWidthLimit_data();
+    void labelCutsOrWrapsBeyondItsWidthLimit();
     void labelLineIsAsHighAsItsInk_data();
     void labelLineIsAsHighAsItsInk();
     void labelAlignsEachLine_data();
@@ -320,6 +322,78 @@ void TestControls::labelLineBreaks()
     const QFontMetricsF metrics(label.font());
     QCOMPARE(label.width(),
              toTwips(int(std::ceil(metrics.horizontalAdvance(QStringLiteral(" 残り 5分です。"))))));
+}
+
+void TestControls::labelCutsOrWrapsBeyondItsWidthLimit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Label::Overflow>("overflow");
+    QTest::addColumn<int>("limit"); // pixels at 96 DPI, border included
+    QTest::addColumn<QString>("cutEnd");
+    QTest::addColumn<int>("shownLines");
+    const QString title = u"第三会議室での定例打ち合わせの開始時刻 まで"_s;
+    const QString message = u"「第三会議室での定例打ち合わせの開始時刻」 の時間です。"_s;
+    QTest::newRow("fits: whole") << title << Label::Overflow::Cut << 400 << QString() << 1;
+    QTest::newRow("cut before the last word") << title << Label::Overflow::Cut << 160 << u"… まで"_s << 1;
+    QTest::newRow("cut with no space")
+        << u"第三会議室での定例打ち合わせの開始時刻"_s << Label::Overflow::Cut << 160 << u"…"_s << 1;
+    QTest::newRow("too narrow for the last word") << title << Label::Overflow::Cut << 40 << u"…"_s << 1;
+    QTest::newRow("wrapped") << message << Label::Overflow::Wrap << 200 << QString() << 3;
+    QTest::newRow("wrapped, second line whole")
+        << message + u"\r 残り 5分です。"_s << Label::Overflow::Wrap << 200 << QString() << 4;
+}
+
+// A line wider than the limit is cut or wrapped where it is drawn; its text stays whole, and the
+// label, border included, never grows wider than the limit.
+void TestControls::labelCutsOrWrapsBeyondItsWidthLimit()
+{
+    QFETCH(QString, text);
+    QFETCH(Label::Overflow, overflow);
+    QFETCH(int, limit);
+    QFETCH(QString, cutEnd);
+    QFETCH(int, shownLines);
+    Label label;
+    label.setFontName(QStringLiteral("IPAMincho"));
+    label.setFontSize(12);
+    label.setBorder(true);
+    label.setAutoSize(true);
+    label.setText(text);
+    const float wholeWidth = label.width();
+    label.setWidthLimit(toTwips(limit), overflow);
+    const QStringList written = label.lines();
+    QCOMPARE(written.join(u'\r'), text);
+    const QStringList shown = label.shownLines();
+    QCOMPARE(shown.size(), shownLines);
+    QVERIFY2(label.QWidget::width() <= limit, qPrintable(QString::number(label.QWidget::width())));
+    const QFontMetricsF metrics(label.font());
+    for (const QString &line : shown)
+        QVERIFY2(metrics.horizontalAdvance(line) <= limit - 2, qPrintable(line));
+    if (!cutEnd.isEmpty()) {
+        QVERIFY2(shown.front().endsWith(cutEnd), qPrintable(shown.front()));
+        QVERIFY(text.startsWith(shown.front().chopped(cutEnd.size())));
+    } else {
+        // Wrapped lines are the text's own, broken at places where a line may break.
+        QString unbroken = text;
+        unbroken.remove(u' ').remove(u'\r');
+        QCOMPARE(shown.join(QString()).remove(u' '), unbroken);
+        QVERIFY(!shown.back().startsWith(u"」"_s) && !shown.back().startsWith(u"。"_s));
+    }
+    Label oneLine;
+    oneLine.setFontName(QStringLiteral("IPAMincho"));
+    oneLine.setFontSize(12);
+    oneLine.setBorder(true);
+    oneLine.setAutoSize(true);
+    oneLine.setText(u"予定"_s);
+    QCOMPARE(label.QWidget::height(), shownLines * (oneLine.QWidget::height() - 2) + 2);
+
+    // The limit taken away, the lines are drawn whole again; a larger font is cut anew.
+    label.setWidthLimit(std::nullopt);
+    QCOMPARE(label.shownLines(), written);
+    QCOMPARE(label.width(), wholeWidth);
+    label.setWidthLimit(toTwips(limit), overflow);
+    label.setFontSize(16);
+    QVERIFY(label.QWidget::width() <= limit);
+    QVERIFY(label.shownLines().size() >= shownLines);
 }
 
 void TestControls::labelLineIsAsHighAsItsInk_data()
