@@ -18,6 +18,8 @@
 #include <QCursor>
 #include <QKeyEvent>
 
+#include <utility>
+
 using namespace settings::keys;
 using settings::setting;
 
@@ -161,9 +163,15 @@ frm_Clock::~frm_Clock() = default;
 void frm_Clock::setVisible(bool visible)
 {
     // The first frame shows the time: the first tick runs after the activation layout and before the
-    // window appears, not at the next second.
-    if (visible && !m_lastTick)
-        ui::Program::current().runHandler([this] { tmr_tokei_Timer(); });
+    // window first appears, not at the next second.
+    if (visible && labelSizesDeferred()) {
+        ui::Program::current().runHandler([this] {
+            if (!m_lastTick)
+                tmr_tokei_Timer();
+            if (std::exchange(m_keepInsideAtShow, false))
+                keepEverythingInside();
+        });
+    }
     Form::setVisible(visible);
 }
 
@@ -226,7 +234,10 @@ void frm_Clock::Form_Activate()
         lbl_3.setVisible(*shown);
         lbl_4.setVisible(*shown);
     }
-    keepEverythingInside();
+    // Before the first show, after the first tick: the window holds the texts it appears with.
+    m_keepInsideAtShow = labelSizesDeferred();
+    if (!m_keepInsideAtShow)
+        keepEverythingInside();
 }
 
 void frm_Clock::keepEverythingInside()

@@ -86,6 +86,7 @@ private:
     std::optional<qint64> m_lastTick; // epoch second of the last tick handled
     int m_ticksHandled = 0;           // counted up to 3
     bool m_rowsLaidOut = false;       // by an activation: the titles follow the window's width
+    bool m_keepInsideAtShow = false;  // the first activation's keepEverythingInside(), at the show
     // The stored texts the tick reads, as read at the store's revision m_tickSettingsRevision.
     std::optional<schedule::TickSettings> m_tickSettings;
     quint64 m_tickSettingsRevision = 0;
