@@ -5,6 +5,7 @@
 #include "common/palette.h"
 #include "common/readings.h"
 #include "schedule/rows.h"
+#include "settings/defaults.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
 #include "ui/clocksource.h"
@@ -17,29 +18,41 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QList>
+#include <QRectF>
 
 #include <utility>
 
 using namespace settings::keys;
+namespace defaults = settings::defaults;
 using settings::setting;
 
 namespace {
 
-// The stored texts the tick reads, with its defaults. Schedule 2's title defaults to another text
-// here than in the activation layout.
+// The stored texts the tick reads.
 schedule::TickTexts readTickTexts()
 {
-    return {setting(kParts, kGaugeColour, u"16711680"),
-            setting(kStartUp, kLanguage, u"0"),
-            setting(kStartUp, kHourMode, u"0"),
-            setting(kStartUp, kColour, u"1"),
-            {{{setting(kStartUp, kHour1, u"12"), setting(kStartUp, kMinute1, u"45"),
-               setting(kStartUp, kLead1, u"3"), setting(kStartUp, kUse1, u"1"),
-               setting(kStartUp, kWarn1, u"1"), setting(kStartUp, kTitle1, u"昼食")},
-              {setting(kStartUp, kHour2, u"16"), setting(kStartUp, kMinute2, u"20"),
-               setting(kStartUp, kLead2, u"3"), setting(kStartUp, kUse2, u"1"),
-               setting(kStartUp, kWarn2, u"1"), setting(kStartUp, kTitle2, u"授業の終わり")}}}};
+    return {setting(kParts, kGaugeColour, defaults::kGaugeColour),
+            setting(kStartUp, kLanguage, defaults::kLanguage),
+            setting(kStartUp, kHourMode, defaults::kHourMode),
+            setting(kStartUp, kColour, defaults::kColour),
+            {{{setting(kStartUp, kHour1, defaults::kHour1), setting(kStartUp, kMinute1, defaults::kMinute1),
+               setting(kStartUp, kLead1, defaults::kLead1), setting(kStartUp, kUse1, defaults::kUse1),
+               setting(kStartUp, kWarn1, defaults::kWarn1), setting(kStartUp, kTitle1, defaults::kTitle1)},
+              {setting(kStartUp, kHour2, defaults::kHour2), setting(kStartUp, kMinute2, defaults::kMinute2),
+               setting(kStartUp, kLead2, defaults::kLead2), setting(kStartUp, kUse2, defaults::kUse2),
+               setting(kStartUp, kWarn2, defaults::kWarn2), setting(kStartUp, kTitle2, defaults::kTitle2)}}}};
 }
+
+// The clock source's time zone, as the schedules reckon their instants in it.
+class SourceZone final : public schedule::Zone {
+public:
+    explicit SourceZone(const ui::ClockSource &source) : m_source(source) {}
+    int offsetAt(qint64 epochSecond) const override { return m_source.utcOffset(epochSecond); }
+
+private:
+    const ui::ClockSource &m_source;
+};
 
 schedule::Box boxOf(const ui::Label &label)
 {
@@ -166,7 +179,7 @@ void frm_Clock::setVisible(bool visible)
     // window first appears, not at the next second.
     if (visible && labelSizesDeferred()) {
         ui::Program::current().runHandler([this] {
-            if (!m_lastTick)
+            if (!m_alarms.lastHandled)
                 tmr_tokei_Timer();
             if (std::exchange(m_keepInsideAtShow, false))
                 keepEverythingInside();
@@ -185,52 +198,54 @@ void frm_Clock::Form_Activate()
     // Each step reads its settings afresh; a text that does not read leaves its property as it is.
     // The file is looked at once for all of them.
     const settings::Store::ReadBatch batch(settings::defaultStore());
-    withSingle(kPlace, kWidth, u"3072", [this](float v) { setWidth(v); });
-    withSingle(kPlace, kHeight, u"3240", [this](float v) { setHeight(v); });
-    withSingle(kPlace, kLeft, u"3144", [this](float v) { setLeft(v); });
-    withSingle(kPlace, kTop, u"2508", [this](float v) { setTop(v); });
+    withSingle(kPlace, kWidth, defaults::kWidth, [this](float v) { setWidth(v); });
+    withSingle(kPlace, kHeight, defaults::kHeight, [this](float v) { setHeight(v); });
+    withSingle(kPlace, kLeft, defaults::kLeft, [this](float v) { setLeft(v); });
+    withSingle(kPlace, kTop, defaults::kTop, [this](float v) { setTop(v); });
 
     // The label's font reads the four texts itself (size as a number, bold and italic as boolean text).
-    lbl_day.setFont(ui::fontFromTexts(
-        lbl_day.font(), setting(kStartUp, kDateFace, u"ＭＳ 明朝"), setting(kStartUp, kDateSize, u"15"),
-        setting(kStartUp, kDateBold, u"false"), setting(kStartUp, kDateItalic, u"false")));
-    lbl_hour.setFont(ui::fontFromTexts(
-        lbl_hour.font(), setting(kStartUp, kTimeFace, u"ＭＳ 明朝"), setting(kStartUp, kTimeSize, u"12"),
-        setting(kStartUp, kTimeBold, u"false"), setting(kStartUp, kTimeItalic, u"false")));
+    lbl_day.setFont(ui::fontFromTexts(lbl_day.font(), setting(kStartUp, kDateFace, defaults::kDateFace),
+                                      setting(kStartUp, kDateSize, defaults::kDateSize),
+                                      setting(kStartUp, kDateBold, defaults::kDateBold),
+                                      setting(kStartUp, kDateItalic, defaults::kDateItalic)));
+    lbl_hour.setFont(ui::fontFromTexts(lbl_hour.font(), setting(kStartUp, kTimeFace, defaults::kTimeFace),
+                                       setting(kStartUp, kTimeSize, defaults::kTimeSize),
+                                       setting(kStartUp, kTimeBold, defaults::kTimeBold),
+                                       setting(kStartUp, kTimeItalic, defaults::kTimeItalic)));
 
-    withSingle(kParts, kDateLeft, u"120", [this](float v) { lbl_day.setLeft(v); });
-    withSingle(kParts, kDateTop, u"72", [this](float v) { lbl_day.setTop(v); });
-    withSingle(kParts, kWeekdayLeft, u"144", [this](float v) { lbl_youbi.setLeft(v); });
-    withSingle(kParts, kWeekdayTop, u"1008", [this](float v) { lbl_youbi.setTop(v); });
-    withSingle(kParts, kTimeLeft, u"216", [this](float v) { lbl_hour.setLeft(v); });
-    withSingle(kParts, kTimeTop, u"504", [this](float v) { lbl_hour.setTop(v); });
+    withSingle(kParts, kDateLeft, defaults::kDateLeft, [this](float v) { lbl_day.setLeft(v); });
+    withSingle(kParts, kDateTop, defaults::kDateTop, [this](float v) { lbl_day.setTop(v); });
+    withSingle(kParts, kWeekdayLeft, defaults::kWeekdayLeft, [this](float v) { lbl_youbi.setLeft(v); });
+    withSingle(kParts, kWeekdayTop, defaults::kWeekdayTop, [this](float v) { lbl_youbi.setTop(v); });
+    withSingle(kParts, kTimeLeft, defaults::kTimeLeft, [this](float v) { lbl_hour.setLeft(v); });
+    withSingle(kParts, kTimeTop, defaults::kTimeTop, [this](float v) { lbl_hour.setTop(v); });
     for (ui::Shape *bar : {&shp_long, &shp_short}) {
-        withSingle(kParts, kGaugeLeft, u"216", [bar](float v) { bar->setLeft(v); });
-        withSingle(kParts, kGaugeTop, u"1368", [bar](float v) { bar->setTop(v); });
+        withSingle(kParts, kGaugeLeft, defaults::kGaugeLeft, [bar](float v) { bar->setLeft(v); });
+        withSingle(kParts, kGaugeTop, defaults::kGaugeTop, [bar](float v) { bar->setTop(v); });
     }
-    withSingle(kParts, kGaugeWidth, u"2604", [this](float v) { shp_long.setWidth(v); });
+    withSingle(kParts, kGaugeWidth, defaults::kGaugeWidth, [this](float v) { shp_long.setWidth(v); });
     for (ui::Shape *bar : {&shp_long, &shp_short})
-        withSingle(kParts, kGaugeHeight, u"168", [bar](float v) { bar->setHeight(v); });
+        withSingle(kParts, kGaugeHeight, defaults::kGaugeHeight, [bar](float v) { bar->setHeight(v); });
 
-    withSingle(kParts, kWeekdaySize, u"12", [this](float v) { lbl_youbi.setFontSize(v); });
+    withSingle(kParts, kWeekdaySize, defaults::kWeekdaySize, [this](float v) { lbl_youbi.setFontSize(v); });
 
     // The schedule rows hang from lbl_1, which keeps its design place; each is placed from the
     // auto-sized labels above it.
     applyScheduleFont(lbl_1);
-    lbl_1.setText(schedule::untilTitle(setting(kStartUp, kTitle1, u"昼食")));
+    lbl_1.setText(schedule::untilTitle(setting(kStartUp, kTitle1, defaults::kTitle1)));
     place(lbl_2, schedule::firstCountdownPlace(boxOf(lbl_1)));
     applyScheduleFont(lbl_2);
     place(lbl_3, schedule::secondTitlePlace(boxOf(lbl_1), boxOf(lbl_2)));
     applyScheduleFont(lbl_3);
-    lbl_3.setText(schedule::untilTitle(setting(kStartUp, kTitle2, u"学校の終わり")));
+    lbl_3.setText(schedule::untilTitle(setting(kStartUp, kTitle2, defaults::kTitle2)));
     place(lbl_4, schedule::secondCountdownPlace(boxOf(lbl_3), boxOf(lbl_2)));
     applyScheduleFont(lbl_4);
 
-    if (const auto shown = schedule::rowShown(setting(kStartUp, kUse1, u"1"))) {
+    if (const auto shown = schedule::rowShown(setting(kStartUp, kUse1, defaults::kUse1))) {
         lbl_1.setVisible(*shown);
         lbl_2.setVisible(*shown);
     }
-    if (const auto shown = schedule::rowShown(setting(kStartUp, kUse2, u"1"))) {
+    if (const auto shown = schedule::rowShown(setting(kStartUp, kUse2, defaults::kUse2))) {
         lbl_3.setVisible(*shown);
         lbl_4.setVisible(*shown);
     }
@@ -296,11 +311,12 @@ void frm_Clock::resizeEvent(QResizeEvent *event)
 
 void frm_Clock::applyScheduleFont(ui::Label &label)
 {
-    label.setFontName(setting(kStartUp, kScheduleFace, u"ＭＳ 明朝"));
-    withSingle(kStartUp, kScheduleSize, u"12", [&label](float v) { label.setFontSize(v); });
-    if (const auto bold = common::readBoolean(setting(kStartUp, kScheduleBold, u"false")))
+    label.setFontName(setting(kStartUp, kScheduleFace, defaults::kScheduleFace));
+    withSingle(kStartUp, kScheduleSize, defaults::kScheduleSize, [&label](float v) { label.setFontSize(v); });
+    if (const auto bold = common::readBoolean(setting(kStartUp, kScheduleBold, defaults::kScheduleBold)))
         label.setFontBold(*bold);
-    if (const auto italic = common::readBoolean(setting(kStartUp, kScheduleItalic, u"false")))
+    if (const auto italic =
+            common::readBoolean(setting(kStartUp, kScheduleItalic, defaults::kScheduleItalic)))
         label.setFontItalic(*italic);
 }
 
@@ -368,7 +384,8 @@ void frm_Clock::menu_end_Click(int /*index*/)
 void frm_Clock::tmr_tokei_Timer()
 {
     // One reading of the clock for the whole tick, so that every text shows the same second.
-    const ui::LocalTime now = ui::services().clock->now();
+    const ui::ClockSource &clock = *ui::services().clock;
+    const ui::LocalTime now = clock.now();
     // The settings file is looked at once a tick, not once a setting, and its texts are read again
     // only when it changed. The store looks on a thread of its own, so that a slow disk never
     // holds a tick: a setting saved here shows at the next tick, one edited elsewhere a tick later.
@@ -380,9 +397,10 @@ void frm_Clock::tmr_tokei_Timer()
     }
     tellAboutTheSettingsFile(this);
     const QString shownWeekday = lbl_youbi.text();
-    const schedule::Tick tick = schedule::computeTick({now.date, now.time, now.epochSecond}, m_lastTick,
-                                                      *m_tickSettings, {shp_long.width(), shownWeekday});
-    m_lastTick = now.epochSecond;
+    const schedule::Tick tick =
+        schedule::computeTick({now.date, now.time, now.epochSecond}, m_alarms, *m_tickSettings,
+                              {shp_long.width(), shownWeekday}, SourceZone(clock));
+    m_alarms = tick.memory;
 
     // What the tick leaves empty stays as it is: a setting that does not read undoes its step only.
     shp_short.setWidth(tick.gaugeWidth);
@@ -415,8 +433,7 @@ void frm_Clock::tmr_tokei_Timer()
             rows[i].warningTime.setText(*face.warningTime);
     }
 
-    for (const schedule::Alarm alarm : tick.raises())
-        raiseAlarm(schedule::kindText(alarm).toString());
+    raiseAlarms(tick.raises());
 
     // By the third tick (the first runs as the window appears) the first frames' glyphs are drawn
     // and cached: the font files' pages read for them need not stay in the program's memory.
@@ -424,17 +441,36 @@ void frm_Clock::tmr_tokei_Timer()
         ui::releaseFontFilePages();
 }
 
-void frm_Clock::raiseAlarm(const QString &kind)
+void frm_Clock::raiseAlarms(std::span<const schedule::Raise> raises)
 {
+    if (raises.empty())
+        return;
+    // A reader speaks a window when it appears, not when an open one changes: alarms that come
+    // while the alarm window is open come in a fresh one, in its place, with what it still told.
+    QList<schedule::Raise> earlier;
+    std::optional<QRectF> place;
+    if (frm_stime *open = ui::loaded<frm_stime>(); open && open->isVisible()) {
+        earlier = open->told();
+        place = QRectF(open->left(), open->top(), open->width(), open->height());
+        ui::unload<frm_stime>();
+    }
     frm_stime &alarm = ui::form<frm_stime>();
-    alarm.lbl_2.setText(kind);
-    ui::services().beeper->beep();
-    // An alarm window that is already the active one is not activated again; it still tells the new kind.
-    const bool wasActive = ui::Program::current().activeForm() == &alarm;
+    if (place) {
+        alarm.setLeft(float(place->left()));
+        alarm.setTop(float(place->top()));
+        alarm.setWidth(float(place->width()));
+        alarm.setHeight(float(place->height()));
+    }
+    for (auto r = earlier.crbegin(); r != earlier.crend(); ++r)
+        alarm.tell(*r);
+    for (const schedule::Raise &r : raises) {
+        alarm.tell(r);
+        // A missed alarm is told, not rung: its time is long past.
+        if (!r.missed)
+            ui::services().beeper->beep();
+    }
     ui::show<frm_stime>();
     // Staying on top is not enough when the window manager keeps the focus in another program:
     // the task bar flags the alarm until the user comes to it.
     QApplication::alert(&alarm);
-    if (wasActive)
-        alarm.composeMessage();
 }

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 class frm_Clock final : public ui::Form {
     Q_OBJECT
@@ -80,13 +81,14 @@ private:
     void applyScheduleFont(ui::Label &label);
     // The popup at the window's top-left corner with its first item highlighted, for the keyboard.
     void popUpMenuAtWindow();
-    // Writes the kind into the alarm window (loading it), beeps once and shows the window.
-    void raiseAlarm(const QString &kind);
+    // Tells the alarm window (loading it) of each alarm, beeps once for each one rung and shows
+    // the window.
+    void raiseAlarms(std::span<const schedule::Raise> raises);
 
-    std::optional<qint64> m_lastTick; // epoch second of the last tick handled
-    int m_ticksHandled = 0;           // counted up to 3
-    bool m_rowsLaidOut = false;       // by an activation: the titles follow the window's width
-    bool m_keepInsideAtShow = false;  // the first activation's keepEverythingInside(), at the show
+    schedule::AlarmMemory m_alarms;  // the last second handled and the alarms' instants handled
+    int m_ticksHandled = 0;          // counted up to 3
+    bool m_rowsLaidOut = false;      // by an activation: the titles follow the window's width
+    bool m_keepInsideAtShow = false; // the first activation's keepEverythingInside(), at the show
     // The stored texts the tick reads, as read at the store's revision m_tickSettingsRevision.
     std::optional<schedule::TickSettings> m_tickSettings;
     quint64 m_tickSettingsRevision = 0;

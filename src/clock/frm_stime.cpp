@@ -1,8 +1,9 @@
-// frm_stime: design properties, the message composed on activation, and "確認".
+// frm_stime: design properties, the messages composed on activation, and "確認".
 #include "clock/frm_stime.h"
 
 #include "common/palette.h"
-#include "common/textforms.h"
+#include "schedule/message.h"
+#include "settings/defaults.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
 #include "ui/accessible.h"
@@ -14,6 +15,7 @@
 
 using namespace settings::keys;
 using settings::setting;
+namespace defaults = settings::defaults;
 
 namespace {
 constexpr float kMessageMarginTwips = 120; // right of the message, inside the window
@@ -55,25 +57,34 @@ frm_stime::frm_stime()
     setEscapeAction([this] { Command1.click(); });
 }
 
+void frm_stime::tell(const schedule::Raise &raise)
+{
+    m_told.removeIf(
+        [&raise](const schedule::Raise &r) { return r.alarm == raise.alarm && r.missed == raise.missed; });
+    m_told.prepend(raise);
+    m_unannounced = true;
+    lbl_2.setText(schedule::kindText(raise.alarm).toString());
+}
+
 void frm_stime::composeMessage()
 {
-    const QString kind = lbl_2.text();
-    const bool first = kind == u"警告 1" || kind == u"ｽｹｼﾞｭｰﾙ 1";
-    const bool second = kind == u"警告 2" || kind == u"ｽｹｼﾞｭｰﾙ 2";
-    if (!first && !second)
-        return; // the design text "お知らせ" or anything else: the message stays
-    const QString title =
-        first ? setting(kStartUp, kTitle1, u"昼食") : setting(kStartUp, kTitle2, u"授業の終わり");
-    if (kind.startsWith(u"警告")) {
-        const QString lead = setting(kStartUp, first ? kLead1 : kLead2, u"5");
-        // CR breaks the message into two lines.
-        lbl_1.setText(
-            QStringLiteral("「%1」 まで、\r 残り %2分です。").arg(title, common::wholeNumberText(lead)));
-    } else {
-        lbl_1.setText(QStringLiteral("「%1」 の時間です。").arg(title));
+    if (m_told.isEmpty())
+        return; // nothing told yet: the design text "内容" stays
+    QStringList messages;
+    for (const schedule::Raise &r : std::as_const(m_told)) {
+        const bool first = schedule::ofFirstSchedule(r.alarm);
+        const QString title =
+            setting(kStartUp, first ? kTitle1 : kTitle2, first ? defaults::kTitle1 : defaults::kTitle2);
+        messages << schedule::alarmMessage(r, title);
     }
+    // CR breaks the message into lines; each alarm's starts with its title. No empty line between
+    // them: a screen reader breaks its speech there and may drop what follows.
+    lbl_1.setText(messages.join(u'\r'));
     fitMessageToScreen();
-    announce();
+    if (m_unannounced) {
+        m_unannounced = false;
+        announce();
+    }
 }
 
 void frm_stime::fitMessageToScreen()
@@ -94,9 +105,8 @@ void frm_stime::fitMessageToScreen()
 
 void frm_stime::announce()
 {
-    // An alarm that cannot be read is an alarm missed: the alert carries its words, as a message
-    // box's does, and a reader need not hunt for them in the window.
-    setAccessibleDescription(lbl_2.text() + QLatin1Char('\n') + ui::spokenLines(lbl_1.text()));
+    // The alert's own labels carry its words, and a reader speaks them; a description repeating
+    // them would be spoken a second time.
     ui::notifyAccessible(this, QAccessible::Alert);
 }
 

@@ -2,6 +2,7 @@
 #include "dialogs/frm_ctrl.h"
 
 #include "common/readings.h"
+#include "settings/defaults.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
 #include "ui/accessible.h"
@@ -14,24 +15,18 @@
 #include <cstdint>
 
 using namespace settings::keys;
+namespace defaults = settings::defaults;
 
 namespace {
 
 const QString kCaption = QStringLiteral("配置の変更");
 
-// Standard places and sizes, which are also the defaults read at loading (twips; size in points).
-constexpr QStringView kStdDateLeft = u"120";
-constexpr QStringView kStdDateTop = u"72";
-constexpr QStringView kStdTimeLeft = u"216";
-constexpr QStringView kStdTimeTop = u"504";
-constexpr QStringView kStdWeekdayLeft = u"144";
-constexpr QStringView kStdWeekdayTop = u"1008";
-constexpr QStringView kStdWeekdaySize = u"14";
-constexpr QStringView kStdGaugeWidth = u"2604";
-constexpr QStringView kStdGaugeHeight = u"168";
-constexpr QStringView kStdGaugeLeft = u"216";
-constexpr QStringView kStdGaugeTop = u"1368";
-constexpr common::ColourValue kStdGaugeColour = common::colours::kPureBlue; // 16711680
+// 標準 puts in the defaults read at loading, which are what the clock uses while nothing is
+// stored: 標準 and OK bring back the clock's own look.
+common::ColourValue defaultGaugeColour()
+{
+    return common::ColourValue(common::readInt32(defaults::kGaugeColour).value_or(0));
+}
 
 QString readPart(QStringView key, QStringView defaultValue)
 {
@@ -152,25 +147,25 @@ void frm_ctrl::Form_Load()
 {
     // Stored texts go in as they are; OK reads them as numbers. The file is looked at once for all.
     const settings::Store::ReadBatch batch(settings::defaultStore());
-    Text3.setText(readPart(kDateLeft, kStdDateLeft));
-    Text4.setText(readPart(kDateTop, kStdDateTop));
-    Text1.setText(readPart(kTimeLeft, kStdTimeLeft));
-    Text2.setText(readPart(kTimeTop, kStdTimeTop));
-    Text5.setText(readPart(kWeekdayLeft, kStdWeekdayLeft));
-    Text6.setText(readPart(kWeekdayTop, kStdWeekdayTop));
-    Text7.setText(sizeText(readPart(kWeekdaySize, kStdWeekdaySize)));
+    Text3.setText(readPart(kDateLeft, defaults::kDateLeft));
+    Text4.setText(readPart(kDateTop, defaults::kDateTop));
+    Text1.setText(readPart(kTimeLeft, defaults::kTimeLeft));
+    Text2.setText(readPart(kTimeTop, defaults::kTimeTop));
+    Text5.setText(readPart(kWeekdayLeft, defaults::kWeekdayLeft));
+    Text6.setText(readPart(kWeekdayTop, defaults::kWeekdayTop));
+    Text7.setText(sizeText(readPart(kWeekdaySize, defaults::kWeekdaySize)));
     showSizeOnBar();
-    Text8.setText(readPart(kGaugeWidth, kStdGaugeWidth));
-    Text9.setText(readPart(kGaugeHeight, kStdGaugeHeight));
-    Text10.setText(readPart(kGaugeLeft, kStdGaugeLeft));
-    Text11.setText(readPart(kGaugeTop, kStdGaugeTop));
+    Text8.setText(readPart(kGaugeWidth, defaults::kGaugeWidth));
+    Text9.setText(readPart(kGaugeHeight, defaults::kGaugeHeight));
+    Text10.setText(readPart(kGaugeLeft, defaults::kGaugeLeft));
+    Text11.setText(readPart(kGaugeTop, defaults::kGaugeTop));
 
     // A stored colour that is no 24-bit colour value (written by something else) leaves the
-    // sample at the standard blue; OK then stores that blue.
+    // sample at the default blue; OK then stores that blue.
     const std::optional<std::int32_t> colour =
-        common::readInt32(readPart(kGaugeColour, common::numberText(std::int64_t(kStdGaugeColour))));
+        common::readInt32(readPart(kGaugeColour, defaults::kGaugeColour));
     const bool isColour = colour && *colour >= 0 && *colour <= 0xFFFFFF;
-    setSampleColour(isColour ? common::ColourValue(*colour) : kStdGaugeColour);
+    setSampleColour(isColour ? common::ColourValue(*colour) : defaultGaugeColour());
 }
 
 void frm_ctrl::Command1_Click()
@@ -219,25 +214,25 @@ void frm_ctrl::Command4_Click()
                                              QStringLiteral("標準値に戻しますか？")))
         return;
     // Into the controls only; OK stores them.
-    Text3.setText(kStdDateLeft.toString());
-    Text4.setText(kStdDateTop.toString());
-    Text1.setText(kStdTimeLeft.toString());
-    Text2.setText(kStdTimeTop.toString());
-    Text5.setText(kStdWeekdayLeft.toString());
-    Text6.setText(kStdWeekdayTop.toString());
-    Text7.setText(sizeText(kStdWeekdaySize.toString()));
+    Text3.setText(defaults::kDateLeft.toString());
+    Text4.setText(defaults::kDateTop.toString());
+    Text1.setText(defaults::kTimeLeft.toString());
+    Text2.setText(defaults::kTimeTop.toString());
+    Text5.setText(defaults::kWeekdayLeft.toString());
+    Text6.setText(defaults::kWeekdayTop.toString());
+    Text7.setText(sizeText(defaults::kWeekdaySize.toString()));
     showSizeOnBar();
-    Text8.setText(kStdGaugeWidth.toString());
-    Text9.setText(kStdGaugeHeight.toString());
-    Text10.setText(kStdGaugeLeft.toString());
-    Text11.setText(kStdGaugeTop.toString());
-    setSampleColour(kStdGaugeColour);
+    Text8.setText(defaults::kGaugeWidth.toString());
+    Text9.setText(defaults::kGaugeHeight.toString());
+    Text10.setText(defaults::kGaugeLeft.toString());
+    Text11.setText(defaults::kGaugeTop.toString());
+    setSampleColour(defaultGaugeColour());
 }
 
 void frm_ctrl::showSizeOnBar()
 {
     // The bar starts where its box stands, so that its first step goes on from the size shown
-    // (14 to 15), not from 1, and a reader hears the size the box says.
+    // (12 to 13), not from 1, and a reader hears the size the box says.
     const double size = common::roundHalfEven(common::readLenient(Text7.text()));
     const QSignalBlocker keepsTheText(HScroll1);
     HScroll1.setValue(int(std::clamp(size, double(HScroll1.minimum()), double(HScroll1.maximum()))));

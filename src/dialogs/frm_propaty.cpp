@@ -5,6 +5,7 @@
 #include "common/palette.h"
 #include "common/readings.h"
 #include "dialogs/frm_ctrl.h"
+#include "settings/defaults.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
 #include "ui/accessible.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 
 using namespace settings::keys;
+namespace defaults = settings::defaults;
 
 namespace {
 
@@ -22,7 +24,7 @@ namespace {
 constexpr QStringView kStartUpRead = u"start_up";
 const QString kTitle = QStringLiteral("プロパティ");
 
-QString setting(QStringView key, const QString &defaultValue)
+QString setting(QStringView key, QStringView defaultValue)
 {
     return settings::setting(kStartUpRead, key, defaultValue);
 }
@@ -228,40 +230,40 @@ void frm_propaty::Form_Load()
 void frm_propaty::readSettings()
 {
     const settings::Store::ReadBatch batch(settings::defaultStore());
-    if (const auto on = notZero(setting(kColour, QStringLiteral("0"))))
+    if (const auto on = notZero(setting(kColour, defaults::kColour)))
         chk_color.setChecked(*on);
-    if (const auto english = notZero(setting(kLanguage, QStringLiteral("0"))))
+    if (const auto english = notZero(setting(kLanguage, defaults::kLanguage)))
         opt_lan[*english ? 1 : 0].setValue(true);
-    if (const auto hours24 = notZero(setting(kHourMode, QStringLiteral("0"))))
+    if (const auto hours24 = notZero(setting(kHourMode, defaults::kHourMode)))
         opt_hour[*hours24 ? 1 : 0].setValue(true);
 
-    dfname = setting(kDateFace, QStringLiteral("ＭＳ 明朝"));
+    dfname = setting(kDateFace, defaults::kDateFace);
     Text1.setText(dfname.toString());
-    dfsize = setting(kDateSize, QStringLiteral("12"));
+    dfsize = setting(kDateSize, defaults::kDateSize);
     Text3.setText(dfsize.toString());
-    hfname = setting(kTimeFace, QStringLiteral("ＭＳ 明朝"));
+    hfname = setting(kTimeFace, defaults::kTimeFace);
     Text2.setText(hfname);
-    if (const auto size = common::readByte(setting(kTimeSize, QStringLiteral("12")))) {
+    if (const auto size = common::readByte(setting(kTimeSize, defaults::kTimeSize))) {
         hfsize = *size;
         Text4.setText(common::numberText(int(hfsize)));
     }
 
     // Only 1 checks "使用"; anything else keeps its cleared design state.
-    if (isOne(setting(kUse1, QStringLiteral("1"))).value_or(false))
+    if (isOne(setting(kUse1, defaults::kUse1)).value_or(false))
         chk_sc1use.setChecked(true);
-    if (isOne(setting(kUse2, QStringLiteral("1"))).value_or(false))
+    if (isOne(setting(kUse2, defaults::kUse2)).value_or(false))
         chk_sc2use.setChecked(true);
-    chk_sc1txt.setText(setting(kTitle1, QStringLiteral("昼食")));
-    chk_sc2txt.setText(setting(kTitle2, QStringLiteral("授業の終わり")));
-    cbo_sc1h.setText(setting(kHour1, QStringLiteral("12")));
-    cbo_sc1m.setText(setting(kMinute1, QStringLiteral("45")));
-    cbo_sc1b.setText(setting(kLead1, QStringLiteral("05")));
-    cbo_sc2h.setText(setting(kHour2, QStringLiteral("0")));
-    cbo_sc2m.setText(setting(kMinute2, QStringLiteral("00")));
-    cbo_sc2b.setText(setting(kLead2, QStringLiteral("15")));
-    if (const auto on = isOne(setting(kWarn1, QStringLiteral("1"))))
+    chk_sc1txt.setText(setting(kTitle1, defaults::kTitle1));
+    chk_sc2txt.setText(setting(kTitle2, defaults::kTitle2));
+    cbo_sc1h.setText(setting(kHour1, defaults::kHour1));
+    cbo_sc1m.setText(setting(kMinute1, defaults::kMinute1));
+    cbo_sc1b.setText(setting(kLead1, defaults::kLead1));
+    cbo_sc2h.setText(setting(kHour2, defaults::kHour2));
+    cbo_sc2m.setText(setting(kMinute2, defaults::kMinute2));
+    cbo_sc2b.setText(setting(kLead2, defaults::kLead2));
+    if (const auto on = isOne(setting(kWarn1, defaults::kWarn1)))
         chk_sc1v.setChecked(*on);
-    if (const auto on = isOne(setting(kWarn2, QStringLiteral("1"))))
+    if (const auto on = isOne(setting(kWarn2, defaults::kWarn2)))
         chk_sc2v.setChecked(*on);
 }
 

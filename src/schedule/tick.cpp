@@ -4,7 +4,7 @@
 #include "common/readings.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cstdlib>
 
 namespace schedule {
 
@@ -23,46 +23,88 @@ int timeColourIndex(int second)
     return second <= 10 ? 6 : 6 - (second - 1) / 10;
 }
 
-// An alarm due at this tick, `late` seconds after its time (0: in its very second).
-struct Due {
-    Alarm alarm;
-    int late;
-};
-
-// The alarms of one tick, at most one of each, before they are put in order.
-class DueList {
+// The zone around one tick: where its offset is the same two days either side of the tick (every
+// day of the year but a few), the instants the tick looks at need no look at the zone's rules,
+// which costs a lookup in the C library each.
+class SteadyZone final : public Zone {
 public:
-    void add(Alarm alarm, int late) { m_items[m_count++] = {alarm, late}; }
-    bool has(Alarm alarm) const
+    SteadyZone(const Zone &zone, qint64 around)
+        : m_zone(zone), m_from(around - kSpan), m_to(around + kSpan), m_offset(zone.offsetAt(around)),
+          m_steady(zone.offsetAt(m_from) == m_offset && zone.offsetAt(m_to) == m_offset)
+    {}
+    int offsetAt(qint64 epochSecond) const override
     {
-        return std::any_of(begin(), end(), [alarm](const Due &d) { return d.alarm == alarm; });
+        const bool within = epochSecond >= m_from && epochSecond <= m_to;
+        return m_steady && within ? m_offset : m_zone.offsetAt(epochSecond);
     }
-    // Raises what was skipped in the order it came, oldest first; the alarms of one second in the
-    // order of the tick's steps (schedule 1, schedule 2, warning 1, warning 2).
-    void raiseInto(Tick &tick)
-    {
-        std::stable_sort(m_items.begin(), m_items.begin() + m_count,
-                         [](const Due &a, const Due &b) { return a.late > b.late; });
-        for (const Due &d : *this)
-            tick.addRaise(d.alarm);
-    }
-    // A warning caught up late whose schedule rings in the same tick is dropped: "残り 3分" after
-    // the time has come would be wrong, and the alarm says more.
-    void dropLateWarningsOfRingingSchedules()
-    {
-        const auto kept = std::remove_if(m_items.begin(), m_items.begin() + m_count, [this](const Due &d) {
-            return d.late > 0 && ((d.alarm == Alarm::Warning1 && has(Alarm::Schedule1)) ||
-                                  (d.alarm == Alarm::Warning2 && has(Alarm::Schedule2)));
-        });
-        m_count = std::size_t(std::distance(m_items.begin(), kept));
-    }
-    const Due *begin() const { return m_items.data(); }
-    const Due *end() const { return m_items.data() + m_count; }
 
 private:
-    std::array<Due, 4> m_items{};
-    std::size_t m_count = 0;
+    static constexpr qint64 kSpan = 50 * 3600; // yesterday's and today's instants, and some
+    const Zone &m_zone;
+    qint64 m_from, m_to;
+    int m_offset;
+    bool m_steady;
 };
+
+// One of the four alarms with its time of day, when it reads and is switched on.
+struct AlarmTime {
+    Alarm alarm;
+    std::optional<TimeOfDay> time;
+    const TickSettings::Schedule *schedule;
+    bool warning;
+};
+
+// In the order of the tick's steps: schedule 1, schedule 2, warning 1, warning 2.
+std::array<AlarmTime, 4> alarmTimes(const TickSettings &settings)
+{
+    const auto &s = settings.schedules;
+    const auto on = [](const TickSettings::Schedule &x, bool warning) {
+        return x.inUse && (!warning || x.warns);
+    };
+    const auto at = [&](std::size_t i, bool warning) {
+        return on(s[i], warning) ? (warning ? s[i].warning : s[i].time) : std::nullopt;
+    };
+    return {{{Alarm::Schedule1, at(0, false), &s[0], false},
+             {Alarm::Schedule2, at(1, false), &s[1], false},
+             {Alarm::Warning1, at(0, true), &s[0], true},
+             {Alarm::Warning2, at(1, true), &s[1], true}}};
+}
+
+// The latest instant at which `time` of day came by `now`, and the local day it belongs to.
+struct Occurrence {
+    QDate day;
+    qint64 at = 0;
+};
+std::optional<Occurrence> latestBy(TimeOfDay time, const Moment &now, const Zone &zone)
+{
+    // A time the clock skips resolves to the end of the gap, which may lie on the next day.
+    for (int back = 0; back <= 2; ++back) {
+        const QDate day = now.date.addDays(-back);
+        if (const qint64 at = instantOf(day, time, zone); at <= now.epochSecond)
+            return Occurrence{day, at};
+    }
+    return std::nullopt;
+}
+
+// The instant of the schedule a warning of `day` warns of: the next day's when the lead reaches
+// back past midnight.
+qint64 warnedInstant(const TickSettings::Schedule &s, QDate day, const Zone &zone)
+{
+    return instantOf(day.addDays(*s.time < s.lead ? 1 : 0), *s.time, zone);
+}
+
+int minutesRoundedUp(qint64 seconds)
+{
+    return int((seconds + 59) / 60);
+}
+
+// "hh:mm:ss" of a count of seconds; a day that the clock put back has 25 hours.
+QString durationText(qint64 seconds)
+{
+    if (seconds < common::kSecondsPerDay)
+        return common::time24(TimeOfDay(seconds));
+    return QStringLiteral("%1:%2").arg(seconds / 3600).arg(common::time24(TimeOfDay(seconds % 3600)).mid(3));
+}
 
 TickSettings::Schedule readSchedule(const ScheduleTexts &texts)
 {
@@ -70,8 +112,10 @@ TickSettings::Schedule readSchedule(const ScheduleTexts &texts)
     r.time = common::timeOfDay(texts.hour, texts.minute);
     // The warning comes the lead before the schedule time, the evening before for a schedule just
     // after midnight (0:00 with a lead of 3 warns at 23:57:00).
-    if (const auto lead = common::leadAsTimeOfDay(texts.lead); r.time && lead)
+    if (const auto lead = common::leadAsTimeOfDay(texts.lead); r.time && lead) {
         r.warning = common::withinDay(*r.time - *lead);
+        r.lead = *lead;
+    }
     // A switch that does not read is off: nothing rings on a text nobody can read.
     r.inUse = common::isOne(texts.use).value_or(false);
     r.warns = common::isOne(texts.warn).value_or(false);
@@ -120,9 +164,10 @@ TickSettings readTickSettings(const TickTexts &texts)
     return settings;
 }
 
-Tick computeTick(const Moment &now, std::optional<qint64> lastHandled, const TickSettings &settings,
-                 const Shown &shown)
+Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSettings &settings,
+                 const Shown &shown, const Zone &localZone)
 {
+    const SteadyZone zone(localZone, now.epochSecond);
     Tick tick;
     const int second = now.time % 60;
 
@@ -160,40 +205,91 @@ Tick computeTick(const Moment &now, std::optional<qint64> lastHandled, const Tic
         tick.timeColour = on ? timeColourIndex(second) : 0;
     }
 
-    // Alarms up to five minutes late still ring: a tick delayed by a suspend, a busy machine or a
-    // clock set forward must not lose one. A second handled already rings nothing again.
-    const qint64 skipped = lastHandled ? std::max<qint64>(0, now.epochSecond - *lastHandled - 1) : 0;
-    const int window = int(std::min<qint64>(skipped, kLateLimitSeconds));
-    const bool again = lastHandled && *lastHandled == now.epochSecond;
-    DueList due;
-    const auto consider = [&](Alarm alarm, std::optional<TimeOfDay> at, bool on) {
-        if (!at || !on || again)
-            return;
-        // Seconds since `at` last came: 0 in its very second, 86 399 just before it.
-        if (const int late = common::withinDay(now.time - *at); late <= window)
-            due.add(alarm, late);
-    };
-
-    const auto &schedules = settings.schedules;
+    // The schedules reckon in instants of the zone: a day with a change of daylight saving time
+    // counts its real seconds, and the local day comes from the instant, not from the date shown.
+    const qint64 nowSecond = now.epochSecond;
+    const Moment local = momentAt(nowSecond, zone);
     for (std::size_t i = 0; i < 2; ++i) {
         ScheduleFace &out = tick.schedules[i];
-        const TickSettings::Schedule &s = schedules[i];
+        const TickSettings::Schedule &s = settings.schedules[i];
         if (!s.time)
             continue; // a schedule whose time does not read shows and raises nothing new
-        // The distance to the schedule time, before and after it; unsigned.
-        out.countdown = common::timeDifference(*s.time, now.time);
-        // From the schedule time until midnight the title says " から".
-        if (now.time >= *s.time)
+        // The real seconds to or since today's instant of the schedule.
+        const qint64 today = instantOf(local.date, *s.time, zone);
+        out.countdown = durationText(std::abs(nowSecond - today));
+        // From the schedule's instant until midnight the title says " から".
+        if (nowSecond >= today)
             out.title = s.sinceTitle;
         out.warningTime = s.warningTime;
     }
-    consider(Alarm::Schedule1, schedules[0].time, schedules[0].inUse);
-    consider(Alarm::Schedule2, schedules[1].time, schedules[1].inUse);
-    consider(Alarm::Warning1, schedules[0].warning, schedules[0].inUse && schedules[0].warns);
-    consider(Alarm::Warning2, schedules[1].warning, schedules[1].inUse && schedules[1].warns);
-    due.dropLateWarningsOfRingingSchedules();
-    due.raiseInto(tick);
+
+    // Alarms up to five minutes late still ring: a tick delayed by a suspend, a busy machine or a
+    // clock set forward must not lose one; older ones since the previous tick are told as missed.
+    qint64 ringsFrom = nowSecond;
+    std::optional<qint64> missedFrom;
+    if (memory.lastHandled && *memory.lastHandled < nowSecond) {
+        ringsFrom = std::max(*memory.lastHandled + 1, nowSecond - kLateLimitSeconds);
+        if (*memory.lastHandled + 1 < ringsFrom)
+            missedFrom = *memory.lastHandled + 1;
+    }
+    tick.memory.lastHandled = nowSecond;
+    for (std::size_t a = 0; a < 4; ++a) {
+        // An instant handled already never rings again, whatever the clock does; a mark more than a
+        // day ahead is from a clock that was wrong (set back since), and is forgotten.
+        if (const auto mark = memory.handled[a]; mark && *mark <= nowSecond + common::kSecondsPerDay)
+            tick.memory.handled[a] = mark;
+    }
+
+    std::array<Raise, 4> due{};
+    std::size_t dueCount = 0;
+    for (const AlarmTime &t : alarmTimes(settings)) {
+        if (!t.time)
+            continue;
+        const auto occurrence = latestBy(*t.time, local, zone);
+        std::optional<qint64> &mark = tick.memory.handled[std::size_t(t.alarm)];
+        if (!occurrence || (mark && occurrence->at <= *mark))
+            continue;
+        const bool missed = occurrence->at < ringsFrom;
+        if (missed && !(missedFrom && occurrence->at >= *missedFrom))
+            continue; // before the previous tick: not this tick's
+        mark = occurrence->at;
+        Raise r{t.alarm, missed, momentAt(occurrence->at, zone), false, 0};
+        r.dueOtherDay = r.due.date != local.date;
+        if (t.warning) {
+            const qint64 warned = warnedInstant(*t.schedule, occurrence->day, zone);
+            // Once its schedule's time has come, the alarm says more than "残り 3分"; a lead of 0
+            // asks for both at once.
+            const bool onTimeWithItsAlarm = t.schedule->lead == 0 && occurrence->at == nowSecond;
+            if (warned <= nowSecond && !onTimeWithItsAlarm)
+                continue;
+            r.minutes = minutesRoundedUp(warned - (missed ? occurrence->at : nowSecond));
+        }
+        due[dueCount++] = r;
+    }
+    // Oldest first; the alarms of one second in the order of the steps.
+    std::stable_sort(due.begin(), due.begin() + dueCount,
+                     [](const Raise &a, const Raise &b) { return a.due.epochSecond < b.due.epochSecond; });
+    for (std::size_t i = 0; i < dueCount; ++i)
+        tick.addRaise(due[i]);
     return tick;
+}
+
+std::optional<qint64> nextDue(qint64 epochSecond, const TickSettings &settings, const Zone &zone)
+{
+    const QDate today = momentAt(epochSecond, zone).date;
+    std::optional<qint64> next;
+    for (const AlarmTime &t : alarmTimes(settings)) {
+        if (!t.time)
+            continue;
+        for (int ahead = -1; ahead <= 2; ++ahead) {
+            if (const qint64 at = instantOf(today.addDays(ahead), *t.time, zone); at > epochSecond) {
+                if (!next || at < *next)
+                    next = at;
+                break;
+            }
+        }
+    }
+    return next;
 }
 
 } // namespace schedule

@@ -4,6 +4,7 @@
 
 #include "common/palette.h"
 #include "common/textforms.h"
+#include "schedule/instants.h"
 
 #include <QDate>
 #include <QString>
@@ -17,14 +18,7 @@
 
 namespace schedule {
 
-// One reading of the local clock; all fields from the same instant.
-struct Moment {
-    QDate date;
-    common::TimeOfDay time = 0; // whole seconds since local midnight, 0 to 86 399
-    qint64 epochSecond = 0;     // the same instant in seconds since the epoch, to count skipped seconds
-};
-
-// One schedule's stored texts, as read (with the tick's defaults).
+// One schedule's stored texts, as read (with their defaults).
 struct ScheduleTexts {
     QString hour, minute, lead, use, warn, title;
 };
@@ -53,6 +47,24 @@ struct ScheduleFace {
     std::optional<QString> warningTime; // "hh:mm:ss" of the warning, the lead before the schedule
 };
 
+// One alarm that reaches the user: rung at its instant or caught up late, or told as missed.
+struct Raise {
+    Alarm alarm = Alarm::Schedule1;
+    bool missed = false;      // more than kLateLimitSeconds late: told, not rung
+    Moment due;               // the instant it fell due, on the local clock
+    bool dueOtherDay = false; // due on another local day than the tick's
+    // A warning rung: whole minutes left until its schedule's instant, rounded up. A warning
+    // missed: the minutes it came before its schedule.
+    int minutes = 0;
+};
+
+// What the tick keeps from one second to the next.
+struct AlarmMemory {
+    std::optional<qint64> lastHandled; // epoch second of the previous tick; none before the first
+    // For each alarm, the latest instant it rang or told as missed: it is not handled again.
+    std::array<std::optional<qint64>, 4> handled{};
+};
+
 // What one tick shows and raises. Nothing in a field means: leave that property as it is.
 struct Tick {
     float gaugeWidth = 0; // twips of the growing bar
@@ -63,13 +75,14 @@ struct Tick {
     std::optional<QString> time;
     std::optional<int> dateColour, timeColour; // palette indexes
     std::array<ScheduleFace, 2> schedules;
+    AlarmMemory memory; // for the next tick
 
-    // The alarms to raise, in this order.
-    std::span<const Alarm> raises() const { return {m_raises.data(), m_raiseCount}; }
-    void addRaise(Alarm alarm) { m_raises[m_raiseCount++] = alarm; }
+    // The alarms that reach the user, oldest first.
+    std::span<const Raise> raises() const { return {m_raises.data(), m_raiseCount}; }
+    void addRaise(const Raise &raise) { m_raises[m_raiseCount++] = raise; }
 
 private:
-    std::array<Alarm, 4> m_raises{}; // each alarm at most once a tick
+    std::array<Raise, 4> m_raises{}; // each alarm at most once a tick
     std::size_t m_raiseCount = 0;
 };
 
@@ -81,6 +94,7 @@ struct TickSettings {
     struct Schedule {
         std::optional<common::TimeOfDay> time;
         std::optional<common::TimeOfDay> warning; // the lead before the time
+        common::TimeOfDay lead = 0;               // seconds, where the warning reads
         bool inUse = false;
         bool warns = false;
         QString sinceTitle;                 // title + " から"
@@ -93,9 +107,13 @@ TickSettings readTickSettings(const TickTexts &texts);
 // An alarm whose second no tick handled is still raised up to this late; older ones are missed.
 inline constexpr int kLateLimitSeconds = 5 * 60;
 
-// The tick at `now`. `lastHandled` is the epoch second of the previous tick, none before the first:
-// alarms of the seconds between the two, up to kLateLimitSeconds back, are raised too.
-Tick computeTick(const Moment &now, std::optional<qint64> lastHandled, const TickSettings &settings,
-                 const Shown &shown);
+// The tick at `now` in the local zone `zone`. Alarms of the seconds since the previous tick
+// (`memory.lastHandled`) ring up to kLateLimitSeconds late; older ones are told as missed.
+Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSettings &settings,
+                 const Shown &shown, const Zone &zone);
+
+// The first instant after `epochSecond` at which an alarm or warning in use falls due; none when
+// no alarm is in use.
+std::optional<qint64> nextDue(qint64 epochSecond, const TickSettings &settings, const Zone &zone);
 
 } // namespace schedule

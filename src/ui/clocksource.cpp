@@ -28,4 +28,13 @@ LocalTime SystemClock::now() const
     return t;
 }
 
+int SystemClock::utcOffset(qint64 epochSecond) const
+{
+    // The C library's zone, as now() reads it (now() looks at a changed zone once a second).
+    const time_t t = time_t(epochSecond);
+    tm local{};
+    localtime_r(&t, &local);
+    return int(local.tm_gmtoff);
+}
+
 } // namespace ui

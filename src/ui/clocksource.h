@@ -23,12 +23,16 @@ class ClockSource {
 public:
     virtual ~ClockSource() = default;
     virtual LocalTime now() const = 0;
+    // Seconds the local clock is (or was, or will be) ahead of UTC at `epochSecond`: the zone's
+    // changes of daylight saving time, for alarms that are instants.
+    virtual int utcOffset(qint64 epochSecond) const = 0;
 };
 
 // The system's real-time clock in the local time zone, truncated to the whole second.
 class SystemClock final : public ClockSource {
 public:
     LocalTime now() const override;
+    int utcOffset(qint64 epochSecond) const override;
 
 private:
     mutable qint64 m_zoneLookedAt = -1; // epoch second of the last look at the time zone

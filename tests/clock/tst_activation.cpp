@@ -1,7 +1,9 @@
 // The clock's activation layout, its popup menu with shortcuts, exit, and the close box.
 #include "clock/frm_clock.h"
+#include "common/readings.h"
 #include "common/twips.h"
 #include "fakes/testenvironment.h"
+#include "settings/defaults.h"
 #include "settings/keys.h"
 #include "ui/units.h"
 
@@ -14,6 +16,7 @@
 #include <QTimer>
 
 using namespace settings::keys;
+namespace defaults = settings::defaults;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -98,36 +101,38 @@ OtherForm *showOther()
 class ActivationLayoutTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void withNothingStoredTheDesignDefaultsApply()
+    // With nothing stored, the one table of defaults applies.
+    void withNothingStoredTheDefaultsApply()
     {
         fakes::TestEnvironment env;
         ui::show<frm_Clock>();
         frm_Clock &c = *ui::loaded<frm_Clock>();
+        const auto single = [](QStringView text) { return *common::readSingle(text); };
         // Offscreen windows have no frame: the outer size is the client size.
-        QCOMPARE_PX(c.width(), 3072);
-        QCOMPARE_PX(c.height(), 3240);
-        QCOMPARE_PX(c.left(), 3144);
-        QCOMPARE_PX(c.top(), 2508);
-        QCOMPARE(c.lbl_day.fontName(), QStringLiteral("ＭＳ 明朝"));
-        QCOMPARE(c.lbl_day.fontSize(), 15.0f);
-        QCOMPARE(c.lbl_hour.fontName(), QStringLiteral("ＭＳ 明朝"));
-        QCOMPARE(c.lbl_hour.fontSize(), 12.0f);
-        QCOMPARE(c.lbl_youbi.fontSize(), 12.0f);
+        QCOMPARE_PX(c.width(), single(defaults::kWidth));
+        QCOMPARE_PX(c.height(), single(defaults::kHeight));
+        QCOMPARE_PX(c.left(), single(defaults::kLeft));
+        QCOMPARE_PX(c.top(), single(defaults::kTop));
+        QCOMPARE(c.lbl_day.fontName(), defaults::kDateFace);
+        QCOMPARE(c.lbl_day.fontSize(), single(defaults::kDateSize));
+        QCOMPARE(c.lbl_hour.fontName(), defaults::kTimeFace);
+        QCOMPARE(c.lbl_hour.fontSize(), single(defaults::kTimeSize));
+        QCOMPARE(c.lbl_youbi.fontSize(), single(defaults::kWeekdaySize));
         QCOMPARE(QFontInfo(c.lbl_day.font()).family(), QStringLiteral("IPAMincho"));
-        QCOMPARE_PX(c.lbl_day.left(), 120);
-        QCOMPARE_PX(c.lbl_day.top(), 72);
-        QCOMPARE_PX(c.lbl_hour.left(), 216);
-        QCOMPARE_PX(c.lbl_hour.top(), 504);
-        QCOMPARE_PX(c.lbl_youbi.left(), 144);
-        QCOMPARE_PX(c.lbl_youbi.top(), 1008);
+        QCOMPARE_PX(c.lbl_day.left(), single(defaults::kDateLeft));
+        QCOMPARE_PX(c.lbl_day.top(), single(defaults::kDateTop));
+        QCOMPARE_PX(c.lbl_hour.left(), single(defaults::kTimeLeft));
+        QCOMPARE_PX(c.lbl_hour.top(), single(defaults::kTimeTop));
+        QCOMPARE_PX(c.lbl_youbi.left(), single(defaults::kWeekdayLeft));
+        QCOMPARE_PX(c.lbl_youbi.top(), single(defaults::kWeekdayTop));
         for (const ui::Shape *bar : {&c.shp_long, &c.shp_short}) {
-            QCOMPARE_PX(bar->left(), 216);
-            QCOMPARE_PX(bar->top(), 1368);
-            QCOMPARE(ui::toPixels(bar->height()), ui::toPixels(168));
+            QCOMPARE_PX(bar->left(), single(defaults::kGaugeLeft));
+            QCOMPARE_PX(bar->top(), single(defaults::kGaugeTop));
+            QCOMPARE(ui::toPixels(bar->height()), ui::toPixels(single(defaults::kGaugeHeight)));
         }
-        QCOMPARE(ui::toPixels(c.shp_long.width()), ui::toPixels(2604));
-        QCOMPARE(c.lbl_1.text(), QStringLiteral("昼食 まで"));
-        QCOMPARE(c.lbl_3.text(), QStringLiteral("学校の終わり まで"));
+        QCOMPARE(ui::toPixels(c.shp_long.width()), ui::toPixels(single(defaults::kGaugeWidth)));
+        QCOMPARE(c.lbl_1.text(), defaults::kTitle1.toString() + u" まで"_s);
+        QCOMPARE(c.lbl_3.text(), defaults::kTitle2.toString() + u" まで"_s);
 
         // Each schedule label hangs from the auto-sized ones above it.
         QCOMPARE_PX(c.lbl_1.left(), 300);
@@ -138,8 +143,8 @@ private Q_SLOTS:
         QCOMPARE(ui::toPixels(c.lbl_3.top()), ui::toPixels(c.lbl_2.top() + c.lbl_2.height() + 30));
         QCOMPARE(ui::toPixels(c.lbl_4.top()), ui::toPixels(c.lbl_3.top() + c.lbl_3.height() + 20));
         QCOMPARE(c.lbl_4.left(), c.lbl_2.left());
-        QCOMPARE(c.lbl_1.fontName(), QStringLiteral("ＭＳ 明朝"));
-        QCOMPARE(c.lbl_4.fontSize(), 12.0f);
+        QCOMPARE(c.lbl_1.fontName(), defaults::kScheduleFace);
+        QCOMPARE(c.lbl_4.fontSize(), single(defaults::kScheduleSize));
         // The first tick came after the layout, before the window appeared.
         QCOMPARE(c.lbl_2.text(), QStringLiteral("03:45:00"));
     }
@@ -294,12 +299,12 @@ private Q_SLOTS:
         env.processEvents();
         for (const ui::Label *l : {&c.lbl_1, &c.lbl_2, &c.lbl_3, &c.lbl_4})
             QVERIFY2(c.rect().contains(l->geometry()), qPrintable(l->text()));
-        QCOMPARE(c.lbl_3.lines(), QStringList{u"学校の終わり まで"_s});
+        QCOMPARE(c.lbl_3.lines(), QStringList{defaults::kTitle2.toString() + u" まで"_s});
         QVERIFY2(c.lbl_3.shownLines().front().endsWith(u"… まで"_s),
                  qPrintable(c.lbl_3.shownLines().front()));
         env.clock().set(kDay, 17, 0, 0);
         env.clock().fireTimers();
-        QCOMPARE(c.lbl_3.text(), u"授業の終わり から"_s); // the tick's own default title
+        QCOMPARE(c.lbl_3.text(), defaults::kTitle2.toString() + u" から"_s);
         QVERIFY(c.lbl_3.shownLines().front().endsWith(u"… から"_s));
         c.resize(laidOut);
         env.processEvents();

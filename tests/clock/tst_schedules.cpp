@@ -1,14 +1,18 @@
-// The clock applies the schedules: countdowns, titles, warning times, and the alarm window with its beep.
+// The clock applies the schedules: countdowns, titles, warning times, and the alarm window with its
+// beep, every message it was told and what a reader hears of it.
 #include "clock/frm_clock.h"
 #include "clock/frm_stime.h"
 #include "fakes/accessibleevents.h"
 #include "fakes/testenvironment.h"
+#include "settings/defaults.h"
 #include "settings/keys.h"
 
 #include <QAccessible>
+#include <QPointer>
 #include <QTest>
 
 using namespace settings::keys;
+namespace defaults = settings::defaults;
 
 namespace {
 
@@ -32,6 +36,20 @@ struct Fixture {
     void put(QStringView key, const QString &value) { env.put(kStartUp, key, value); }
     QString message() { return ui::loaded<frm_stime>() ? ui::loaded<frm_stime>()->lbl_1.text() : QString(); }
 };
+
+// The Alert events a reader got about alarm windows, one for each window that came up.
+int alerts(const fakes::AccessibleEvents &recorder)
+{
+    int count = 0;
+    for (const auto &e : recorder.ofType(QAccessible::Alert))
+        count += qobject_cast<frm_stime *>(e.object.data()) != nullptr || !e.object;
+    return count;
+}
+
+schedule::Raise rung(schedule::Alarm alarm, int minutes = 0)
+{
+    return {alarm, false, {kDay, 12 * 3600, 0}, false, minutes};
+}
 
 } // namespace
 
@@ -99,7 +117,7 @@ private Q_SLOTS:
         QTest::newRow("lead of 0: no number") << "9"
                                               << "40"
                                               << "0" << 9 * 3600 + 40 * 60 << "09:40:00"
-                                              << "「昼食」 まで、\r 残り 分です。";
+                                              << "「昼食」 まで、\r 残り 分です。\r「昼食」 の時間です。";
     }
     void warnings()
     {
@@ -121,16 +139,101 @@ private Q_SLOTS:
         QTEST(f.message(), "message");
     }
 
-    void severalRaisesInOneTickComeInStepOrderAndTheLastKindStays()
+    // Alarms of one tick all reach the user: one beep each, and every message in the window, the
+    // kind told last in its corner, its message on top.
+    void allRaisesOfOneTickAreShown_data()
+    {
+        QTest::addColumn<QString>("hour2");
+        QTest::addColumn<QString>("minute2");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<QStringList>("raised");
+        QTest::addColumn<QString>("message");
+        const int s1 = 12 * 3600 + 45 * 60;
+        QTest::newRow("schedule 1 and warning 2 in one second")
+            << "12"
+            << "48" << s1 - 1 << QStringList{"ｽｹｼﾞｭｰﾙ 1", "警告 2"}
+            << "「授業の終わり」 まで、\r 残り 3分です。\r「昼食」 の時間です。";
+        QTest::newRow("two schedules at one time") << "12"
+                                                   << "45" << s1 - 1 << QStringList{"ｽｹｼﾞｭｰﾙ 1", "ｽｹｼﾞｭｰﾙ 2"}
+                                                   << "「授業の終わり」 の時間です。\r「昼食」 の時間です。";
+        QTest::newRow("two caught up by a late tick")
+            << "12"
+            << "44" << s1 - 100 << QStringList{"ｽｹｼﾞｭｰﾙ 2", "ｽｹｼﾞｭｰﾙ 1"}
+            << "「昼食」 の時間です。\r「授業の終わり」 の時間です。";
+    }
+    void allRaisesOfOneTickAreShown()
+    {
+        QFETCH(int, last);
+        Fixture f;
+        QFETCH(QString, hour2);
+        QFETCH(QString, minute2);
+        f.put(kHour2, hour2);
+        f.put(kMinute2, minute2);
+        f.put(kWarn1, QStringLiteral("0"));
+        f.env.clock().set(kDay, last);
+        f.env.clock().fireTimers();
+        f.at(12, 45, 0);
+        QTEST(f.raised, "raised");
+        QCOMPARE(ui::loaded<frm_stime>()->lbl_2.text(), f.raised.last());
+        QTEST(f.message(), "message");
+    }
+
+    // A raise while the alarm window is open comes in a fresh window where the old one was, with
+    // the messages not yet confirmed: a reader is told of a window that appears, as of the first.
+    void aRaiseOverAnOpenWindowIsAnnouncedAsTheFirst()
     {
         Fixture f;
-        f.put(kHour2, QStringLiteral("12"));
-        f.put(kMinute2, QStringLiteral("48")); // warning 2 three minutes before: 12:45, with schedule 1
-        f.at(12, 45, 0);
-        QCOMPARE(f.raised, (QStringList{QStringLiteral("ｽｹｼﾞｭｰﾙ 1"), QStringLiteral("警告 2")}));
-        QCOMPARE(ui::loaded<frm_stime>()->lbl_2.text(), QStringLiteral("警告 2"));
-        QCOMPARE(f.message(),
-                 QStringLiteral("「授業の終わり」 まで、\r 残り 5分です。")); // its own default lead
+        fakes::AccessibleEvents recorder;
+        f.at(12, 41, 59);
+        f.env.clock().tick(); // 12:42:00, warning 1
+        QPointer<frm_stime> first = ui::loaded<frm_stime>();
+        QVERIFY(first && first->isVisible());
+        QCOMPARE(alerts(recorder), 1);
+        fakes::TestEnvironment::processEvents();
+        first->setLeft(600); // the user put it aside
+        first->setTop(900);
+        const float left = first->left(), top = first->top();
+
+        f.at(12, 44, 59);
+        f.env.clock().tick(); // 12:45:00, schedule 1
+        fakes::TestEnvironment::processEvents();
+        QVERIFY(!first);
+        frm_stime *alarm = ui::loaded<frm_stime>();
+        QVERIFY(alarm && alarm->isVisible());
+        QCOMPARE(f.env.program().activeForm(), alarm);
+        QCOMPARE(alarm->left(), left);
+        QCOMPARE(alarm->top(), top);
+        QCOMPARE(f.raised, (QStringList{"警告 1", "ｽｹｼﾞｭｰﾙ 1"}));
+        QCOMPARE(alarm->lbl_2.text(), QStringLiteral("ｽｹｼﾞｭｰﾙ 1"));
+        QCOMPARE(f.message(), QStringLiteral("「昼食」 の時間です。\r「昼食」 まで、\r 残り 3分です。"));
+        bool shownAgain = false;
+        for (const auto &e : recorder.ofType(QAccessible::ObjectShow))
+            shownAgain = shownAgain || e.object == alarm;
+        QVERIFY(shownAgain);
+        QCOMPARE(alerts(recorder), 2);
+
+        // 確認 takes every message away; the next alarm comes alone.
+        alarm->Command1.click();
+        fakes::TestEnvironment::processEvents();
+        QVERIFY(!ui::loaded<frm_stime>());
+        f.at(16, 16, 59);
+        f.env.clock().tick();
+        QCOMPARE(f.message(), QStringLiteral("「授業の終わり」 まで、\r 残り 3分です。"));
+    }
+
+    // An alarm more than five minutes late (the machine slept) is not rung, but told once.
+    void aMissedAlarmIsToldNotRung()
+    {
+        Fixture f;
+        f.at(12, 0, 0);
+        f.at(13, 0, 0);
+        QVERIFY(f.raised.isEmpty()); // no beep
+        frm_stime *alarm = ui::loaded<frm_stime>();
+        QVERIFY(alarm && alarm->isVisible());
+        QCOMPARE(alarm->lbl_2.text(), QStringLiteral("ｽｹｼﾞｭｰﾙ 1"));
+        QCOMPARE(f.message(), QStringLiteral("「昼食」 の時間（12:45）を、\r お知らせできませんでした。"));
+        f.env.clock().tick();
+        QCOMPARE(f.message(), QStringLiteral("「昼食」 の時間（12:45）を、\r お知らせできませんでした。"));
     }
 
     // The clock hands the core the second it handled last: a tick that skipped a warning and its
@@ -152,56 +255,78 @@ private Q_SLOTS:
 class AlarmWindowTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void theMessageIsComposedFromKindAndSettingsOnActivation_data()
+    // The message is composed when the window is activated, from the titles stored then.
+    void theMessageIsComposedFromTheStoredTitlesOnActivation_data()
     {
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("alarm");
+        QTest::addColumn<int>("minutes");
         QTest::addColumn<QString>("title2");
         QTest::addColumn<QString>("message");
         const QString absent;
-        QTest::newRow("schedule 2") << "ｽｹｼﾞｭｰﾙ 2" << absent << "「授業の終わり」 の時間です。";
-        QTest::newRow("warning 2, lead absent: 5")
-            << "警告 2" << absent << "「授業の終わり」 まで、\r 残り 5分です。";
-        QTest::newRow("brackets in a title as typed") << "ｽｹｼﾞｭｰﾙ 2"
-                                                      << "「会議」"
+        const int s2 = int(schedule::Alarm::Schedule2), w2 = int(schedule::Alarm::Warning2);
+        QTest::newRow("schedule 2") << s2 << 0 << absent << "「授業の終わり」 の時間です。";
+        QTest::newRow("warning 2, the minutes it was told")
+            << w2 << 3 << absent << "「授業の終わり」 まで、\r 残り 3分です。";
+        QTest::newRow("brackets in a title as typed") << s2 << 0 << "「会議」"
                                                       << "「「会議」」 の時間です。";
-        QTest::newRow("no space: not a kind") << "ｽｹｼﾞｭｰﾙ2" << absent << "内容";
-        QTest::newRow("design text") << "お知らせ" << absent << "内容";
     }
-    void theMessageIsComposedFromKindAndSettingsOnActivation()
+    void theMessageIsComposedFromTheStoredTitlesOnActivation()
     {
-        QFETCH(QString, kind);
+        QFETCH(int, alarm);
+        QFETCH(int, minutes);
         QFETCH(QString, title2);
         fakes::TestEnvironment env;
+        frm_stime &w = ui::form<frm_stime>();
+        QCOMPARE(w.windowTitle(), QStringLiteral("アラーム"));
+        w.tell(rung(schedule::Alarm(alarm), minutes));
+        QCOMPARE(w.lbl_2.text(), schedule::kindText(schedule::Alarm(alarm)));
         if (!title2.isNull())
             env.put(kStartUp, kTitle2, title2);
-        frm_stime &alarm = ui::form<frm_stime>();
-        QCOMPARE(alarm.windowTitle(), QStringLiteral("アラーム"));
-        alarm.lbl_2.setText(kind);
-        QCOMPARE(alarm.lbl_1.text(), QStringLiteral("内容")); // nothing until it is activated
+        QCOMPARE(w.lbl_1.text(), QStringLiteral("内容")); // nothing until it is activated
         ui::show<frm_stime>();
-        QTEST(alarm.lbl_1.text(), "message");
+        QTEST(w.lbl_1.text(), "message");
     }
 
     void aTwoLineMessageIsTallerAndKeepsItsPlace()
     {
         fakes::TestEnvironment env;
         frm_stime &alarm = ui::form<frm_stime>();
-        alarm.lbl_2.setText(QStringLiteral("ｽｹｼﾞｭｰﾙ 1"));
+        alarm.tell(rung(schedule::Alarm::Schedule1));
         ui::show<frm_stime>();
         // The whole message lies inside the window, which widens when it must.
         QVERIFY(alarm.lbl_1.geometry().right() < alarm.rect().right());
         const float oneLine = alarm.lbl_1.height();
         const float left = alarm.lbl_1.left(), top = alarm.lbl_1.top();
-        alarm.lbl_2.setText(QStringLiteral("警告 1"));
+        const QRect button = alarm.Command1.geometry();
+        alarm.tell(rung(schedule::Alarm::Warning1, 3));
         alarm.composeMessage();
         QVERIFY(alarm.lbl_1.height() > oneLine * 1.5f);
         QCOMPARE(alarm.lbl_1.left(), left);
         QCOMPARE(alarm.lbl_1.top(), top);
+        QCOMPARE(alarm.Command1.geometry(), button); // room enough for two alarms
     }
 
-    // The alarm is an alert: raised by the tick it tells a reader its kind and whole message, and
-    // again with the new words when another alarm comes while it is the active window.
-    void aReaderIsToldTheAlarmWithItsWords()
+    // However many alarms wait for 確認, each is in view, the button below them all.
+    void everyMessageStaysInViewAboveTheButton()
+    {
+        fakes::TestEnvironment env;
+        frm_stime &alarm = ui::form<frm_stime>();
+        using schedule::Alarm;
+        for (const Alarm a : {Alarm::Warning1, Alarm::Schedule1, Alarm::Warning2, Alarm::Schedule2})
+            alarm.tell(rung(a, 3));
+        alarm.tell(rung(Alarm::Warning1, 2)); // a newer one of a kind takes the older one's place
+        ui::show<frm_stime>();
+        QCOMPARE(alarm.told().size(), 4);
+        QCOMPARE(alarm.lbl_1.text().count(u'「'), 4);
+        QVERIFY(alarm.lbl_1.text().startsWith(QStringLiteral("「昼食」 まで、\r 残り 2分です。")));
+        QVERIFY(alarm.Command1.geometry().top() > alarm.lbl_1.geometry().bottom());
+        QVERIFY(alarm.Command1.geometry().bottom() < alarm.rect().bottom());
+        QVERIFY(alarm.lbl_1.geometry().right() < alarm.rect().right());
+    }
+
+    // The alarm is an alert whose labels a reader speaks: its kind and whole message, once; no
+    // description repeats them.
+    void aReaderIsToldTheAlarmOnceWithItsWords()
     {
         Fixture f;
         fakes::AccessibleEvents recorder;
@@ -212,24 +337,18 @@ private Q_SLOTS:
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(alarm);
         QCOMPARE(iface->role(), QAccessible::AlertMessage);
         QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("アラーム"));
-        const auto alerts = [&] {
-            QStringList words;
-            for (const auto &e : recorder.ofType(QAccessible::Alert))
-                if (e.object == alarm)
-                    words << e.description;
-            return words;
-        };
-        QCOMPARE(alerts(), QStringList{QStringLiteral("ｽｹｼﾞｭｰﾙ 1\n「昼食」 の時間です。")});
+        QCOMPARE(iface->text(QAccessible::Description), QString());
+        QStringList words;
+        for (int i = 0; i < iface->childCount(); ++i)
+            if (iface->child(i)->role() == QAccessible::StaticText)
+                words << iface->child(i)->text(QAccessible::Name);
+        QCOMPARE(words, (QStringList{"ｽｹｼﾞｭｰﾙ 1", "「昼食」 の時間です。"}));
+        QCOMPARE(alerts(recorder), 1);
 
-        fakes::TestEnvironment::processEvents();
-        QCOMPARE(f.env.program().activeForm(), alarm);
-        f.put(kHour2, QStringLiteral("12"));
-        f.put(kMinute2, QStringLiteral("49")); // its warning, 3 minutes before, is at 12:46:00
-        f.at(12, 45, 59);
-        f.env.clock().tick();
-        QCOMPARE(alerts(), (QStringList{QStringLiteral("ｽｹｼﾞｭｰﾙ 1\n「昼食」 の時間です。"),
-                                        QStringLiteral("警告 2\n「授業の終わり」 まで、\n 残り 5分です。")}));
-        QCOMPARE(iface->text(QAccessible::Description), alerts().last());
+        // Coming back to it from another window of ours tells nothing new.
+        ui::show<frm_Clock>();
+        ui::show<frm_stime>();
+        QCOMPARE(alerts(recorder), 1);
     }
 
     void escapeIsConfirm()

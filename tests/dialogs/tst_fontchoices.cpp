@@ -5,11 +5,13 @@
 #include "common/readings.h"
 #include "dialogtesting.h"
 #include "fakes/testenvironment.h"
+#include "settings/defaults.h"
 #include "settings/keys.h"
 
 #include <QTest>
 
 using namespace settings::keys;
+namespace defaults = settings::defaults;
 using dialogtesting::keysInFileOrder;
 
 namespace {
@@ -153,8 +155,8 @@ private Q_SLOTS:
         press(d, button);
         QCOMPARE(env.fakes().fontPicker().presets.size(), 1);
         QCOMPARE(boxTexts(d), before);
-        QCOMPARE(d.dfsize, QVariant(QStringLiteral("12")));
-        QCOMPARE(int(d.hfsize), 12);
+        QCOMPARE(d.dfsize, QVariant(defaults::kDateSize.toString()));
+        QCOMPARE(common::numberText(int(d.hfsize)), defaults::kTimeSize);
         QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), QStringList());
     }
 
@@ -238,9 +240,9 @@ private Q_SLOTS:
         QCOMPARE(calls.size(), 1);
         QVERIFY2(calls[0].text.contains(QStringLiteral("保存できません")), qPrintable(calls[0].text));
         // Nothing was stored, so the dialog goes on showing what is.
-        QCOMPARE(d.Text1.text(), QStringLiteral("ＭＳ 明朝"));
-        QCOMPARE(d.Text3.text(), QStringLiteral("12"));
-        QCOMPARE(d.dfname.toString(), QStringLiteral("ＭＳ 明朝"));
+        QCOMPARE(d.Text1.text(), defaults::kDateFace);
+        QCOMPARE(d.Text3.text(), defaults::kDateSize);
+        QCOMPARE(d.dfname.toString(), defaults::kDateFace);
         QCOMPARE(ui::loaded<frm_propaty>(), &d);
     }
 };

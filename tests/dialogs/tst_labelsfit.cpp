@@ -197,20 +197,20 @@ private Q_SLOTS:
     // whole inside the window.
     void theAlarmMessageFitsItsScreen_data()
     {
-        QTest::addColumn<QString>("kind");
+        QTest::addColumn<schedule::Alarm>("kind");
         QTest::addColumn<int>("titles"); // the long title so many times over
-        QTest::newRow("alarm") << QStringLiteral("ｽｹｼﾞｭｰﾙ 1") << 1;
-        QTest::newRow("warning") << QStringLiteral("警告 1") << 1;
-        QTest::newRow("warning, lines enough to reach 確認") << QStringLiteral("警告 1") << 6;
+        QTest::newRow("alarm") << schedule::Alarm::Schedule1 << 1;
+        QTest::newRow("warning") << schedule::Alarm::Warning1 << 1;
+        QTest::newRow("warning, lines enough to reach 確認") << schedule::Alarm::Warning1 << 6;
     }
     void theAlarmMessageFitsItsScreen()
     {
-        QFETCH(QString, kind);
+        QFETCH(schedule::Alarm, kind);
         QFETCH(int, titles);
         fakes::TestEnvironment env;
         env.put(kStartUp, kTitle1, kLongTitle.repeated(titles));
         frm_stime &alarm = ui::form<frm_stime>();
-        alarm.lbl_2.setText(kind);
+        alarm.tell({kind, false, {QDate(1997, 2, 5), 12 * 3600, 0}, false, 3});
         ui::show<frm_stime>();
         env.processEvents(); // placed on its screen
         QVERIFY(alarm.lbl_1.text().contains(kLongTitle));

@@ -3,6 +3,7 @@
 #include "dialogs/frm_ctrl.h"
 #include "dialogtesting.h"
 #include "fakes/testenvironment.h"
+#include "settings/defaults.h"
 #include "settings/keys.h"
 
 #include <QAccessible>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 using namespace settings::keys;
+namespace defaults = settings::defaults;
 using common::ColourValue;
 
 namespace {
@@ -76,10 +78,17 @@ void storeOwnValues(fakes::TestEnvironment &env)
     env.put(kParts, kGaugeColour, QStringLiteral("255"));
 }
 
-const QStringList kStandardShown{"120",  "72",  "216", "504",  "144",      "1008", sizeText("14"),
-                                 "2604", "168", "216", "1368", "16711680", "14"};
-const QStringList kStandardStored{"120", "72",   "216", "504", "144",  "1008",
-                                  "14",  "2604", "168", "216", "1368", "16711680"};
+// The defaults, what the clock uses with nothing stored, are also the standard values of 標準.
+const QStringList kStandardStored{
+    defaults::kDateLeft.toString(),    defaults::kDateTop.toString(),     defaults::kTimeLeft.toString(),
+    defaults::kTimeTop.toString(),     defaults::kWeekdayLeft.toString(), defaults::kWeekdayTop.toString(),
+    defaults::kWeekdaySize.toString(), defaults::kGaugeWidth.toString(),  defaults::kGaugeHeight.toString(),
+    defaults::kGaugeLeft.toString(),   defaults::kGaugeTop.toString(),    defaults::kGaugeColour.toString()};
+const QStringList kStandardShown = [] {
+    QStringList shown = kStandardStored;
+    shown[6] = sizeText(shown[6]);
+    return shown << defaults::kWeekdaySize.toString(); // the size bar stands at the size shown
+}();
 
 // Stands in for the window that opens the dialog.
 class Opener final : public ui::Form {};
@@ -109,12 +118,17 @@ private Q_SLOTS:
         QCOMPARE(f.HScroll1.maximum(), 50);
     }
 
-    void emptyStoreShowsTheStandardValues()
+    // With nothing stored the dialog shows what the clock uses, and an untouched OK stores just that.
+    void emptyStoreShowsTheDefaultsAndOkStoresThem()
     {
         fakes::TestEnvironment env;
         frm_ctrl &f = ui::form<frm_ctrl>();
         QCOMPARE(shown(f), kStandardShown);
-        QCOMPARE(f.Text7.text(), QStringLiteral(" 14 ") + kPoints.mid(1));
+        QCOMPARE(f.Text7.text(), QStringLiteral(" 12 ") + kPoints.mid(1));
+        QCOMPARE(f.Text12.backColor(), kBlue);
+        f.Command1.click();
+        fakes::TestEnvironment::waitForStore();
+        QCOMPARE(stored(env), kStandardStored);
     }
 
     // Each key goes into its own box unchanged, and OK stores each box under its own key.
@@ -277,7 +291,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), &f.HScroll1);
         const std::pair<Qt::Key, int> steps[] = {
-            {Qt::Key_Right, 15}, {Qt::Key_PageDown, 16}, {Qt::Key_End, 50}, {Qt::Key_Right, 50},
+            {Qt::Key_Right, 13}, {Qt::Key_PageDown, 14}, {Qt::Key_End, 50}, {Qt::Key_Right, 50},
             {Qt::Key_Left, 49},  {Qt::Key_PageUp, 48},   {Qt::Key_Home, 1}, {Qt::Key_Left, 1}};
         for (const auto &[key, value] : steps) {
             QTest::keyClick(&f.HScroll1, key);
@@ -314,7 +328,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored"); // null: absent
         QTest::addColumn<int>("bar");
-        QTest::newRow("absent: 14") << QString() << 14;
+        QTest::newRow("absent: the default") << QString() << defaults::kWeekdaySize.toInt();
         QTest::newRow("30") << "30" << 30;
         QTest::newRow("9.5 to the even 10") << "9.5" << 10;
         QTest::newRow("10.5 to the even 10") << "10.5" << 10;
@@ -330,7 +344,7 @@ private Q_SLOTS:
         if (!stored.isNull())
             env.put(kParts, kWeekdaySize, stored);
         frm_ctrl &f = ui::form<frm_ctrl>();
-        const QString shownSize = sizeText(stored.isNull() ? QStringLiteral("14") : stored);
+        const QString shownSize = sizeText(stored.isNull() ? defaults::kWeekdaySize.toString() : stored);
         QCOMPARE(f.Text7.text(), shownSize);
         QCOMPARE(f.HScroll1.value(), bar);
         QCOMPARE(QAccessible::queryAccessibleInterface(&f.HScroll1)->valueInterface()->currentValue().toInt(),

@@ -7,6 +7,7 @@
 #include "dialogtesting.h"
 #include "fakes/syscallfaults.h"
 #include "fakes/testenvironment.h"
+#include "settings/defaults.h"
 #include "settings/keys.h"
 #include "ui/button.h"
 #include "ui/platform.h"
@@ -22,6 +23,7 @@
 #include <semaphore>
 
 using namespace settings::keys;
+namespace defaults = settings::defaults;
 using dialogtesting::keysInFileOrder;
 
 namespace {
@@ -73,7 +75,8 @@ void typeInto(ui::ComboBox &box, const QString &text)
 class PropatyTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void emptyStoreOpensWithTheDialogsOwnDefaults()
+    // With nothing stored the dialog shows what the clock uses: the one table of defaults.
+    void emptyStoreOpensWithTheClocksDefaults()
     {
         fakes::TestEnvironment env;
         frm_propaty &d = openDialog();
@@ -86,24 +89,30 @@ private Q_SLOTS:
         QCOMPARE(d.minimumSize(), d.maximumSize()); // not resizable
         QCOMPARE(ui::defaultButton(&d), nullptr);
 
-        QVERIFY(!d.chk_color.isChecked());
-        QVERIFY(d.opt_lan[0].value() && !d.opt_lan[1].value());
-        QVERIFY(d.opt_hour[0].value() && !d.opt_hour[1].value());
-        QCOMPARE(d.Text1.text(), QStringLiteral("ＭＳ 明朝"));
-        QCOMPARE(d.Text2.text(), QStringLiteral("ＭＳ 明朝"));
-        QCOMPARE(d.Text3.text(), QStringLiteral("12"));
-        QCOMPARE(d.Text4.text(), QStringLiteral("12"));
-        QCOMPARE(d.dfname, QVariant(QStringLiteral("ＭＳ 明朝")));
-        QCOMPARE(d.dfsize, QVariant(QStringLiteral("12"))); // text until a date font is chosen
-        QCOMPARE(d.hfname, QStringLiteral("ＭＳ 明朝"));
-        QCOMPARE(int(d.hfsize), 12);
-        for (ui::CheckBox *c : {&d.chk_sc1use, &d.chk_sc2use, &d.chk_sc1v, &d.chk_sc2v})
-            QVERIFY2(c->isChecked(), qPrintable(c->text()));
-        QCOMPARE(d.chk_sc1txt.text(), QStringLiteral("昼食"));
-        QCOMPARE(d.chk_sc2txt.text(), QStringLiteral("授業の終わり"));
-        const QStringList times{"12", "45", "05", "0", "00", "15"};
+        const auto on = [](QStringView flag) { return flag == u"1"; };
+        QCOMPARE(d.chk_color.isChecked(), on(defaults::kColour));
+        QCOMPARE(d.opt_lan[1].value(), on(defaults::kLanguage));
+        QCOMPARE(d.opt_hour[1].value(), on(defaults::kHourMode));
+        QCOMPARE(d.Text1.text(), defaults::kDateFace);
+        QCOMPARE(d.Text2.text(), defaults::kTimeFace);
+        QCOMPARE(d.Text3.text(), defaults::kDateSize);
+        QCOMPARE(d.Text4.text(), defaults::kTimeSize);
+        QCOMPARE(d.dfname, QVariant(defaults::kDateFace.toString()));
+        QCOMPARE(d.dfsize, QVariant(defaults::kDateSize.toString())); // text until a date font is chosen
+        QCOMPARE(d.hfname, defaults::kTimeFace);
+        QCOMPARE(common::numberText(int(d.hfsize)), defaults::kTimeSize);
+        QCOMPARE(d.chk_sc1use.isChecked(), on(defaults::kUse1));
+        QCOMPARE(d.chk_sc2use.isChecked(), on(defaults::kUse2));
+        QCOMPARE(d.chk_sc1v.isChecked(), on(defaults::kWarn1));
+        QCOMPARE(d.chk_sc2v.isChecked(), on(defaults::kWarn2));
+        QCOMPARE(d.chk_sc1txt.text(), defaults::kTitle1);
+        QCOMPARE(d.chk_sc2txt.text(), defaults::kTitle2);
+        const QStringView times[] = {defaults::kHour1, defaults::kMinute1, defaults::kLead1,
+                                     defaults::kHour2, defaults::kMinute2, defaults::kLead2};
         for (int i = 0; i < 6; ++i)
             QCOMPARE(timeField(d, i).text(), times[i]);
+        // The leads are items of their lists, as every value a user picks.
+        QCOMPARE(d.cbo_sc1b.findText(defaults::kLead1.toString()), 2);
         QCOMPARE(d.Label5[0].fontSize(), 10.2f);
     }
 
@@ -172,15 +181,19 @@ private Q_SLOTS:
         }
     }
 
-    void okWithoutChangesStoresItsFifteenValuesInOrder()
+    // An untouched OK changes nothing the clock does: it stores the defaults the clock used.
+    void okWithoutChangesStoresTheDefaultsInOrder()
     {
         fakes::TestEnvironment env;
         openDialog().Command1.click();
         fakes::TestEnvironment::waitForStore();
         const QStringList keys{"色",  "言語", "時間", "use1",  "use2",  "txt1", "txt2", "S1h",
                                "S1m", "S2h",  "S2m",  "警告1", "警告2", "S1b",  "S2b"};
-        const QStringList values{"0", "0",  "0", "1", "1",  "昼食", "授業の終わり", "12", "45",
-                                 "0", "00", "1", "1", "05", "15"};
+        const QStringView values[] = {defaults::kColour, defaults::kLanguage, defaults::kHourMode,
+                                      defaults::kUse1,   defaults::kUse2,     defaults::kTitle1,
+                                      defaults::kTitle2, defaults::kHour1,    defaults::kMinute1,
+                                      defaults::kHour2,  defaults::kMinute2,  defaults::kWarn1,
+                                      defaults::kWarn2,  defaults::kLead1,    defaults::kLead2};
         QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), keys);
         for (int i = 0; i < keys.size(); ++i)
             QCOMPARE(env.get(kStartUp, keys[i]), values[i]);

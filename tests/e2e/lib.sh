@@ -9,6 +9,7 @@
 #   wait_exit PID                  until the background job PID ends; returns its exit status
 #   start_openbox                  a window manager, once it manages the display
 #   set_clock HH:MM:SS             the faked clock of programs started by start_faked, from now on
+#                                  (today, or any date and time GNU date reads, in zone $E2E_TZ)
 #   start_faked PROGRAM ARGS...    PROGRAM in the background on the faked clock; its pid in FAKED_PID
 #   faked_time                     that clock's time of day now, hh:mm:ss.mmm
 # Each gives up after $E2E_TIMEOUT seconds and fails the test, naming what it waited for; a probe may
@@ -140,23 +141,26 @@ start_openbox() {
 # long its start took. Preloaded directly: the faketime command sets FAKETIME, which wins over the
 # file, and its wrapper leaves a semaphore behind when killed. Only the wall clock is faked.
 E2E_CLOCK=$E2E_TMP/faketime
+E2E_TZ=${E2E_TZ:-Asia/Tokyo} # the programs' time zone
 e2e_offset=0
 e2e_real_s() { echo "${EPOCHREALTIME%[.,]*}"; }
 set_clock() {
-    e2e_offset=$(($(TZ=Asia/Tokyo date -d "today $1" +%s) - $(e2e_real_s)))
+    local when=$1
+    [[ $when == *-* ]] || when="today $when"
+    e2e_offset=$(($(TZ=$E2E_TZ date -d "$when" +%s) - $(e2e_real_s)))
     printf '%+d\n' "$e2e_offset" >"$E2E_CLOCK.new"
     mv "$E2E_CLOCK.new" "$E2E_CLOCK" # the program never reads a half-written file
 }
 faked_time() {
     local now=$EPOCHREALTIME
-    TZ=Asia/Tokyo date -d "@$((${now%[.,]*} + e2e_offset)).${now#*[.,]}" +%T.%3N
+    TZ=$E2E_TZ date -d "@$((${now%[.,]*} + e2e_offset)).${now#*[.,]}" +%T.%3N
 }
 start_faked() {
     local lib
     lib=$(dpkg -L libfaketime | grep -m1 '/libfaketimeMT\.so\.1$') || fail "libfaketime is not installed"
-    [ -f "$E2E_CLOCK" ] || set_clock "$(TZ=Asia/Tokyo date +%T)"
+    [ -f "$E2E_CLOCK" ] || set_clock "$(TZ=$E2E_TZ date +%T)"
     # libfaketime comes in by LD_PRELOAD, ahead of a sanitizer runtime: let the sanitizer accept that.
-    TZ=Asia/Tokyo ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD=$lib \
+    TZ=$E2E_TZ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD=$lib \
         FAKETIME_TIMESTAMP_FILE=$E2E_CLOCK FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 "$@" &
     FAKED_PID=$!
 }

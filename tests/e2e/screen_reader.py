@@ -125,7 +125,7 @@ def check_clock(texts, day):
     # Schedule 1 at 12:45 and schedule 2 at 16:20 with nothing stored.
     if title1 != ("昼食 まで" if t < seconds_of("12:45:00") else "昼食 から"):
         fail("schedule 1 title %r at %s" % (title1, now))
-    if title2 != "学校の終わり まで":
+    if title2 != "授業の終わり まで":
         fail("schedule 2 title %r" % title2)
     if seconds_of(left1) != abs(seconds_of("12:45:00") - t):
         fail("schedule 1 countdown %r at %s" % (left1, now))
@@ -171,14 +171,15 @@ def main():
     wait_for("program on the accessibility bus", program, 60)
     check_clock(wait_for("clock after a tick near 12:45", lambda: read_clock(day), 30), day)
 
-    # The alarm of 12:45:00: an alert a reader is told of, which says its kind and message.
+    # The alarm of 12:45:00: an alert a reader is told of, whose labels say its kind and message
+    # and no description says them a second time.
     alert = wait_for("alarm window", lambda: window("alert", "アラーム"), 60)
     kind, message = labels(alert)
     print("alarm reads: %s | %s | %r" % (kind, message, alert.get_description()))
     if (kind, message) != ("ｽｹｼﾞｭｰﾙ 1", "「昼食」 の時間です。"):
         fail("the alarm says %r, %r" % (kind, message))
-    if alert.get_description() != kind + "\n" + message:
-        fail("the alert's description is %r" % alert.get_description())
+    if alert.get_description():
+        fail("the alert's description %r repeats what its labels say" % alert.get_description())
     heard = told.wait("alert", "アラーム", 10)
     if heard is None:
         fail("no reader was told of the alarm: heard %r" % told.seen)

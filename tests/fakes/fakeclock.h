@@ -31,6 +31,7 @@ private:
 class FakeClock final : public ui::ClockSource {
 public:
     ui::LocalTime now() const override;
+    int utcOffset(qint64 /*epochSecond*/) const override { return 0; } // local time counts as UTC
 
     void set(QDate date, common::TimeOfDay time);
     void set(QDate date, int hour, int minute, int second) { set(date, hour * 3600 + minute * 60 + second); }

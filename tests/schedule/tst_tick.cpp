@@ -1,6 +1,9 @@
 // The tick's core: a time, the last second handled and the stored texts in; texts, colours, gauge
 // and alarms out.
+#include "schedule/message.h"
 #include "schedule/tick.h"
+#include "settings/defaults.h"
+#include "settings/keys.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -16,43 +19,62 @@ namespace {
 const QDate kDay(1997, 2, 5); // a Wednesday
 constexpr int kNoTick = INT_MIN;
 const QString kNothing = u"(nothing)"_s; // a field left empty: the label keeps what it shows
+const TzZone kUtc{QTimeZone::utc()};     // the rows without a zone of their own
 
 constexpr int hms(int h, int m, int s)
 {
     return h * 3600 + m * 60 + s;
 }
 
-// `seconds` after kDay's midnight; negative is the day before.
+// `seconds` after kDay's midnight on a clock that keeps UTC; negative is the day before.
 Moment at(int seconds, QDate day = kDay)
 {
-    const qint64 midnight = QDateTime(day, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-    const qint64 epoch = midnight + seconds;
-    return {day.addDays(seconds < 0 ? -1 : seconds / common::kSecondsPerDay),
-            int(((seconds % common::kSecondsPerDay) + common::kSecondsPerDay) % common::kSecondsPerDay),
-            epoch};
+    return momentAt(QDateTime(day, QTime(0, 0), Qt::UTC).toSecsSinceEpoch() + seconds, kUtc);
+}
+
+// An instant written with its offset, "2026-03-08T01:59:50-05:00", as the clock of `zone` reads it.
+Moment reading(const QString &iso, const Zone &zone)
+{
+    const QDateTime t = QDateTime::fromString(iso, Qt::ISODate);
+    if (!t.isValid())
+        qFatal("not an instant in a test row: %s", qPrintable(iso));
+    return momentAt(t.toSecsSinceEpoch(), zone);
+}
+
+// An instant as a reader of `zone` writes it: "2026-03-08T03:00:00-04:00".
+QString written(qint64 epochSecond, const QString &zone)
+{
+    return QDateTime::fromSecsSinceEpoch(epochSecond, QTimeZone(zone.toUtf8()))
+        .toString(Qt::ISODateWithMs)
+        .remove(u".000"_s);
 }
 
 // The tick's defaults with some texts replaced: "S1h=0;S1m=02" (names as the store spells them).
 TickTexts texts(const QString &changes = {})
 {
-    TickTexts t{u"16711680"_s,
-                u"0"_s,
-                u"0"_s,
-                u"1"_s,
-                {{{u"12"_s, u"45"_s, u"3"_s, u"1"_s, u"1"_s, u"昼食"_s},
-                  {u"16"_s, u"20"_s, u"3"_s, u"1"_s, u"1"_s, u"授業の終わり"_s}}}};
-    const QMap<QString, QString *> fields{
-        {u"GColor"_s, &t.gaugeColour},      {u"言語"_s, &t.language},
-        {u"時間"_s, &t.hourMode},           {u"色"_s, &t.colour},
-        {u"S1h"_s, &t.schedules[0].hour},   {u"S1m"_s, &t.schedules[0].minute},
-        {u"S1b"_s, &t.schedules[0].lead},   {u"use1"_s, &t.schedules[0].use},
-        {u"警告1"_s, &t.schedules[0].warn}, {u"txt1"_s, &t.schedules[0].title},
-        {u"S2h"_s, &t.schedules[1].hour},   {u"S2m"_s, &t.schedules[1].minute},
-        {u"S2b"_s, &t.schedules[1].lead},   {u"use2"_s, &t.schedules[1].use},
-        {u"警告2"_s, &t.schedules[1].warn}, {u"txt2"_s, &t.schedules[1].title}};
+    using namespace settings::keys;
+    namespace d = settings::defaults;
+    const auto text = [](QStringView v) { return v.toString(); };
+    TickTexts t{text(d::kGaugeColour),
+                text(d::kLanguage),
+                text(d::kHourMode),
+                text(d::kColour),
+                {{{text(d::kHour1), text(d::kMinute1), text(d::kLead1), text(d::kUse1), text(d::kWarn1),
+                   text(d::kTitle1)},
+                  {text(d::kHour2), text(d::kMinute2), text(d::kLead2), text(d::kUse2), text(d::kWarn2),
+                   text(d::kTitle2)}}}};
+    const QMap<QStringView, QString *> fields{
+        {kGaugeColour, &t.gaugeColour}, {kLanguage, &t.language},
+        {kHourMode, &t.hourMode},       {kColour, &t.colour},
+        {kHour1, &t.schedules[0].hour}, {kMinute1, &t.schedules[0].minute},
+        {kLead1, &t.schedules[0].lead}, {kUse1, &t.schedules[0].use},
+        {kWarn1, &t.schedules[0].warn}, {kTitle1, &t.schedules[0].title},
+        {kHour2, &t.schedules[1].hour}, {kMinute2, &t.schedules[1].minute},
+        {kLead2, &t.schedules[1].lead}, {kUse2, &t.schedules[1].use},
+        {kWarn2, &t.schedules[1].warn}, {kTitle2, &t.schedules[1].title}};
     for (const QString &change : changes.split(u';', Qt::SkipEmptyParts)) {
         const qsizetype eq = change.indexOf(u'=');
-        QString *field = fields.value(change.left(eq));
+        QString *field = fields.value(QStringView(change).left(eq));
         if (!field)
             qFatal("no such setting in a test row: %s", qPrintable(change));
         *field = change.mid(eq + 1);
@@ -62,9 +84,24 @@ TickTexts texts(const QString &changes = {})
 
 Tick tickAt(int now, const QString &changes = {}, int last = kNoTick, Shown shown = {2604, u"水曜日"})
 {
-    const std::optional<qint64> lastHandled =
-        last == kNoTick ? std::nullopt : std::optional<qint64>(at(last).epochSecond);
-    return computeTick(at(now), lastHandled, readTickSettings(texts(changes)), shown);
+    AlarmMemory memory;
+    if (last != kNoTick)
+        memory.lastHandled = at(last).epochSecond;
+    return computeTick(at(now), memory, readTickSettings(texts(changes)), shown, kUtc);
+}
+
+// The tick of a row with the columns zone, settings, last (empty: the first tick) and now.
+Tick tickOfRow()
+{
+    QFETCH(QString, zone);
+    QFETCH(QString, settings);
+    QFETCH(QString, last);
+    QFETCH(QString, now);
+    const TzZone z{QTimeZone(zone.toUtf8())};
+    AlarmMemory memory;
+    if (!last.isEmpty())
+        memory.lastHandled = reading(last, z).epochSecond;
+    return computeTick(reading(now, z), memory, readTickSettings(texts(settings)), {2604, u"日曜日"}, z);
 }
 
 template<class T> QString shown(const std::optional<T> &value)
@@ -77,15 +114,17 @@ template<class T> QString shown(const std::optional<T> &value)
         return *value;
 }
 
+// The kinds raised, a missed one marked: "ｽｹｼﾞｭｰﾙ 1 missed".
 QStringList kinds(const Tick &tick)
 {
     QStringList out;
-    for (const Alarm a : tick.raises())
-        out << kindText(a).toString();
+    for (const Raise &r : tick.raises())
+        out << kindText(r.alarm).toString() + (r.missed ? u" missed"_s : QString());
     return out;
 }
 
 const QString kS1 = u"ｽｹｼﾞｭｰﾙ 1"_s, kS2 = u"ｽｹｼﾞｭｰﾙ 2"_s, kW1 = u"警告 1"_s, kW2 = u"警告 2"_s;
+const QString kMissed = u" missed"_s;
 
 } // namespace
 
@@ -120,6 +159,9 @@ private Q_SLOTS:
         QTest::newRow("any language but 0 is English") << "言語=2" << hms(9, 0, 0) << "1997/02/05"
                                                        << "Wednesday"
                                                        << "09:00:00 (AM)";
+        QTest::newRow("any hour mode but 0 is 24-hour") << "時間=2" << hms(21, 7, 3) << "1997年02月05日"
+                                                        << "水曜日"
+                                                        << "21:07:03";
     }
     void dateWeekdayAndTimeByLanguageAndHourMode()
     {
@@ -168,6 +210,7 @@ private Q_SLOTS:
         QTest::newRow("second 59: never full") << "" << 59 << 2604.0f / 60.0f * 59.0f << "16711680";
         QTest::newRow("red") << "GColor=255" << 1 << 43.4f << "255";
         QTest::newRow("white, the largest") << "GColor=16777215" << 1 << 43.4f << "16777215";
+        QTest::newRow("black, the smallest") << "GColor=0" << 1 << 43.4f << "0";
         QTest::newRow("too large: colour kept") << "GColor=16777216" << 1 << 43.4f << kNothing;
         QTest::newRow("negative: colour kept") << "GColor=-1" << 1 << 43.4f << kNothing;
         QTest::newRow("no number: colour kept") << "GColor=abc" << 1 << 43.4f << kNothing;
@@ -232,8 +275,8 @@ private Q_SLOTS:
 
     void anInvalidDateLeavesDateAndWeekdayAsTheyAre()
     {
-        const Tick t = computeTick({QDate(), hms(12, 45, 0), 0}, std::nullopt, readTickSettings(texts()),
-                                   {2604, u"水曜日"});
+        const Tick t = computeTick({QDate(), hms(12, 45, 0), at(hms(12, 45, 0)).epochSecond}, {},
+                                   readTickSettings(texts()), {2604, u"水曜日"}, kUtc);
         QVERIFY(!t.date);
         QVERIFY(!t.weekday);
         QCOMPARE(shown(t.time), u"12:45:00 (PM)"_s);
@@ -317,8 +360,8 @@ private Q_SLOTS:
         QTEST(shown(t.schedules[1].warningTime), "warning2");
     }
 
-    // Which alarms a tick raises, and in which order, from the second before it (or none: the first
-    // tick) to its own.
+    // Which alarms a tick raises or tells as missed, and in which order, from the second after the
+    // previous tick (or none: the first tick) to its own.
     void raises_data()
     {
         QTest::addColumn<QString>("settings");
@@ -333,11 +376,8 @@ private Q_SLOTS:
         QTest::newRow("a second after") << "" << s1 << s1 + 1 << none;
         QTest::newRow("first tick in the second") << "" << kNoTick << s1 << QStringList{kS1};
         QTest::newRow("first tick after it: nothing caught up") << "" << kNoTick << s1 + 30 << none;
-        QTest::newRow("the same second again rings nothing") << "" << s1 << s1 << none;
         QTest::newRow("clock set back past the time: nothing stale")
             << "" << hms(13, 0, 0) << hms(12, 50, 0) << none;
-        QTest::newRow("clock set back to the time: it comes again")
-            << "" << hms(12, 46, 0) << s1 << QStringList{kS1};
 
         QTest::newRow("warning 3 minutes before by default")
             << "" << hms(12, 41, 59) << hms(12, 42, 0) << QStringList{kW1};
@@ -359,8 +399,14 @@ private Q_SLOTS:
         QTest::newRow("warning switch off: no warning")
             << "警告1=0" << hms(12, 41, 59) << hms(12, 42, 0) << none;
         QTest::newRow("warning switch off: the alarm still") << "警告1=0" << s1 - 1 << s1 << QStringList{kS1};
+        QTest::newRow("warning 2 switch off: no warning 2")
+            << "警告2=0" << hms(16, 16, 59) << hms(16, 17, 0) << none;
         QTest::newRow("two in one second: in the order of the steps")
             << "S2h=12;S2m=48" << s1 - 1 << s1 << QStringList{kS1, kW2};
+        QTest::newRow("two schedules at one time: both")
+            << "S2h=12;S2m=45" << s1 - 1 << s1 << QStringList{kS1, kS2};
+        QTest::newRow("two caught up in one tick: both, oldest first")
+            << "S2h=12;S2m=44;警告1=0;警告2=0" << hms(12, 43, 0) << hms(12, 46, 0) << QStringList{kS2, kS1};
         QTest::newRow("an unreadable schedule rings nothing, the other does")
             << "S1h=25;S2h=12;S2m=45" << s1 - 1 << s1 << QStringList{kS2};
         QTest::newRow("an unreadable lead loses only the warning")
@@ -369,8 +415,10 @@ private Q_SLOTS:
         // Late ticks: what fell in the skipped seconds rings up to five minutes late.
         QTest::newRow("30 s late") << "警告1=0" << s1 - 10 << s1 + 30 << QStringList{kS1};
         QTest::newRow("300 s late") << "警告1=0" << s1 - 10 << s1 + 300 << QStringList{kS1};
-        QTest::newRow("301 s late: missed") << "警告1=0" << s1 - 10 << s1 + 301 << none;
-        QTest::newRow("359 s late: missed") << "警告1=0" << s1 - 10 << s1 + 359 << none;
+        QTest::newRow("301 s late: told as missed")
+            << "警告1=0" << s1 - 10 << s1 + 301 << QStringList{kS1 + kMissed};
+        QTest::newRow("359 s late: told as missed")
+            << "警告1=0" << s1 - 10 << s1 + 359 << QStringList{kS1 + kMissed};
         QTest::newRow("long gap, the time within the last five minutes")
             << "警告1=0" << hms(12, 0, 0) << s1 + 60 << QStringList{kS1};
         QTest::newRow("across midnight: 23:59:50 to 00:00:20 rings 0:00")
@@ -389,6 +437,20 @@ private Q_SLOTS:
             << "S2h=12;S2m=43;警告2=0" << hms(12, 41, 52) << hms(12, 44, 10) << QStringList{kW1, kS2};
         QTest::newRow("a skipped alarm before a warning in the current second")
             << "S2h=12;S2m=49" << hms(12, 44, 50) << hms(12, 46, 0) << QStringList{kS1, kW2};
+
+        // Missed: more than five minutes late, since the previous tick.
+        QTest::newRow("a suspend over warning and alarm: the alarm told, not its warning")
+            << "" << hms(12, 0, 0) << hms(13, 0, 0) << QStringList{kS1 + kMissed};
+        QTest::newRow("a missed warning whose schedule is still to come is told")
+            << "S1b=15" << hms(12, 20, 0) << hms(12, 40, 0) << QStringList{kW1 + kMissed};
+        QTest::newRow("a missed one and one caught up in one tick")
+            << "S2h=12;S2m=30;警告1=0;警告2=0" << hms(12, 20, 0) << hms(12, 47, 0)
+            << QStringList{kS2 + kMissed, kS1};
+        QTest::newRow("asleep over a night: the latest time of each")
+            << "" << hms(10, 0, 0) - common::kSecondsPerDay << hms(10, 0, 0)
+            << QStringList{kS1 + kMissed, kS2 + kMissed};
+        QTest::newRow("missed before the previous tick: not this tick's")
+            << "警告1=0" << hms(12, 50, 0) << hms(12, 50, 1) << none;
     }
     void raises()
     {
@@ -396,6 +458,316 @@ private Q_SLOTS:
         QFETCH(int, last);
         QFETCH(int, now);
         QTEST(kinds(tickAt(now, settings, last)), "raised");
+    }
+
+    // An instant handled once, rung or told as missed, is never handled again as the clock goes
+    // on, steps back or ticks the same second twice; the tick carries its memory to the next.
+    void anInstantRingsOnceWhateverTheClockDoes_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QList<int>>("ticks"); // seconds after kDay's midnight, one tick each
+        QTest::addColumn<QStringList>("raised");
+        const int s1 = hms(12, 45, 0);
+        const auto run = [](int from, int to) {
+            QList<int> ticks;
+            for (int t = from; t <= to; ++t)
+                ticks << t;
+            return ticks;
+        };
+        const int day = common::kSecondsPerDay;
+        const QString quiet = u"警告1=0;use2=0"_s;
+        QTest::newRow("the same second twice") << quiet << QList<int>{s1 - 1, s1, s1} << QStringList{kS1};
+        QTest::newRow("set back 30 s after it rang")
+            << quiet << run(s1 - 2, s1 + 5) + run(s1 - 25, s1 + 5) << QStringList{kS1};
+        QTest::newRow("set back an hour after it rang")
+            << quiet << run(s1 - 1, s1 + 1) + QList<int>{s1 - 3600} + run(s1 - 2, s1 + 1) << QStringList{kS1};
+        QTest::newRow("set back after a late ring")
+            << quiet << QList<int>{s1 - 60, s1 + 120} + run(s1 - 5, s1 + 1) << QStringList{kS1};
+        QTest::newRow("set back after a missed one: told once")
+            << quiet << QList<int>{s1 - 600, s1 + 600} + run(s1 - 5, s1 + 1) << QStringList{kS1 + kMissed};
+        QTest::newRow("set back two days, a wrong date put right: it rings as the day comes")
+            << quiet << QList<int>{s1 - 1, s1} + run(s1 - 2 * day - 1, s1 - 2 * day) << QStringList{kS1, kS1};
+        QTest::newRow("the next day it rings again")
+            << quiet << QList<int>{s1 - 1, s1, s1 + day - 1, s1 + day} << QStringList{kS1, kS1};
+    }
+    void anInstantRingsOnceWhateverTheClockDoes()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QList<int>, ticks);
+        const TickSettings read = readTickSettings(texts(settings));
+        AlarmMemory memory;
+        QStringList raised;
+        for (const int t : ticks) {
+            const Tick tick = computeTick(at(t), memory, read, {2604, u"水曜日"}, kUtc);
+            raised << kinds(tick);
+            memory = tick.memory;
+        }
+        QTEST(raised, "raised");
+    }
+
+    // A time of day resolved to an instant: a time the day skips gives the first instant after the
+    // gap, a time it has twice the first of the two.
+    void aTimeOfDayIsOneInstantOfItsDay_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("time");
+        QTest::addColumn<QString>("instant");
+        QTest::addColumn<bool>("skipped");
+        const QString ny = u"America/New_York"_s, berlin = u"Europe/Berlin"_s;
+        const QDate nySpring(2026, 3, 8), nyFall(2026, 11, 1), deSpring(2026, 3, 29), deFall(2026, 10, 25);
+        QTest::newRow("New York, a plain day")
+            << ny << QDate(2026, 2, 5) << hms(12, 45, 0) << "2026-02-05T12:45:00-05:00" << false;
+        QTest::newRow("New York, before the gap")
+            << ny << nySpring << hms(1, 59, 59) << "2026-03-08T01:59:59-05:00" << false;
+        QTest::newRow("New York, skipped 2:00")
+            << ny << nySpring << hms(2, 0, 0) << "2026-03-08T03:00:00-04:00" << true;
+        QTest::newRow("New York, skipped 2:30")
+            << ny << nySpring << hms(2, 30, 0) << "2026-03-08T03:00:00-04:00" << true;
+        QTest::newRow("New York, 3:00 after the gap")
+            << ny << nySpring << hms(3, 0, 0) << "2026-03-08T03:00:00-04:00" << false;
+        QTest::newRow("New York, repeated 1:00: the first")
+            << ny << nyFall << hms(1, 0, 0) << "2026-11-01T01:00:00-04:00" << false;
+        QTest::newRow("New York, repeated 1:30: the first")
+            << ny << nyFall << hms(1, 30, 0) << "2026-11-01T01:30:00-04:00" << false;
+        QTest::newRow("New York, 2:00 once, after")
+            << ny << nyFall << hms(2, 0, 0) << "2026-11-01T02:00:00-05:00" << false;
+        QTest::newRow("Berlin, skipped 2:30")
+            << berlin << deSpring << hms(2, 30, 0) << "2026-03-29T03:00:00+02:00" << true;
+        QTest::newRow("Berlin, repeated 2:30: the first")
+            << berlin << deFall << hms(2, 30, 0) << "2026-10-25T02:30:00+02:00" << false;
+        QTest::newRow("Berlin, 3:00 once, after")
+            << berlin << deFall << hms(3, 0, 0) << "2026-10-25T03:00:00+01:00" << false;
+    }
+    void aTimeOfDayIsOneInstantOfItsDay()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QDate, day);
+        QFETCH(int, time);
+        const TzZone z{QTimeZone(zone.toUtf8())};
+        const qint64 instant = instantOf(day, time, z);
+        QTEST(written(instant, zone), "instant");
+        // The clock reads that instant back as the time, unless the day skips it.
+        const Moment back = momentAt(instant, z);
+        QCOMPARE(back.date, day);
+        QFETCH(bool, skipped);
+        QCOMPARE(back.time != time, skipped);
+    }
+
+    // Across a change of daylight saving time the countdowns count real seconds, the title says
+    // " から" from the instant on, and each alarm rings once, at its instant.
+    void theNightsOfTheChange_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("last"); // empty: the first tick
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("countdown1");
+        QTest::addColumn<QString>("title1");
+        QTest::addColumn<QStringList>("raised");
+        const QString ny = u"America/New_York"_s, berlin = u"Europe/Berlin"_s;
+        const QStringList none;
+        const QString quiet = u"警告1=0;use2=0"_s;
+
+        QTest::newRow("NY spring: a skipped 2:30 counts down to 3:00") << ny << "S1h=2;S1m=30;" + quiet << ""
+                                                                       << "2026-03-08T01:59:50-05:00"
+                                                                       << "00:00:10" << kNothing << none;
+        QTest::newRow("NY spring: a skipped 2:30 rings at 3:00")
+            << ny << "S1h=2;S1m=30;" + quiet << "2026-03-08T01:59:59-05:00"
+            << "2026-03-08T03:00:00-04:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("NY spring: its skipped warning is left out, the alarm says more")
+            << ny << "S1h=2;S1m=30;use2=0"
+            << "2026-03-08T01:59:59-05:00"
+            << "2026-03-08T03:00:00-04:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("NY spring: 3:30 is 30 minutes after 1:59:50") << ny << "S1h=3;S1m=30;" + quiet << ""
+                                                                     << "2026-03-08T01:59:50-05:00"
+                                                                     << "00:30:10" << kNothing << none;
+        QTest::newRow("NY spring: 12:45 is 10:45 after 1:00") << ny << quiet << ""
+                                                              << "2026-03-08T01:00:00-05:00"
+                                                              << "10:45:00" << kNothing << none;
+        QTest::newRow("NY spring: a late tick across the gap rings 1:59 and the skipped 2:59")
+            << ny << "S1h=1;S1m=59;S2h=2;S2m=59;警告1=0;警告2=0"
+            << "2026-03-08T01:58:00-05:00"
+            << "2026-03-08T03:01:00-04:00"
+            << "00:02:00"
+            << "昼食 から" << QStringList{kS1, kS2};
+        QTest::newRow("NY fall: a repeated 1:30 rings the first time")
+            << ny << "S1h=1;S1m=30;" + quiet << "2026-11-01T01:29:59-04:00"
+            << "2026-11-01T01:30:00-04:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("NY fall: and not the second time")
+            << ny << "S1h=1;S1m=30;" + quiet << "2026-11-01T01:29:59-05:00"
+            << "2026-11-01T01:30:00-05:00"
+            << "01:00:00"
+            << "昼食 から" << none;
+        QTest::newRow("NY fall: 12:45 is 12:45 after 0:00") << ny << quiet << ""
+                                                            << "2026-11-01T00:00:00-04:00"
+                                                            << "13:45:00" << kNothing << none;
+        QTest::newRow("NY fall: the day has 25 hours") << ny << "S1h=0;S1m=00;" + quiet << ""
+                                                       << "2026-11-01T23:59:59-05:00"
+                                                       << "24:59:59"
+                                                       << "昼食 から" << none;
+        QTest::newRow("NY fall: a late tick across the change rings 1:59 EDT")
+            << ny << "S1h=1;S1m=59;" + quiet << "2026-11-01T01:58:00-04:00"
+            << "2026-11-01T01:01:00-05:00"
+            << "00:02:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("Berlin spring: a skipped 2:30 rings at 3:00")
+            << berlin << "S1h=2;S1m=30;" + quiet << "2026-03-29T01:59:59+01:00"
+            << "2026-03-29T03:00:00+02:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("Berlin spring: 12:45 is 11:45 after 0:00") << berlin << quiet << ""
+                                                                  << "2026-03-29T00:00:00+01:00"
+                                                                  << "11:45:00" << kNothing << none;
+        QTest::newRow("Berlin fall: a repeated 2:30 rings the first time")
+            << berlin << "S1h=2;S1m=30;" + quiet << "2026-10-25T02:29:59+02:00"
+            << "2026-10-25T02:30:00+02:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("Berlin fall: and not the second time")
+            << berlin << "S1h=2;S1m=30;" + quiet << "2026-10-25T02:29:59+01:00"
+            << "2026-10-25T02:30:00+01:00"
+            << "01:00:00"
+            << "昼食 から" << none;
+    }
+    void theNightsOfTheChange()
+    {
+        const Tick t = tickOfRow();
+        QTEST(shown(t.schedules[0].countdown), "countdown1");
+        QTEST(shown(t.schedules[0].title), "title1");
+        QTEST(kinds(t), "raised");
+    }
+
+    // A warning says the minutes that really remain until its schedule: its lead when on time,
+    // fewer, rounded up, when caught up late; a missed one says how long before it came.
+    void aWarningTellsTheMinutesLeft_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<int>("minutes");
+        const QString utc = u"UTC"_s, ny = u"America/New_York"_s;
+        QTest::newRow("on time, the default lead") << utc << ""
+                                                   << "1997-02-05T12:41:59Z"
+                                                   << "1997-02-05T12:42:00Z" << 3;
+        QTest::newRow("on time, lead 15") << utc << "S1b=15"
+                                          << "1997-02-05T12:29:59Z"
+                                          << "1997-02-05T12:30:00Z" << 15;
+        QTest::newRow("30 s late: 2.5 minutes left, rounded up") << utc << ""
+                                                                 << "1997-02-05T12:41:50Z"
+                                                                 << "1997-02-05T12:42:30Z" << 3;
+        QTest::newRow("61 s late") << utc << ""
+                                   << "1997-02-05T12:41:50Z"
+                                   << "1997-02-05T12:43:01Z" << 2;
+        QTest::newRow("150 s late: half a minute left") << utc << ""
+                                                        << "1997-02-05T12:41:50Z"
+                                                        << "1997-02-05T12:44:30Z" << 1;
+        QTest::newRow("missed: how long before it came") << utc << "S1b=15"
+                                                         << "1997-02-05T12:20:00Z"
+                                                         << "1997-02-05T12:40:00Z" << 15;
+        QTest::newRow("NY spring: a 2:55 warning of 3:10 comes at 3:00, 10 minutes before")
+            << ny << "S1h=3;S1m=10;S1b=15"
+            << "2026-03-08T01:59:59-05:00"
+            << "2026-03-08T03:00:00-04:00" << 10;
+    }
+    void aWarningTellsTheMinutesLeft()
+    {
+        const Tick t = tickOfRow();
+        QCOMPARE(kinds(t).size(), 1);
+        QCOMPARE(t.raises()[0].alarm, Alarm::Warning1);
+        QTEST(t.raises()[0].minutes, "minutes");
+    }
+
+    // What the alarm window says for each raise.
+    void theWordsOfEachAlarm_data()
+    {
+        QTest::addColumn<int>("alarm");
+        QTest::addColumn<bool>("missed");
+        QTest::addColumn<QDate>("dueDate");
+        QTest::addColumn<int>("dueTime");
+        QTest::addColumn<bool>("otherDay");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        const int s1 = int(Alarm::Schedule1), w2 = int(Alarm::Warning2);
+        QTest::newRow("schedule") << s1 << false << kDay << hms(12, 45, 0) << false << 0 << "昼食"
+                                  << "「昼食」 の時間です。";
+        QTest::newRow("warning") << w2 << false << kDay << hms(16, 17, 0) << false << 3 << "会議"
+                                 << "「会議」 まで、\r 残り 3分です。";
+        QTest::newRow("warning, no minute left: no number")
+            << w2 << false << kDay << hms(16, 20, 0) << false << 0 << "会議"
+            << "「会議」 まで、\r 残り 分です。";
+        QTest::newRow("missed schedule") << s1 << true << kDay << hms(12, 45, 0) << false << 0 << "昼食"
+                                         << "「昼食」 の時間（12:45）を、\r お知らせできませんでした。";
+        QTest::newRow("missed schedule of another day")
+            << s1 << true << kDay << hms(9, 5, 0) << true << 0 << "昼食"
+            << "「昼食」 の時間（2月5日 09:05）を、\r お知らせできませんでした。";
+        QTest::newRow("missed warning") << w2 << true << kDay << hms(16, 5, 0) << false << 15 << "会議"
+                                        << "「会議」 の 15分前（16:05）を、\r お知らせできませんでした。";
+        QTest::newRow("a title as typed") << s1 << false << kDay << 0 << false << 0 << "「%1」"
+                                          << "「「%1」」 の時間です。";
+    }
+    void theWordsOfEachAlarm()
+    {
+        QFETCH(int, alarm);
+        QFETCH(bool, missed);
+        QFETCH(QDate, dueDate);
+        QFETCH(int, dueTime);
+        QFETCH(bool, otherDay);
+        QFETCH(int, minutes);
+        QFETCH(QString, title);
+        const Raise r{Alarm(alarm), missed, {dueDate, dueTime, 0}, otherDay, minutes};
+        QTEST(alarmMessage(r, title), "message");
+    }
+
+    // The next instant at which an alarm or a warning in use falls due, for a timer to sleep until.
+    void theNextAlarmOrWarningDue_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("next");
+        const QString utc = u"UTC"_s, ny = u"America/New_York"_s, berlin = u"Europe/Berlin"_s;
+        QTest::newRow("the morning: warning 1") << utc << ""
+                                                << "1997-02-05T09:00:00+00:00"
+                                                << "1997-02-05T12:42:00+00:00";
+        QTest::newRow("strictly after: at 12:42, the alarm") << utc << ""
+                                                             << "1997-02-05T12:42:00+00:00"
+                                                             << "1997-02-05T12:45:00+00:00";
+        QTest::newRow("after the last: tomorrow's first") << utc << ""
+                                                          << "1997-02-05T16:20:00+00:00"
+                                                          << "1997-02-06T12:42:00+00:00";
+        QTest::newRow("warnings off") << utc << "警告1=0;警告2=0"
+                                      << "1997-02-05T09:00:00+00:00"
+                                      << "1997-02-05T12:45:00+00:00";
+        QTest::newRow("nothing in use: none") << utc << "use1=0;use2=0"
+                                              << "1997-02-05T09:00:00+00:00"
+                                              << "";
+        QTest::newRow("NY spring: a skipped 2:30 at 3:00") << ny << "S1h=2;S1m=30;警告1=0;use2=0"
+                                                           << "2026-03-08T01:00:00-05:00"
+                                                           << "2026-03-08T03:00:00-04:00";
+        QTest::newRow("NY fall: a repeated 1:30 not again that night") << ny << "S1h=1;S1m=30;警告1=0;use2=0"
+                                                                       << "2026-11-01T01:45:00-04:00"
+                                                                       << "2026-11-02T01:30:00-05:00";
+        QTest::newRow("Berlin spring: a skipped 2:30 at 3:00") << berlin << "S1h=2;S1m=30;警告1=0;use2=0"
+                                                               << "2026-03-29T00:00:00+01:00"
+                                                               << "2026-03-29T03:00:00+02:00";
+    }
+    void theNextAlarmOrWarningDue()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QString, settings);
+        QFETCH(QString, after);
+        const TzZone z{QTimeZone(zone.toUtf8())};
+        const auto next = nextDue(reading(after, z).epochSecond, readTickSettings(texts(settings)), z);
+        QTEST(next ? written(*next, zone) : QString(), "next");
     }
 };
 

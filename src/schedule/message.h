@@ -1,0 +1,22 @@
+// The alarm window's words for an alarm that reached the user.
+#pragma once
+
+#include "schedule/tick.h"
+
+#include <QString>
+
+namespace schedule {
+
+// The message for `raise`, under the schedule's `title`; CR breaks a line:
+//   schedule rung   「昼食」 の時間です。
+//   warning rung    「昼食」 まで、CR 残り 3分です。
+//   schedule missed 「昼食」 の時間（12:45）を、CR お知らせできませんでした。
+//   warning missed  「昼食」 の 3分前（12:42）を、CR お知らせできませんでした。
+// A missed one of another day gives its date too (2月4日 12:45). Minutes are whole-number text,
+// so 0 minutes give none.
+QString alarmMessage(const Raise &raise, const QString &title);
+
+// Whether `alarm` belongs to schedule 1 (else schedule 2): whose title its message names.
+bool ofFirstSchedule(Alarm alarm);
+
+} // namespace schedule
