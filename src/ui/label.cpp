@@ -108,8 +108,8 @@ FittedLine wrapLine(const QString &line, qreal room, const QFont &font, QPaintDe
 } // namespace
 
 Label::Label(QWidget *parent)
-    : PaintedControl(parent), m_written{QString()}, m_lines{QString()}, m_drawn(drawingFont(font())),
-      m_backColour(windowFaceColour())
+    : PaintedControl(parent), m_written{QString()}, m_lines{QString()},
+      m_drawn(withInstalledFaces(drawingFont(font()))), m_backColour(windowFaceColour())
 {
     opaquenessChanged();
     // The label keeps the mouse to itself: a press on it never reaches the window beneath.
@@ -638,7 +638,7 @@ void Label::drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal ri
 void Label::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange)
-        m_drawn = drawingFont(font());
+        m_drawn = withInstalledFaces(drawingFont(font()));
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
         fitLinesToLimit();
         m_lineBox.reset();

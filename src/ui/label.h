@@ -139,7 +139,7 @@ private:
     std::vector<QList<DrawnAt>> m_drawnAt;
     std::optional<int> m_widthLimit; // pixels, border included
     Overflow m_overflow = Overflow::Cut;
-    QFont m_drawn; // the font that draws font(): a real bold for a bold Mincho (fonts.h)
+    QFont m_drawn; // what draws font(): a real bold for a bold Mincho, installed faces for a design name
     mutable std::optional<std::vector<std::unique_ptr<QTextLayout>>> m_laid;
     // The single line's glyphs: from the table, else from m_laid once a change needed them.
     std::optional<GlyphLine> m_glyphs;
