@@ -229,8 +229,11 @@ Run startOnce(xcb_connection_t *c, xcb_window_t root, const Options &o, long sta
             std::free(e);
         }
         if (const long now = secondAt(msSince(t0)); now != second) {
-            if (!run.frames.empty())
-                run.atEnd[second] = run.frames.back().image;
+            // The last frame seen within that second: one grabbed after its end shows the next.
+            const auto last = std::find_if(run.frames.rbegin(), run.frames.rend(),
+                                           [second](const Frame &f) { return f.second <= second; });
+            if (last != run.frames.rend())
+                run.atEnd[second] = last->image;
             second = now;
         }
         if (untilSecond ? second > *untilSecond
