@@ -109,14 +109,19 @@ START = re.compile(r"^start \d+: pid (\d+), first frame ([\d.]+) ms \(cpu ([\d.]
                    r", the time ([\d.]+) ms \(cpu ([\d.]+) ms, seen at ([\d.]+)\), frame \d+, (\d+)x(\d+)", re.M)
 
 
-def watch_starts(build, cmd, env, runs, watch_seconds=1.5):
-    """The starts as bench/startwatch reports them: [{pid, first_ms, time_ms, time_cpu_ms, seen, size}]."""
+def watch_starts(build, cmd, env, runs, watch_seconds=1.5, tries=3):
+    """The starts as bench/startwatch reports them: [{pid, first_ms, time_ms, time_cpu_ms, seen, size}].
+    Watched again when the watcher gives up (a reference start slowed down too far, say)."""
     watch = os.path.join(build, "bench/startwatch")
-    out = subprocess.run([watch, "--runs", str(runs), "--watch-seconds", str(watch_seconds),
-                          "--fake-clock", fake_clock(), "--"] + cmd, env=env, check=True,
-                         capture_output=True, text=True).stdout
-    return [{"pid": int(m[0]), "first_ms": float(m[1]), "time_ms": float(m[4]), "time_cpu_ms": float(m[5]),
-             "seen": float(m[6]), "size": f"{m[7]}×{m[8]}"} for m in START.findall(out)]
+    for attempt in range(tries):
+        r = subprocess.run([watch, "--runs", str(runs), "--watch-seconds", str(watch_seconds),
+                            "--fake-clock", fake_clock(), "--"] + cmd, env=env, capture_output=True, text=True)
+        if r.returncode == 0:
+            return [{"pid": int(m[0]), "first_ms": float(m[1]), "time_ms": float(m[4]),
+                     "time_cpu_ms": float(m[5]), "seen": float(m[6]), "size": f"{m[7]}×{m[8]}"}
+                    for m in START.findall(r.stdout)]
+        log(f"startwatch gave up ({r.stderr.strip().splitlines()[-1:]}), again")
+    raise RuntimeError(f"startwatch gave up {tries} times on {cmd}")
 
 
 def startup(build, progs, runs):
@@ -147,11 +152,12 @@ def birth(path):
     return float(subprocess.run(["stat", "-c", "%.9W", path], check=True, capture_output=True, text=True).stdout)
 
 
-def instructions_to_time(build, progs, tries=2):
+def instructions_to_time(build, progs, tries=3):
     """Instructions of each Qt program from exec until the repaint that put the time on the screen:
-    callgrind dumps after every repaint's flush to the server; those made before the watcher saw
-    the frame with the time count (the next one is begun only after the watcher saw it). The least
-    of `tries` starts: a start while another process rebuilds fontconfig's caches scans the fonts."""
+    callgrind dumps as every repaint's flush to the server begins; those made before the watcher saw
+    the frame with the time count, up to the flush that sent it (the next one begins only after
+    the watcher saw it). The least of `tries` starts: a start while another process rebuilds
+    fontconfig's caches scans the font files."""
     result = {}
     for name, (cmd, env) in progs.items():
         if not is_qt(cmd):
@@ -161,7 +167,7 @@ def instructions_to_time(build, progs, tries=2):
             out_dir = tempfile.mkdtemp(prefix="callgrind-start-")
             try:
                 base = os.path.join(out_dir, "out")
-                traced = ["valgrind", "--tool=callgrind", "--dump-after=QWidgetRepaintManager::flush*",
+                traced = ["valgrind", "--tool=callgrind", "--dump-before=QWidgetRepaintManager::flush*",
                           f"--callgrind-out-file={base}.%p"] + cmd
                 start = watch_starts(build, traced, env, 1, watch_seconds=3)[0]
                 counts.append(sum(summary(os.path.join(out_dir, f)) for f in os.listdir(out_dir)
