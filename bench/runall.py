@@ -88,6 +88,17 @@ def environment(build, home):
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
     store = os.path.join(env["XDG_CONFIG_HOME"], "Tavrin", "Tavrin.ini")
     subprocess.run([os.path.join(build, "bench/tickbench"), "--fill-store", store], check=True)
+    # fontconfig's caches in a folder of their own, looked at before the system's: package installs
+    # on this machine rebuild the system's now and then, and a program that starts meanwhile scans
+    # every font file (ten times its start-up's instructions). The same configuration otherwise.
+    fonts = os.path.join(home, "fontconfig")
+    os.makedirs(os.path.join(fonts, "cache"))
+    with open(os.path.join(fonts, "fonts.conf"), "w") as f:
+        f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                f'<fontconfig>\n  <cachedir>{os.path.join(fonts, "cache")}</cachedir>\n'
+                '  <include>/etc/fonts/fonts.conf</include>\n</fontconfig>\n')
+    env["FONTCONFIG_FILE"] = os.path.join(fonts, "fonts.conf")
+    subprocess.run(["fc-cache", "-f"], env=env, check=True, capture_output=True)
     return env
 
 
