@@ -98,7 +98,11 @@ def environment(build, home):
                 f'<fontconfig>\n  <cachedir>{os.path.join(fonts, "cache")}</cachedir>\n'
                 '  <include>/etc/fonts/fonts.conf</include>\n</fontconfig>\n')
     env["FONTCONFIG_FILE"] = os.path.join(fonts, "fonts.conf")
-    subprocess.run(["fc-cache", "-f"], env=env, check=True, capture_output=True)
+    for _ in range(3):  # another fc-cache at work may fail some folders: made again
+        r = subprocess.run(["fc-cache", "-f"], env=env, capture_output=True, text=True)
+        if r.returncode == 0:
+            break
+        log(f"fc-cache failed ({r.returncode}): {r.stderr.strip()[-200:]}")
     return env
 
 
