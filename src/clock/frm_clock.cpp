@@ -21,6 +21,8 @@
 #include <QList>
 #include <QRectF>
 
+#include <utility>
+
 using namespace settings::keys;
 namespace defaults = settings::defaults;
 using settings::setting;
@@ -97,6 +99,8 @@ void tellAboutTheSettingsFile(QWidget *clock)
 
 frm_Clock::frm_Clock()
 {
+    // The labels are measured once, as the first frame shows them, not for each design text and font.
+    deferLabelSizesUntilShown();
     setCaption(QStringLiteral("ソミラ"));
     setWindowIcon(ui::windowIcon(QStringLiteral("somira")));
     setBorderStyle(Border::Sizable);
@@ -169,6 +173,21 @@ frm_Clock::frm_Clock()
 
 frm_Clock::~frm_Clock() = default;
 
+void frm_Clock::setVisible(bool visible)
+{
+    // The first frame shows the time: the first tick runs after the activation layout and before the
+    // window first appears, not at the next second.
+    if (visible && labelSizesDeferred()) {
+        ui::Program::current().runHandler([this] {
+            if (!m_alarms.lastHandled)
+                tmr_tokei_Timer();
+            if (std::exchange(m_keepInsideAtShow, false))
+                keepEverythingInside();
+        });
+    }
+    Form::setVisible(visible);
+}
+
 void frm_Clock::setMenuCommands(MenuCommands commands)
 {
     menuCommands() = std::move(commands);
@@ -230,7 +249,10 @@ void frm_Clock::Form_Activate()
         lbl_3.setVisible(*shown);
         lbl_4.setVisible(*shown);
     }
-    keepEverythingInside();
+    // Before the first show, after the first tick: the window holds the texts it appears with.
+    m_keepInsideAtShow = labelSizesDeferred();
+    if (!m_keepInsideAtShow)
+        keepEverythingInside();
 }
 
 void frm_Clock::keepEverythingInside()
@@ -238,6 +260,9 @@ void frm_Clock::keepEverythingInside()
     // A larger or bold font would cut the last rows or the countdowns at the window's edge: the
     // window grows to hold them, never shrinking below its stored size. Pixels.
     const int margin = ui::toPixels(schedule::kRowsMargin);
+    // Their sizes as the window will show them, measured now when they wait for its first show.
+    for (ui::Label *l : {&lbl_day, &lbl_hour, &lbl_youbi, &lbl_1, &lbl_2, &lbl_3, &lbl_4})
+        l->fitIfPending();
     int right = 0, bottom = 0;
     for (const QWidget *w : std::initializer_list<const QWidget *>{&lbl_day, &lbl_hour, &lbl_youbi, &shp_long,
                                                                    &lbl_1, &lbl_2, &lbl_3, &lbl_4}) {
@@ -410,9 +435,9 @@ void frm_Clock::tmr_tokei_Timer()
 
     raiseAlarms(tick.raises());
 
-    // By the second tick the first one's glyphs are drawn and cached: the font files' pages read
-    // for them need not stay in the program's memory.
-    if (m_ticksHandled < 2 && ++m_ticksHandled == 2)
+    // By the third tick (the first runs as the window appears) the first frames' glyphs are drawn
+    // and cached: the font files' pages read for them need not stay in the program's memory.
+    if (m_ticksHandled < 3 && ++m_ticksHandled == 3)
         ui::releaseFontFilePages();
 }
 

@@ -55,6 +55,7 @@ public:
 
     // The one-second tick.
     void tmr_tokei_Timer();
+    void setVisible(bool visible) override;
     void menu_propaty_Click(int index);
     void menu_version_Click(int index);
     void menu_info_Click(int index);
@@ -84,9 +85,10 @@ private:
     // the window.
     void raiseAlarms(std::span<const schedule::Raise> raises);
 
-    schedule::AlarmMemory m_alarms; // the last second handled and the alarms' instants handled
-    int m_ticksHandled = 0;         // counted up to 2
-    bool m_rowsLaidOut = false;     // by an activation: the titles follow the window's width
+    schedule::AlarmMemory m_alarms;  // the last second handled and the alarms' instants handled
+    int m_ticksHandled = 0;          // counted up to 3
+    bool m_rowsLaidOut = false;      // by an activation: the titles follow the window's width
+    bool m_keepInsideAtShow = false; // the first activation's keepEverythingInside(), at the show
     // The stored texts the tick reads, as read at the store's revision m_tickSettingsRevision.
     std::optional<schedule::TickSettings> m_tickSettings;
     quint64 m_tickSettingsRevision = 0;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -48,6 +49,24 @@ QFont drawingFont(const QFont &font)
     QFont drawn = font;
     drawn.setFamilies({kSerifFace, font.family()});
     return drawn;
+}
+
+QFont withInstalledFaces(const QFont &font)
+{
+    if (font.families().size() > 1)
+        return font;
+    const QStringList standIns = QFont::substitutes(font.family());
+    if (standIns.isEmpty())
+        return font;
+    static QHash<QString, bool> installed; // the installed faces stay
+    auto it = installed.find(font.family());
+    if (it == installed.end())
+        it = installed.insert(font.family(), QFontDatabase::hasFamily(font.family()));
+    if (*it)
+        return font;
+    QFont faces = font;
+    faces.setFamilies(standIns);
+    return faces;
 }
 
 void registerFontSubstitutions()

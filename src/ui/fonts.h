@@ -22,6 +22,11 @@ void installDesignFonts();
 // Gothic. Any other font is returned as it is.
 QFont drawingFont(const QFont &font);
 
+// `font` with a face name of the designs that no installed face has (ＭＳ 明朝, ...) replaced by
+// the faces that stand in for it, which draw the same glyphs: Qt then looks up no face by that
+// name for each script of a text, a good part of the first measuring of a label.
+QFont withInstalledFaces(const QFont &font);
+
 // base with the face as given, the size read as a number of points (fractions kept) and bold
 // and italic read as boolean texts. A text that does not read (a size of "abc", 0 or below,
 // a bold of "yes", an empty face) leaves that property as in base and sets *ok to false.

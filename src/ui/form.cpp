@@ -2,6 +2,7 @@
 #include "ui/form.h"
 
 #include "ui/accessible.h"
+#include "ui/label.h"
 #include "ui/paintedcontrol.h"
 #include "ui/program.h"
 #include "ui/screenplace.h"
@@ -334,6 +335,11 @@ bool Form::event(QEvent *event)
 
 void Form::setVisible(bool visible)
 {
+    if (visible && !m_shownOnce) {
+        m_shownOnce = true;
+        for (Label *label : findChildren<Label *>())
+            label->fitIfPending();
+    }
     if (visible && !isVisible())
         keepOnScreen(); // before the window appears where it was placed
     QWidget::setVisible(visible);

@@ -68,6 +68,12 @@ public:
     // other child (see PaintedControl): a repaint that touches several of them costs one pass.
     void drawControlsInOnePass(std::initializer_list<PaintedControl *> controls);
 
+    // Until the window is first shown, its auto-size labels take their size only when asked for it
+    // (their width() and height()) and when the window appears: a start-up that sets design texts,
+    // then fonts one property after the other, then the real texts measures each label once.
+    void deferLabelSizesUntilShown() { m_deferLabelSizes = true; }
+    bool labelSizesDeferred() const { return m_deferLabelSizes && !m_shownOnce; }
+
     // A slot that runs `fn` as an event handler of this window (see Program::runHandler).
     std::function<void()> handler(std::function<void()> fn);
 
@@ -114,6 +120,8 @@ private:
     QAccessible::Role m_accessibleRole = QAccessible::Window;
     std::function<void()> m_escapeAction;
     bool m_drawsControls = false;
+    bool m_deferLabelSizes = false;
+    bool m_shownOnce = false;
     bool m_placeCheckPending = false;
     bool m_placeCheckScheduled = false;
     std::optional<QSize> m_frameAtPlaceCheck; // the frame the last check counted with

@@ -6,7 +6,8 @@
 
 namespace ui {
 
-// The icon `name` from the resources (":/icons/<name>-16.png" and the other sizes).
+// The icon `name` from the resources (":/icons/<name>-16.png" and the other sizes), decoded at its
+// first use and the same icon after.
 QIcon windowIcon(const QString &name);
 
 } // namespace ui

@@ -3,6 +3,7 @@
 
 #include "ui/accessible.h"
 #include "ui/fonts.h"
+#include "ui/form.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -107,8 +108,8 @@ FittedLine wrapLine(const QString &line, qreal room, const QFont &font, QPaintDe
 } // namespace
 
 Label::Label(QWidget *parent)
-    : PaintedControl(parent), m_written{QString()}, m_lines{QString()}, m_drawn(drawingFont(font())),
-      m_backColour(windowFaceColour())
+    : PaintedControl(parent), m_written{QString()}, m_lines{QString()},
+      m_drawn(withInstalledFaces(drawingFont(font()))), m_backColour(windowFaceColour())
 {
     opaquenessChanged();
     // The label keeps the mouse to itself: a press on it never reaches the window beneath.
@@ -134,6 +135,8 @@ void Label::setText(const QString &text)
     layFromTable();
     const QSize oldSize = size();
     fit();
+    if (m_fitPending)
+        return; // its window is not on the screen yet
     // A clock's text changes in its last digits: repaint from the first glyph that changed, when
     // the text on screen and the new one are single lines. A resize repaints all anyway.
     if (size() == oldSize && m_lines.size() == 1 && before) {
@@ -499,8 +502,36 @@ QSize Label::sizeHint() const
 
 void Label::fit()
 {
+    if (!m_autoSize)
+        return;
+    // Measured once the window shows it or someone asks, with the font and text it then has.
+    if (const auto *form = qobject_cast<const Form *>(window()); form && form->labelSizesDeferred()) {
+        m_fitPending = true;
+        return;
+    }
+    m_fitPending = false;
+    resizePixels(sizeHint());
+}
+
+void Label::fitIfPending()
+{
+    if (!m_fitPending)
+        return;
+    m_fitPending = false;
     if (m_autoSize)
         resizePixels(sizeHint());
+}
+
+float Label::width() const
+{
+    const_cast<Label *>(this)->fitIfPending(); // the size it has, measured now
+    return PaintedControl::width();
+}
+
+float Label::height() const
+{
+    const_cast<Label *>(this)->fitIfPending();
+    return PaintedControl::height();
 }
 
 void Label::paintPart(QPainter &painter, const QRect &part) const
@@ -607,7 +638,7 @@ void Label::drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal ri
 void Label::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange)
-        m_drawn = drawingFont(font());
+        m_drawn = withInstalledFaces(drawingFont(font()));
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
         fitLinesToLimit();
         m_lineBox.reset();

@@ -34,9 +34,15 @@ public:
     QRectF characterRect(qsizetype line, qsizetype column) const;
 
     // Auto-size: the label takes the width and height of its text in its font, plus its
-    // border, whenever text, font or border change; left and top stay.
+    // border, whenever text, font or border change; left and top stay. In a window that defers it
+    // until shown (Form::deferLabelSizesUntilShown), when asked for its size or when shown.
     bool autoSize() const { return m_autoSize; }
     void setAutoSize(bool autoSize);
+    // In twips, as Control's, the auto-size applied first when it waits.
+    float width() const;
+    float height() const;
+    // Applies an auto-size that waits for the window to be shown.
+    void fitIfPending();
     // What becomes of a line wider than the width limit: cut with "…" before its last word (a
     // title's " まで" stays), or wrapped onto further lines where the line may break.
     enum class Overflow { Cut, Wrap };
@@ -133,7 +139,7 @@ private:
     std::vector<QList<DrawnAt>> m_drawnAt;
     std::optional<int> m_widthLimit; // pixels, border included
     Overflow m_overflow = Overflow::Cut;
-    QFont m_drawn; // the font that draws font(): a real bold for a bold Mincho (fonts.h)
+    QFont m_drawn; // what draws font(): a real bold for a bold Mincho, installed faces for a design name
     mutable std::optional<std::vector<std::unique_ptr<QTextLayout>>> m_laid;
     // The single line's glyphs: from the table, else from m_laid once a change needed them.
     std::optional<GlyphLine> m_glyphs;
@@ -146,6 +152,7 @@ private:
     mutable std::optional<LineBox> m_lineBox; // of the current font
     mutable std::optional<Reach> m_reach;     // of the current font
     bool m_autoSize = false;
+    bool m_fitPending = false; // auto-size waits for the window to be shown
     bool m_border = false;
     Alignment m_alignment = Alignment::Left;
     BackStyle m_backStyle = BackStyle::Opaque;

@@ -145,9 +145,8 @@ private Q_SLOTS:
         QCOMPARE(c.lbl_4.left(), c.lbl_2.left());
         QCOMPARE(c.lbl_1.fontName(), defaults::kScheduleFace);
         QCOMPARE(c.lbl_4.fontSize(), single(defaults::kScheduleSize));
-        // Nothing else is touched: the countdown keeps its design text until the first tick.
-        QCOMPARE(c.lbl_2.text(), QStringLiteral("残り１"));
-        QCOMPARE(c.lbl_day.foreColor(), common::colours::kBlack);
+        // The first tick came after the layout, before the window appeared.
+        QCOMPARE(c.lbl_2.text(), QStringLiteral("03:45:00"));
     }
 
     // Each key the layout reads, stored with a value other than its default, reaches its

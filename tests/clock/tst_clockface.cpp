@@ -1,4 +1,5 @@
-// The clock face: design texts until the first tick, then date, weekday, time, gauge and colours.
+// The clock face: design texts until the first tick, which comes as it is first shown, then date,
+// weekday, time, gauge and colours.
 #include "clock/frm_clock.h"
 #include "common/palette.h"
 #include "fakes/accessibleevents.h"
@@ -12,6 +13,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <utility>
+
 using namespace settings::keys;
 
 namespace {
@@ -21,6 +24,16 @@ const QDate kSaturday(1997, 2, 8);
 int pixelWidth(const ui::Shape &s)
 {
     return ui::toPixels(s.width());
+}
+
+// What the window shows on the screen, then what its controls draw when each paints all of itself.
+std::pair<QImage, QImage> shownAndSelfDrawn(frm_Clock &c)
+{
+    const QImage shown = c.screen()->grabWindow(c.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    for (QObject *child : c.children())
+        if (auto *control = qobject_cast<ui::PaintedControl *>(child))
+            control->setDrawnByParent(false);
+    return {shown, c.grab().toImage().convertToFormat(QImage::Format_RGB32)};
 }
 } // namespace
 
@@ -65,6 +78,27 @@ private Q_SLOTS:
         QCOMPARE(c.lbl_4.text(), QStringLiteral("04:47:33"));
         QCOMPARE(c.lbl_3.text(), QStringLiteral("授業の終わり から"));
         QCOMPARE(c.lbl_5.text(), QStringLiteral("16:17:00"));
+    }
+
+    // The window appears with the time, not with its design texts: the first tick runs as it is
+    // shown, and every label has the size of the text it then shows.
+    void theFirstFrameShowsTheTime()
+    {
+        fakes::TestEnvironment env;
+        env.clock().set(kWednesday, 21, 7, 33);
+        ui::show<frm_Clock>();
+        frm_Clock &c = ui::form<frm_Clock>();
+        QCOMPARE(c.lbl_day.text(), QStringLiteral("1997年02月05日"));
+        QCOMPARE(c.lbl_youbi.text(), QStringLiteral("水曜日"));
+        QCOMPARE(c.lbl_hour.text(), QStringLiteral("09:07:33 (PM)"));
+        QCOMPARE(c.lbl_2.text(), QStringLiteral("08:22:33"));
+        QCOMPARE(c.lbl_4.text(), QStringLiteral("04:47:33"));
+        for (const ui::Label *l :
+             {&c.lbl_day, &c.lbl_hour, &c.lbl_youbi, &c.lbl_1, &c.lbl_2, &c.lbl_3, &c.lbl_4})
+            QCOMPARE(l->QWidget::size(), l->sizeHint());
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        const auto [shown, selfDrawn] = shownAndSelfDrawn(c);
+        QCOMPARE(shown, selfDrawn);
     }
 
     // A reader asking about the clock (its focus, Where Am I) hears the date, time and weekday as
@@ -180,12 +214,8 @@ private Q_SLOTS:
             env.clock().tick();
             QCoreApplication::processEvents();
         }
-        const QImage shown =
-            c.screen()->grabWindow(c.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        for (QObject *child : c.children())
-            if (auto *control = qobject_cast<ui::PaintedControl *>(child))
-                control->setDrawnByParent(false);
-        QCOMPARE(shown, c.grab().toImage().convertToFormat(QImage::Format_RGB32));
+        const auto [shown, selfDrawn] = shownAndSelfDrawn(c);
+        QCOMPARE(shown, selfDrawn);
     }
 
     // A stored text that does not read leaves what its step would write as it is; the tick

@@ -467,6 +467,18 @@ private Q_SLOTS:
         QVERIFY(d.opt_hour[1].value());
     }
 
+    // Each opening is a new window with the icon decoded for the first: Qt's pixmap cache files a
+    // window icon's pixmaps under their own keys, so an icon decoded anew would be kept anew.
+    void everyOpeningSharesTheIconDecodedOnce()
+    {
+        fakes::TestEnvironment env;
+        const qint64 first = openDialog().windowIcon().cacheKey();
+        ui::unload<frm_propaty>();
+        env.processEvents();
+        QVERIFY(!ui::loaded<frm_propaty>());
+        QCOMPARE(openDialog().windowIcon().cacheKey(), first);
+    }
+
     void savePlaceStoresTheClocksOuterGeometry()
     {
         fakes::TestEnvironment env;
