@@ -4,16 +4,16 @@
 #include "clock/frm_stime.h"
 #include "common/palette.h"
 #include "common/readings.h"
+#include "desktop/clocksource.h"
+#include "desktop/fontpages.h"
+#include "desktop/services.h"
 #include "schedule/rows.h"
 #include "settings/defaults.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
-#include "ui/clocksource.h"
-#include "ui/fontpages.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/program.h"
-#include "ui/services.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -4,13 +4,13 @@
 #include "clock/frm_clock.h"
 #include "common/palette.h"
 #include "common/readings.h"
+#include "desktop/platform.h"
 #include "dialogs/frm_ctrl.h"
 #include "settings/defaults.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
 #include "ui/accessible.h"
 #include "ui/icons.h"
-#include "ui/platform.h"
 #include "ui/program.h"
 
 #include <QLineEdit>
