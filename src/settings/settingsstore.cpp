@@ -5,6 +5,7 @@
 #include "settings/keys.h"
 #include "settings/reasons.h"
 #include "settings/settingsfile.h"
+#include "settings/worker.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,14 +20,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <thread>
 
-#include <pthread.h>
 #include <sys/stat.h>
 
 namespace settings {
@@ -139,66 +136,6 @@ void removeLeftovers(const QString &target)
         },
         kLeftoverAge, IniDocument::headerLine());
 }
-
-// Jobs run one after another on a thread of their own, started with the first job. Stopping runs
-// every job posted before it.
-class Worker final {
-public:
-    Worker() = default;
-    ~Worker() { stop(); }
-    Worker(const Worker &) = delete;
-    Worker &operator=(const Worker &) = delete;
-
-    void post(std::function<void()> job)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_jobs.push_back(std::move(job));
-            if (!m_thread.joinable())
-                m_thread = std::thread([this] { run(); });
-        }
-        m_wake.notify_one();
-    }
-
-    void stop()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (!m_thread.joinable())
-                return;
-            m_stopping = true;
-        }
-        m_wake.notify_one();
-        m_thread.join();
-    }
-
-private:
-    void run()
-    {
-        ::pthread_setname_np(::pthread_self(), "somira-settings");
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return !m_jobs.empty() || m_stopping; });
-            if (m_jobs.empty())
-                return;
-            std::function<void()> job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            lock.unlock();
-            try {
-                job();
-            } catch (...) {
-                // A job that ran out of memory is over; the next one may fare better.
-            }
-            lock.lock();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_stopping = false;
-    std::thread m_thread;
-};
 
 std::shared_ptr<const IniDocument> emptyDocument()
 {
