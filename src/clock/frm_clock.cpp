@@ -430,7 +430,8 @@ void frm_Clock::tmr_tokei_Timer()
 
     const struct {
         ui::Label &title, &countdown, &warningTime;
-    } rows[2] = {{lbl_1, lbl_2, lbl_6}, {lbl_3, lbl_4, lbl_5}};
+    } rows[2] = {{.title = lbl_1, .countdown = lbl_2, .warningTime = lbl_6},
+                 {.title = lbl_3, .countdown = lbl_4, .warningTime = lbl_5}};
     for (std::size_t i = 0; i < 2; ++i) {
         const schedule::ScheduleFace &face = tick.schedules[i];
         if (face.countdown)
