@@ -1,15 +1,15 @@
 // Start-up of ソミラ: one clock per user, platform, fonts, translations, services, the clock window.
 #include "clock/frm_clock.h"
+#include "desktop/platform.h"
+#include "desktop/services.h"
+#include "desktop/singleinstance.h"
+#include "desktop/ximages.h"
 #include "dialogs/frm_propaty.h"
 #include "info/frm_from.h"
 #include "info/frm_ver.h"
 #include "settings/settingsstore.h"
 #include "ui/fonts.h"
-#include "ui/platform.h"
 #include "ui/program.h"
-#include "ui/services.h"
-#include "ui/singleinstance.h"
-#include "ui/ximages.h"
 
 #include <QApplication>
 

@@ -4,16 +4,16 @@
 #include "clock/frm_stime.h"
 #include "common/palette.h"
 #include "common/readings.h"
+#include "desktop/clocksource.h"
+#include "desktop/fontpages.h"
+#include "desktop/services.h"
 #include "schedule/rows.h"
 #include "settings/defaults.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
-#include "ui/clocksource.h"
-#include "ui/fontpages.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/program.h"
-#include "ui/services.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -32,16 +32,22 @@ namespace {
 // The stored texts the tick reads.
 schedule::TickTexts readTickTexts()
 {
-    return {setting(kParts, kGaugeColour, defaults::kGaugeColour),
-            setting(kStartUp, kLanguage, defaults::kLanguage),
-            setting(kStartUp, kHourMode, defaults::kHourMode),
-            setting(kStartUp, kColour, defaults::kColour),
-            {{{setting(kStartUp, kHour1, defaults::kHour1), setting(kStartUp, kMinute1, defaults::kMinute1),
-               setting(kStartUp, kLead1, defaults::kLead1), setting(kStartUp, kUse1, defaults::kUse1),
-               setting(kStartUp, kWarn1, defaults::kWarn1), setting(kStartUp, kTitle1, defaults::kTitle1)},
-              {setting(kStartUp, kHour2, defaults::kHour2), setting(kStartUp, kMinute2, defaults::kMinute2),
-               setting(kStartUp, kLead2, defaults::kLead2), setting(kStartUp, kUse2, defaults::kUse2),
-               setting(kStartUp, kWarn2, defaults::kWarn2), setting(kStartUp, kTitle2, defaults::kTitle2)}}}};
+    return {.gaugeColour = setting(kParts, kGaugeColour, defaults::kGaugeColour),
+            .language = setting(kStartUp, kLanguage, defaults::kLanguage),
+            .hourMode = setting(kStartUp, kHourMode, defaults::kHourMode),
+            .colour = setting(kStartUp, kColour, defaults::kColour),
+            .schedules = {{{.hour = setting(kStartUp, kHour1, defaults::kHour1),
+                            .minute = setting(kStartUp, kMinute1, defaults::kMinute1),
+                            .lead = setting(kStartUp, kLead1, defaults::kLead1),
+                            .use = setting(kStartUp, kUse1, defaults::kUse1),
+                            .warn = setting(kStartUp, kWarn1, defaults::kWarn1),
+                            .title = setting(kStartUp, kTitle1, defaults::kTitle1)},
+                           {.hour = setting(kStartUp, kHour2, defaults::kHour2),
+                            .minute = setting(kStartUp, kMinute2, defaults::kMinute2),
+                            .lead = setting(kStartUp, kLead2, defaults::kLead2),
+                            .use = setting(kStartUp, kUse2, defaults::kUse2),
+                            .warn = setting(kStartUp, kWarn2, defaults::kWarn2),
+                            .title = setting(kStartUp, kTitle2, defaults::kTitle2)}}}};
 }
 
 // The clock source's time zone, as the schedules reckon their instants in it.
@@ -56,7 +62,7 @@ private:
 
 schedule::Box boxOf(const ui::Label &label)
 {
-    return {label.left(), label.top(), label.width(), label.height()};
+    return {.left = label.left(), .top = label.top(), .width = label.width(), .height = label.height()};
 }
 
 void place(ui::Label &label, schedule::Place p)
@@ -274,9 +280,11 @@ void frm_Clock::keepEverythingInside()
     }
     const float countdown = countdownWidth();
     if (!lbl_1.isHidden() || !lbl_3.isHidden()) {
-        const schedule::RowWidths widths{lbl_1.widthFor(lbl_1.text()), lbl_3.widthFor(lbl_3.text()),
-                                         lbl_1.widthFor(schedule::kRoomTitle1.toString()),
-                                         lbl_3.widthFor(schedule::kRoomTitle2.toString()), countdown};
+        const schedule::RowWidths widths{.title1 = lbl_1.widthFor(lbl_1.text()),
+                                         .title2 = lbl_3.widthFor(lbl_3.text()),
+                                         .roomTitle1 = lbl_1.widthFor(schedule::kRoomTitle1.toString()),
+                                         .roomTitle2 = lbl_3.widthFor(schedule::kRoomTitle2.toString()),
+                                         .countdown = countdown};
         right = std::max(right, ui::toPixels(schedule::rowsWidth(lbl_1.left(), widths)));
     }
     setLeastClientSize(QSize(right, bottom));
@@ -422,7 +430,8 @@ void frm_Clock::tmr_tokei_Timer()
 
     const struct {
         ui::Label &title, &countdown, &warningTime;
-    } rows[2] = {{lbl_1, lbl_2, lbl_6}, {lbl_3, lbl_4, lbl_5}};
+    } rows[2] = {{.title = lbl_1, .countdown = lbl_2, .warningTime = lbl_6},
+                 {.title = lbl_3, .countdown = lbl_4, .warningTime = lbl_5}};
     for (std::size_t i = 0; i < 2; ++i) {
         const schedule::ScheduleFace &face = tick.schedules[i];
         if (face.countdown)

@@ -1,10 +1,10 @@
 // frm_Clock: the main window with the date, weekday, time, seconds gauge and two schedule rows.
 #pragma once
 
+#include "desktop/secondtimer.h"
 #include "schedule/tick.h"
 #include "ui/form.h"
 #include "ui/label.h"
-#include "ui/secondtimer.h"
 #include "ui/shape.h"
 
 #include <QAction>

@@ -2,12 +2,12 @@
 #include "dialogs/frm_ctrl.h"
 
 #include "common/readings.h"
+#include "desktop/services.h"
 #include "settings/defaults.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
 #include "ui/accessible.h"
 #include "ui/program.h"
-#include "ui/services.h"
 
 #include <QSignalBlocker>
 

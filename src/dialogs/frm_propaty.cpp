@@ -4,13 +4,13 @@
 #include "clock/frm_clock.h"
 #include "common/palette.h"
 #include "common/readings.h"
+#include "desktop/platform.h"
 #include "dialogs/frm_ctrl.h"
 #include "settings/defaults.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
 #include "ui/accessible.h"
 #include "ui/icons.h"
-#include "ui/platform.h"
 #include "ui/program.h"
 
 #include <QLineEdit>
@@ -196,15 +196,35 @@ frm_propaty::frm_propaty()
     nameByCaptions(Text3, {cmd_font.text(), Label5[0].text()});
     nameByCaptions(Text2, {Command4.text()});
     nameByCaptions(Text4, {Command4.text(), Label5[1].text()});
-    auto nameSchedule = [this](int i, const ui::Frame &frame, ui::TextBox &title, ui::ComboBox &hour,
-                               ui::ComboBox &minute, const ui::CheckBox &warn, ui::ComboBox &lead) {
-        nameByCaptions(title, {frame.title(), Label1[i].text()});
-        nameByCaptions(hour, {frame.title(), Label2[i].text()});
-        nameByCaptions(minute, {frame.title(), Label3[i].text()});
-        nameByCaptions(lead, {frame.title(), warn.text(), Label4[i].text()});
+    // One schedule's frame and the boxes in it; `row` picks its captions in Label1 to Label4.
+    struct ScheduleBoxes {
+        int row;
+        const ui::Frame &frame;
+        ui::TextBox &title;
+        ui::ComboBox &hour, &minute;
+        const ui::CheckBox &warns;
+        ui::ComboBox &lead;
     };
-    nameSchedule(0, fra_sc1, chk_sc1txt, cbo_sc1h, cbo_sc1m, chk_sc1v, cbo_sc1b);
-    nameSchedule(1, fra_sc2, chk_sc2txt, cbo_sc2h, cbo_sc2m, chk_sc2v, cbo_sc2b);
+    const auto nameSchedule = [this](const ScheduleBoxes &s) {
+        nameByCaptions(s.title, {s.frame.title(), Label1[s.row].text()});
+        nameByCaptions(s.hour, {s.frame.title(), Label2[s.row].text()});
+        nameByCaptions(s.minute, {s.frame.title(), Label3[s.row].text()});
+        nameByCaptions(s.lead, {s.frame.title(), s.warns.text(), Label4[s.row].text()});
+    };
+    nameSchedule({.row = 0,
+                  .frame = fra_sc1,
+                  .title = chk_sc1txt,
+                  .hour = cbo_sc1h,
+                  .minute = cbo_sc1m,
+                  .warns = chk_sc1v,
+                  .lead = cbo_sc1b});
+    nameSchedule({.row = 1,
+                  .frame = fra_sc2,
+                  .title = chk_sc2txt,
+                  .hour = cbo_sc2h,
+                  .minute = cbo_sc2m,
+                  .warns = chk_sc2v,
+                  .lead = cbo_sc2b});
 
     // No default button: Enter in a title box starts a new line.
     connect(&Command1, &QPushButton::clicked, this, handler([this] { Command1_Click(); }));

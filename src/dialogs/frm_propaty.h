@@ -1,6 +1,7 @@
 // frm_propaty: the properties dialog (options, schedules, the three fonts, the clock's place).
 #pragma once
 
+#include "desktop/services.h"
 #include "dialogs/pendingsave.h"
 #include "settings/settingsstore.h"
 #include "ui/button.h"
@@ -10,7 +11,6 @@
 #include "ui/frame.h"
 #include "ui/label.h"
 #include "ui/optionbutton.h"
-#include "ui/services.h"
 #include "ui/textbox.h"
 
 #include <QString>

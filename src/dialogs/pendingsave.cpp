@@ -1,9 +1,9 @@
 // A dialog's save on the settings store's own thread: the dialog waits for the answer, the clock ticks on.
 #include "dialogs/pendingsave.h"
 
+#include "desktop/services.h"
 #include "ui/form.h"
 #include "ui/program.h"
-#include "ui/services.h"
 
 #include <QEvent>
 #include <QPushButton>

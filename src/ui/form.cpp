@@ -1,11 +1,11 @@
 // Base of every window: handlers, design properties and twips geometry.
 #include "ui/form.h"
 
+#include "desktop/screenplace.h"
 #include "ui/accessible.h"
 #include "ui/label.h"
 #include "ui/paintedcontrol.h"
 #include "ui/program.h"
-#include "ui/screenplace.h"
 #include "ui/units.h"
 
 #include <QCloseEvent>

@@ -4,13 +4,13 @@
 
 #include "clock/frm_clock.h"
 #include "common/readings.h"
+#include "desktop/platform.h"
 #include "dialogtesting.h"
 #include "fakes/syscallfaults.h"
 #include "fakes/testenvironment.h"
 #include "settings/defaults.h"
 #include "settings/keys.h"
 #include "ui/button.h"
-#include "ui/platform.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

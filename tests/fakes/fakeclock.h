@@ -1,8 +1,8 @@
 // A settable clock and the second timers it fires when a test moves it on.
 #pragma once
 
-#include "ui/clocksource.h"
-#include "ui/secondtimer.h"
+#include "desktop/clocksource.h"
+#include "desktop/secondtimer.h"
 
 #include <QList>
 #include <QPointer>

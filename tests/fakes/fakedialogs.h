@@ -1,7 +1,7 @@
 // Scripted pickers and message box, and a beep counter, that record how they were used.
 #pragma once
 
-#include "ui/services.h"
+#include "desktop/services.h"
 
 #include <QList>
 

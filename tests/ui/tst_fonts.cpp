@@ -1,5 +1,5 @@
 // Tests of the face substitutions and of fonts built from stored texts.
-#include "ui/fontpages.h"
+#include "desktop/fontpages.h"
 #include "ui/fonts.h"
 #include "ui/label.h"
 #include "ui/richpage.h"

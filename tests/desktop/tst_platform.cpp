@@ -1,6 +1,6 @@
 // Tests of the window system asked of Qt: X first, Wayland alone when X is missing, the user's choice kept.
+#include "desktop/platform.h"
 #include "fakes/environmentguard.h"
-#include "ui/platform.h"
 
 #include <QTest>
 

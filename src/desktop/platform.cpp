@@ -1,5 +1,5 @@
 // The choice of Qt's platform plug-in and what it means for window places.
-#include "ui/platform.h"
+#include "desktop/platform.h"
 
 #include <QGuiApplication>
 #include <QtGlobal>

@@ -1,5 +1,5 @@
 // The desktop bell and Qt's standard dialogs behind the service interfaces.
-#include "ui/qtservices.h"
+#include "desktop/qtservices.h"
 
 #include <QApplication>
 #include <QCheckBox>

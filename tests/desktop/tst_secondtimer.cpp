@@ -1,7 +1,7 @@
 // The real second timer: one timeout just after each wall-clock second, none lost or repeated.
+#include "desktop/clocksource.h"
+#include "desktop/secondtimer.h"
 #include "fakes/environmentguard.h"
-#include "ui/clocksource.h"
-#include "ui/secondtimer.h"
 
 #include <QDateTime>
 #include <QSignalSpy>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "common/palette.h"
-#include "ui/clocksource.h"
-#include "ui/secondtimer.h"
+#include "desktop/clocksource.h"
+#include "desktop/secondtimer.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The one-clock channel: only the exact request of this user raises the clock, however it arrives;
 // no client, silent, many or refused for want of descriptors, keeps later starts from being
 // answered; a later start asks again when its request was dropped.
-#include "ui/singleinstance.h"
+#include "desktop/singleinstance.h"
 
 #include "fakes/environmentguard.h"
 #include "fakes/limitedspace.h"

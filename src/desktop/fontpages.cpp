@@ -1,5 +1,5 @@
 // The pages of the font files that this process reads from memory.
-#include "ui/fontpages.h"
+#include "desktop/fontpages.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,5 +1,5 @@
 // One clock per user: the local socket on which a later start asks the running program for its clock.
-#include "ui/singleinstance.h"
+#include "desktop/singleinstance.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,5 +1,5 @@
 // How the windows' pixels travel to an X server.
-#include "ui/ximages.h"
+#include "desktop/ximages.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 // Qt's standard dialogs behind the services: the yes/no question, the warning, the pickers, in Japanese.
+#include "desktop/qtservices.h"
 #include "ui/fonts.h"
-#include "ui/qtservices.h"
 
 #include <QAbstractButton>
 #include <QApplication>

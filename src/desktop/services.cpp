@@ -1,7 +1,7 @@
 // The installed services, the standard set and Qt's Japanese translations.
-#include "ui/services.h"
+#include "desktop/services.h"
 
-#include "ui/qtservices.h"
+#include "desktop/qtservices.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,7 +1,7 @@
 // The real services: the desktop's bell and Qt's standard font, colour and message dialogs.
 #pragma once
 
-#include "ui/services.h"
+#include "desktop/services.h"
 
 struct ca_context;
 

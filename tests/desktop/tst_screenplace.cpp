@@ -1,5 +1,5 @@
 // Tests of where a window goes so that it lies whole on a screen.
-#include "ui/screenplace.h"
+#include "desktop/screenplace.h"
 
 #include <QTest>
 

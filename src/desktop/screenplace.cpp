@@ -1,5 +1,5 @@
 // Where a window goes so that it lies whole on a screen.
-#include "ui/screenplace.h"
+#include "desktop/screenplace.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,5 +1,5 @@
 // The precise second timer: a timerfd on the real-time clock, or a re-armed QTimer.
-#include "ui/secondtimer.h"
+#include "desktop/secondtimer.h"
 
 #include <QPointer>
 #include <QSocketNotifier>

@@ -1,5 +1,5 @@
 // The system clock read as local date and time of day.
-#include "ui/clocksource.h"
+#include "desktop/clocksource.h"
 
 #include <ctime>
 
