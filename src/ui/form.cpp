@@ -124,7 +124,8 @@ void Form::keepOnScreen()
     QList<QRect> areas;
     for (const QScreen *screen : QGuiApplication::screens())
         areas.append(screen->availableGeometry());
-    const QRect outer(frameGeometry().topLeft(), outerSize());
+    // The window may be larger than the size asked for: it grew to hold what it lays out.
+    const QRect outer(frameGeometry().topLeft(), outerSize().expandedTo(size() + frameExtra()));
     m_frameAtPlaceCheck = outer.size() - size();
     const QRect placed = keptOnScreen(outer, areas);
     if (placed.topLeft() != outer.topLeft())

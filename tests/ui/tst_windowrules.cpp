@@ -281,6 +281,24 @@ private Q_SLOTS:
         QTRY_COMPARE(a.frameGeometry(), QRect(placed, QSize(205, 216)));
     }
 
+    // A window grown beyond its stored size to hold what it lays out comes whole onto the screen.
+    void aWindowGrownForItsContentComesWholeOntoTheScreen()
+    {
+        ui::Program program;
+        A &a = ui::form<A>();
+        a.onActivate = [&] {
+            a.setLeastClientSize(QSize(240, 260));
+            a.setWidth(3072);
+            a.setHeight(3240);
+            a.setLeft(45000);
+            a.setTop(45000);
+        };
+        ui::show<A>();
+        QCOMPARE(a.size(), QSize(240, 260));
+        const QSize outer = a.frameGeometry().size();
+        QCOMPARE(a.frameGeometry(), QRect(QPoint(800, 800) - QPoint(outer.width(), outer.height()), outer));
+    }
+
     // A window manager that frames a window may report its size late, after the program set
     // another: the window system then holds the old size, and a place set next keeps the new one.
     void aPlaceSetAfterALateSizeReportKeepsTheSizeSet()
