@@ -18,6 +18,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QVarLengthArray>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -123,11 +124,21 @@ void Form::keepOnScreen()
     QList<QRect> areas;
     for (const QScreen *screen : QGuiApplication::screens())
         areas.append(screen->availableGeometry());
-    const QRect outer(frameGeometry().topLeft(), outerSize());
+    // The window may be larger than the size asked for: it grew to hold what it lays out.
+    const QRect outer(frameGeometry().topLeft(), outerSize().expandedTo(size() + frameExtra()));
     m_frameAtPlaceCheck = outer.size() - size();
     const QRect placed = keptOnScreen(outer, areas);
     if (placed.topLeft() != outer.topLeft())
-        move(placed.topLeft());
+        moveTo(placed.topLeft());
+}
+
+void Form::moveTo(QPoint frameTopLeft)
+{
+    // Qt moves the native window with the size the window system last reported; a report that
+    // came late, after a size set since (a window manager framing the window), would undo that size.
+    if (QWindow *native = windowHandle(); native && native->size() != size())
+        native->resize(size());
+    move(frameTopLeft);
 }
 
 void Form::moveEvent(QMoveEvent *event)
@@ -166,12 +177,12 @@ float Form::height() const
 // window larger than a small screen, would be out of reach.
 void Form::setLeft(float twips)
 {
-    move(px(twips), frameGeometry().y());
+    moveTo(QPoint(px(twips), frameGeometry().y()));
     keepOnScreenSoon();
 }
 void Form::setTop(float twips)
 {
-    move(frameGeometry().x(), px(twips));
+    moveTo(QPoint(frameGeometry().x(), px(twips)));
     keepOnScreenSoon();
 }
 void Form::setWidth(float twips)
@@ -187,7 +198,7 @@ void Form::setHeight(float twips)
 
 void Form::setGeometryTwips(float left, float top, float width, float height)
 {
-    move(px(left), px(top));
+    moveTo(QPoint(px(left), px(top)));
     m_outerWanted.reset();
     setClientSize(QSize(px(width), px(height)));
     keepOnScreenSoon();

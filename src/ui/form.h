@@ -100,6 +100,8 @@ private:
     friend class Program;
     void applyOuterSize(int widthPx, int heightPx);
     void setClientSize(QSize size);
+    // move(), keeping the size set last.
+    void moveTo(QPoint frameTopLeft);
     // Frame width and height around the client area: the window's own once the window manager has
     // framed it, else what the last framed window of the same border had, else of the other border.
     QSize frameExtra() const;

@@ -7,6 +7,9 @@
 . "$(dirname "$0")/lib.sh"
 bin=$1
 sock=$XDG_RUNTIME_DIR/somira-$(id -u).socket
+# Schedules not in use: an alarm at the real time would raise a window and take the keys.
+mkdir -p "$XDG_CONFIG_HOME/Tavrin"
+printf '%s\n' '[Start_up]' 'use1=0' 'use2=0' >"$XDG_CONFIG_HOME/Tavrin/Tavrin.ini"
 
 clock_windows() { xdotool search --onlyvisible --name '^ソミラ$' 2>/dev/null | wc -l; }
 # Position of window $1 in the stacking order, 1 for the topmost.

@@ -8,7 +8,9 @@ mkdir -p "$XDG_CONFIG_HOME/Tavrin"
 ini=$XDG_CONFIG_HOME/Tavrin/Tavrin.ini
 printf '%s\n' '[位置]' '横サイズ=4500' '縦サイズ=3600' '左端=1500' '上端=1200' '; end of Tavrin settings' >"$ini"
 
-"$bin" &
+# On a faked clock at a quiet time: an alarm at the real time would take the keys and the click.
+set_clock 10:00:00
+start_faked "$bin"
 id=$(wait_window ソミラ)
 near() { [ $(($1 - $2)) -le 1 ] && [ $(($2 - $1)) -le 1 ]; }
 # The window manager frames the window and may move it once more: wait for the stored place.

@@ -6,8 +6,11 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <functional>
+
+#include <qpa/qplatformwindow.h>
 
 namespace {
 
@@ -276,6 +279,49 @@ private Q_SLOTS:
         userActivates(&a);
         QCOMPARE(a.activations, 2);
         QTRY_COMPARE(a.frameGeometry(), QRect(placed, QSize(205, 216)));
+    }
+
+    // A window grown beyond its stored size to hold what it lays out comes whole onto the screen.
+    void aWindowGrownForItsContentComesWholeOntoTheScreen()
+    {
+        ui::Program program;
+        A &a = ui::form<A>();
+        a.onActivate = [&] {
+            a.setLeastClientSize(QSize(240, 260));
+            a.setWidth(3072);
+            a.setHeight(3240);
+            a.setLeft(45000);
+            a.setTop(45000);
+        };
+        ui::show<A>();
+        QCOMPARE(a.size(), QSize(240, 260));
+        const QSize outer = a.frameGeometry().size();
+        QCOMPARE(a.frameGeometry(), QRect(QPoint(800, 800) - QPoint(outer.width(), outer.height()), outer));
+    }
+
+    // A window manager that frames a window may report its size late, after the program set
+    // another: the window system then holds the old size, and a place set next keeps the new one.
+    void aPlaceSetAfterALateSizeReportKeepsTheSizeSet()
+    {
+        ui::Program program;
+        A &a = ui::form<A>();
+        ui::show<A>();
+        QVERIFY(QTest::qWaitForWindowExposed(&a));
+        const QRect reported = a.windowHandle()->handle()->geometry();
+        a.setWidth(3072);
+        a.setHeight(3240);
+        settleEvents();
+        const QSize set = a.size();
+        QCOMPARE_NE(set, reported.size());
+        // What the X platform does with a late report: the native window's geometry, as told.
+        a.windowHandle()->handle()->QPlatformWindow::setGeometry(reported);
+
+        a.setLeft(1500);
+        a.setTop(1200);
+        settleEvents();
+        QCOMPARE(a.size(), set);
+        QCOMPARE(a.windowHandle()->geometry().size(), set);
+        QCOMPARE(a.frameGeometry().topLeft(), QPoint(100, 80));
     }
 };
 
