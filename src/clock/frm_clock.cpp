@@ -457,10 +457,17 @@ void frm_Clock::tmr_tokei_Timer()
     // only when it changed. The store looks on a thread of its own, so that a slow disk never
     // holds a tick: a setting saved here shows at the next tick, one edited elsewhere a tick later.
     const settings::Store::ReadBatch batch(settings::defaultStore());
+    const quint64 revisionBefore = m_tickSettingsRevision;
     const schedule::TickSettings &stored = tickSettings();
     tellAboutTheSettingsFile(this);
+    schedule::AlarmMemory memory = m_alarms;
+    // An unseen tick read what the store saw at the tick before it, a minute earlier: an alarm that
+    // another program set to fall due in between rings now, caught up, rather than never.
+    if (m_unseenTickFrom && m_tickSettingsRevision != revisionBefore && memory.lastHandled)
+        memory.lastHandled = std::min(*memory.lastHandled, *m_unseenTickFrom);
+    m_unseenTickFrom = m_unseen ? m_alarms.lastHandled : std::nullopt;
     const QString shownWeekday = lbl_youbi.text();
-    const schedule::Tick tick = schedule::computeTick({now.date, now.time, now.epochSecond}, m_alarms, stored,
+    const schedule::Tick tick = schedule::computeTick({now.date, now.time, now.epochSecond}, memory, stored,
                                                       {shp_long.width(), shownWeekday}, SourceZone(clock));
     m_alarms = tick.memory;
 

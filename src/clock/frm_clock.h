@@ -103,6 +103,7 @@ private:
     // The stored texts the tick reads, as read at the store's revision m_tickSettingsRevision.
     std::optional<schedule::TickSettings> m_tickSettings;
     quint64 m_tickSettingsRevision = 0;
-    QPointer<QWindow> m_watchedWindow; // whose expose events tell whether the window is seen
-    bool m_unseen = false;             // the window system said the window is not exposed
+    QPointer<QWindow> m_watchedWindow;      // whose expose events tell whether the window is seen
+    bool m_unseen = false;                  // the window system said the window is not exposed
+    std::optional<qint64> m_unseenTickFrom; // the second handled before the last tick, when it ran unseen
 };

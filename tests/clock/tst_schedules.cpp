@@ -7,6 +7,7 @@
 #include "fakes/testenvironment.h"
 #include "settings/defaults.h"
 #include "settings/keys.h"
+#include "settings/settingsstore.h"
 
 #include <QAccessible>
 #include <QPointer>
@@ -116,6 +117,25 @@ private Q_SLOTS:
         QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:00:00"));
         QVERIFY(ui::loaded<frm_stime>() && ui::loaded<frm_stime>()->isVisible());
         QCOMPARE(f.timer().wakeSecond(), f.epochAt(12, 46, 0));
+    }
+
+    // Unseen, a tick reads what the store saw at the wake before: an alarm that another program set
+    // to fall due before the next wake rings at the wake after it, caught up, not never.
+    void anAlarmSetElsewhereWhileUnseenRingsCaughtUp()
+    {
+        Fixture f;
+        QList<int> beepedAt;
+        f.env.fakes().beeper().onBeep = [&] { beepedAt << f.env.clock().now().time; };
+        f.at(12, 0, 0);
+        QVERIFY(f.showThenHide());
+        fakes::TestEnvironment::waitForStore();
+        QVERIFY(settings::Store::atPath(f.env.storePath()).write(kStartUp, kMinute1, QStringLiteral("01")));
+        f.env.clock().tick(60); // 12:01:00, the minute's wake: the look it asks for sees the edit
+        fakes::TestEnvironment::waitForStore();
+        QVERIFY(beepedAt.isEmpty());
+        f.env.clock().tick(60);
+        QCOMPARE(beepedAt, QList<int>{12 * 3600 + 2 * 60});
+        QCOMPARE(ui::form<frm_stime>().lbl_2.text(), QStringLiteral("ｽｹｼﾞｭｰﾙ 1"));
     }
 
     // Seen again, the window shows this second's texts at once, then ticks every second.
