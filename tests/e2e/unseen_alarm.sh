@@ -8,8 +8,6 @@ bin=$1
 ini=$XDG_CONFIG_HOME/Tavrin/Tavrin.ini
 mkdir -p "${ini%/*}"
 printf '[Start_up]\nS1h=02\nS1m=30\nuse2=0\n警告1=0\n' >"$ini"
-faked_s() { echo $(($(e2e_real_s) + e2e_offset)); }
-due=$(TZ=$E2E_TZ date -d "2026-03-08 03:00:00 EDT" +%s)
 
 start_openbox
 set_clock "2026-03-08 01:59:00 EST"
@@ -21,15 +19,6 @@ set_clock "2026-03-08 01:59:50 EST"
 iconic() { xprop -id "$clock" WM_STATE 2>/dev/null | grep -q 'Iconic'; }
 xdotool windowminimize "$clock"
 wait_for "the clock window to be iconified" iconic
-echo "the clock was iconified by $(faked_time) EST" >&2
-
-alarm_seen() {
-    E2E_LAST=$(faked_time)
-    alarm=$(window_id アラーム)
-    [ -n "$alarm" ] || return 1
-    seen=$(faked_s)
-}
-wait_for "the alarm window of 2:30" alarm_seen
-((seen >= due)) || fail "the alarm window was up at $(faked_time), before 3:00:00 EDT"
-echo "the alarm window came at $(TZ=$E2E_TZ date -d "@$seen" '+%T %Z')" >&2
+echo "the clock was iconified by $(faked_time)" >&2
+alarm_at "2:30, skipped" "2026-03-08 03:00:00 EDT"
 iconic || fail "the clock window left its iconified state with the alarm"
