@@ -129,10 +129,12 @@ void PreciseSecondTimer::onReadable()
     quint64 expirations = 0;
     if (::read(m_fd, &expirations, sizeof expirations) < 0) {
         if (errno == ECANCELED) {
-            // The clock was set: aim at the next boundary of the new time. A sleep ends there too,
-            // its due second planned on the old time.
-            m_wakeSecond.reset();
-            arm(m_now());
+            // The clock was set: aim at the next boundary of the new time. A sleep keeps its second,
+            // an instant, unless the clock went back: its owner plans again from the new time then.
+            const timespec now = m_now();
+            if (now.tv_sec < m_armedSecond)
+                m_wakeSecond.reset();
+            arm(now);
         } else if (errno != EAGAIN && errno != EINTR) {
             useQtTimer();
             arm(m_now());

@@ -24,7 +24,7 @@ public:
     virtual void stop() = 0;
     virtual bool isActive() const = 0;
     // Starts the timer asleep: the one timeout comes just after the second `epochSecond` begins (at
-    // once when it has begun), or at the next boundary when the clock is set meanwhile; every
+    // once when it has begun), or at the next boundary when the clock is set back meanwhile; every
     // second again after it.
     virtual void sleepUntil(qint64 epochSecond) = 0;
 

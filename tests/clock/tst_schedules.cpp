@@ -138,6 +138,19 @@ private Q_SLOTS:
         QCOMPARE(ui::form<frm_stime>().lbl_2.text(), QStringLiteral("ｽｹｼﾞｭｰﾙ 1"));
     }
 
+    // A clock set back while nobody sees it gives a tick at once, which plans from the new time.
+    void anUnseenClockSetBackPlansAgain()
+    {
+        Fixture f;
+        f.at(12, 44, 50);
+        QVERIFY(f.showThenHide());
+        QCOMPARE(f.timer().wakeSecond(), f.epochAt(12, 45, 0));
+        f.env.clock().setTime(12, 40, 0);
+        f.env.clock().fireTimers();
+        QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:05:00"));
+        QCOMPARE(f.timer().wakeSecond(), f.epochAt(12, 41, 0));
+    }
+
     // Seen again, the window shows this second's texts at once, then ticks every second.
     void aClockSeenAgainTicksAtOnceThenEverySecond()
     {

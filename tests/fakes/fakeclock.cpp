@@ -31,9 +31,10 @@ void FakeSecondTimer::fire(qint64 epochSecond)
     emit timeout();
 }
 
-void FakeSecondTimer::clockSet()
+void FakeSecondTimer::clockSet(bool back)
 {
-    m_wakeSecond.reset();
+    if (back)
+        m_wakeSecond.reset();
 }
 
 ui::LocalTime FakeClock::now() const
@@ -46,11 +47,12 @@ ui::LocalTime FakeClock::now() const
 void FakeClock::set(QDate date, common::TimeOfDay time)
 {
     Q_ASSERT(date.isValid() && time >= 0 && time < common::kSecondsPerDay);
+    const qint64 before = now().epochSecond;
     m_date = date;
     m_time = time;
     m_timers.removeAll(nullptr);
     for (const QPointer<FakeSecondTimer> &timer : std::as_const(m_timers))
-        timer->clockSet();
+        timer->clockSet(now().epochSecond < before);
 }
 
 void FakeClock::advance(qint64 seconds)

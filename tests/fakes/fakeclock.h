@@ -28,8 +28,8 @@ public:
     // Emits timeout() when running and, asleep, once its second has come on the clock that reads
     // `epochSecond`; the sleep ends then.
     void fire(qint64 epochSecond);
-    // The clock was set: a sleep ends, the next fire() times out.
-    void clockSet();
+    // The clock was set: set back, a sleep ends and the next fire() times out.
+    void clockSet(bool back);
 
 private:
     bool m_active = false;
@@ -43,7 +43,7 @@ public:
     ui::LocalTime now() const override;
     int utcOffset(qint64 /*epochSecond*/) const override { return 0; } // local time counts as UTC
 
-    // Sets the clock, as the system's is set: sleeping timers wake at the next fire.
+    // Sets the clock, as the system's is set: set back, sleeping timers wake at the next fire.
     void set(QDate date, common::TimeOfDay time);
     void set(QDate date, int hour, int minute, int second) { set(date, hour * 3600 + minute * 60 + second); }
     void setTime(common::TimeOfDay time) { set(m_date, time); } // same date
