@@ -624,7 +624,7 @@ def table(r, args):
             t = f"{state}, {args.hidden_seconds} s"
             wake = {n: h[n][state]["wakeups"] for n in names}
             if state == "iconified":
-                row(f"{t}: wake-ups (voluntary context switches)", wake, "≤ 3 (not this round)",
+                row(f"{t}: wake-ups (voluntary context switches)", wake, "≤ 3 in 20 s",
                     verdict(wake[OURS] <= 3))
             else:
                 row(f"{t}: wake-ups (voluntary context switches)", wake)

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QList>
 #include <QRectF>
@@ -49,6 +50,11 @@ schedule::TickTexts readTickTexts()
                             .warn = setting(kStartUp, kWarn2, defaults::kWarn2),
                             .title = setting(kStartUp, kTitle2, defaults::kTitle2)}}}};
 }
+
+// Unseen, the clock still wakes once a minute besides its alarms: the settings file and the time
+// zone are looked at only when it ticks, and an alarm changed meanwhile must ring well within the
+// five minutes an alarm is caught up late.
+constexpr qint64 kUnseenWakeSeconds = 60;
 
 // The clock source's time zone, as the schedules reckon their instants in it.
 class SourceZone final : public schedule::Zone {
@@ -177,7 +183,11 @@ frm_Clock::frm_Clock()
     tmr_tokei->start();
 }
 
-frm_Clock::~frm_Clock() = default;
+frm_Clock::~frm_Clock()
+{
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+}
 
 void frm_Clock::setVisible(bool visible)
 {
@@ -192,6 +202,63 @@ void frm_Clock::setVisible(bool visible)
         });
     }
     Form::setVisible(visible);
+    if (visible && windowHandle() && windowHandle() != m_watchedWindow) {
+        m_watchedWindow = windowHandle();
+        m_watchedWindow->installEventFilter(this);
+    }
+}
+
+bool frm_Clock::eventFilter(QObject *watched, QEvent *event)
+{
+    // Taken for seen until the window system says otherwise; before Qt's own handling of the expose,
+    // so that the frame shown again is painted with the tick's texts.
+    if (event->type() == QEvent::Expose && watched == m_watchedWindow) {
+        if (const bool unseen = !m_watchedWindow->isExposed(); unseen != m_unseen) {
+            m_unseen = unseen;
+            ui::Program::current().runHandler([this] { followExposure(); });
+        }
+    }
+    return ui::Form::eventFilter(watched, event);
+}
+
+void frm_Clock::schedulesStored()
+{
+    // A minimised clock is not activated by the dialog's OK: it plans its sleep from the new times here.
+    if (m_unseen)
+        sleepUntilDue();
+}
+
+void frm_Clock::followExposure()
+{
+    if (m_unseen) {
+        sleepUntilDue();
+        return;
+    }
+    // The window shows again with the texts of this second, then ticks every second.
+    tmr_tokei_Timer();
+    tmr_tokei->start();
+}
+
+void frm_Clock::sleepUntilDue()
+{
+    // Nobody sees the seconds: wake on the second an alarm or warning falls due, as a visible tick
+    // would, and at least once a minute for what the tick looks at.
+    const ui::ClockSource &clock = *ui::services().clock;
+    const qint64 from = m_alarms.lastHandled.value_or(clock.now().epochSecond);
+    qint64 wake = from + kUnseenWakeSeconds;
+    if (const auto due = schedule::nextDue(from, tickSettings(), SourceZone(clock)))
+        wake = std::min(wake, *due);
+    tmr_tokei->sleepUntil(wake);
+}
+
+const schedule::TickSettings &frm_Clock::tickSettings()
+{
+    const settings::Store &store = settings::defaultStore();
+    if (const quint64 revision = store.revision(); !m_tickSettings || revision != m_tickSettingsRevision) {
+        m_tickSettings = schedule::readTickSettings(readTickTexts());
+        m_tickSettingsRevision = revision;
+    }
+    return *m_tickSettings;
 }
 
 void frm_Clock::setMenuCommands(MenuCommands commands)
@@ -397,17 +464,19 @@ void frm_Clock::tmr_tokei_Timer()
     // The settings file is looked at once a tick, not once a setting, and its texts are read again
     // only when it changed. The store looks on a thread of its own, so that a slow disk never
     // holds a tick: a setting saved here shows at the next tick, one edited elsewhere a tick later.
-    const settings::Store &store = settings::defaultStore();
-    const settings::Store::ReadBatch batch(store);
-    if (const quint64 revision = store.revision(); !m_tickSettings || revision != m_tickSettingsRevision) {
-        m_tickSettings = schedule::readTickSettings(readTickTexts());
-        m_tickSettingsRevision = revision;
-    }
+    const settings::Store::ReadBatch batch(settings::defaultStore());
+    const quint64 revisionBefore = m_tickSettingsRevision;
+    const schedule::TickSettings &stored = tickSettings();
     tellAboutTheSettingsFile(this);
+    schedule::AlarmMemory memory = m_alarms;
+    // An unseen tick read what the store saw at the tick before it, a minute earlier: an alarm that
+    // another program set to fall due in between rings now, caught up, rather than never.
+    if (m_unseenTickFrom && m_tickSettingsRevision != revisionBefore && memory.lastHandled)
+        memory.lastHandled = std::min(*memory.lastHandled, *m_unseenTickFrom);
+    m_unseenTickFrom = m_unseen ? m_alarms.lastHandled : std::nullopt;
     const QString shownWeekday = lbl_youbi.text();
-    const schedule::Tick tick =
-        schedule::computeTick({now.date, now.time, now.epochSecond}, m_alarms, *m_tickSettings,
-                              {shp_long.width(), shownWeekday}, SourceZone(clock));
+    const schedule::Tick tick = schedule::computeTick({now.date, now.time, now.epochSecond}, memory, stored,
+                                                      {shp_long.width(), shownWeekday}, SourceZone(clock));
     m_alarms = tick.memory;
 
     // What the tick leaves empty stays as it is: a setting that does not read undoes its step only.
@@ -448,6 +517,8 @@ void frm_Clock::tmr_tokei_Timer()
     // and cached: the font files' pages read for them need not stay in the program's memory.
     if (m_ticksHandled < 3 && ++m_ticksHandled == 3)
         ui::releaseFontFilePages();
+    if (m_unseen)
+        sleepUntilDue();
 }
 
 void frm_Clock::raiseAlarms(std::span<const schedule::Raise> raises)

@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
+#include <QWindow>
 #include <QtGlobal>
 
 #include <functional>
@@ -55,6 +57,8 @@ public:
 
     // The one-second tick.
     void tmr_tokei_Timer();
+    // This program stored the schedules: a clock nobody sees sleeps until their next alarm.
+    void schedulesStored();
     void setVisible(bool visible) override;
     void menu_propaty_Click(int index);
     void menu_version_Click(int index);
@@ -67,6 +71,8 @@ protected:
     void Form_Activate() override;
     void Form_MouseUp(int button, int shift, float x, float y) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The window system's word on whether the window is seen (its window's expose events).
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     // The date, time and weekday as shown, for a reader that asks.
     QString accessibleSummary() const override;
@@ -84,6 +90,11 @@ private:
     // Tells the alarm window (loading it) of each alarm, beeps once for each one rung and shows
     // the window.
     void raiseAlarms(std::span<const schedule::Raise> raises);
+    // The stored texts the tick reads, read again when the store's revision changed.
+    const schedule::TickSettings &tickSettings();
+    // Seen again: a tick at once, then every second. Unseen: the timer sleeps until the next alarm.
+    void followExposure();
+    void sleepUntilDue();
 
     schedule::AlarmMemory m_alarms;  // the last second handled and the alarms' instants handled
     int m_ticksHandled = 0;          // counted up to 3
@@ -92,4 +103,7 @@ private:
     // The stored texts the tick reads, as read at the store's revision m_tickSettingsRevision.
     std::optional<schedule::TickSettings> m_tickSettings;
     quint64 m_tickSettingsRevision = 0;
+    QPointer<QWindow> m_watchedWindow;      // whose expose events tell whether the window is seen
+    bool m_unseen = false;                  // the window system said the window is not exposed
+    std::optional<qint64> m_unseenTickFrom; // the second handled before the last tick, when it ran unseen
 };

@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -58,6 +59,16 @@ PreciseSecondTimer::~PreciseSecondTimer()
 void PreciseSecondTimer::start()
 {
     m_active = true;
+    m_wakeSecond.reset();
+    if (m_notifier)
+        m_notifier->setEnabled(true);
+    arm(m_now());
+}
+
+void PreciseSecondTimer::sleepUntil(qint64 epochSecond)
+{
+    m_active = true;
+    m_wakeSecond = epochSecond;
     if (m_notifier)
         m_notifier->setEnabled(true);
     arm(m_now());
@@ -66,6 +77,7 @@ void PreciseSecondTimer::start()
 void PreciseSecondTimer::stop()
 {
     m_active = false;
+    m_wakeSecond.reset();
 #ifdef Q_OS_LINUX
     if (m_fd >= 0) {
         const itimerspec disarmed{};
@@ -84,23 +96,29 @@ void PreciseSecondTimer::arm(timespec now)
         for (int attempt = 0; attempt < 3; ++attempt) {
             m_armedSecond = now.tv_sec;
             itimerspec due{};
-            due.it_value.tv_sec = now.tv_sec + 1;
+            // Asleep, on the due second itself: the same margin as every second's wake.
+            due.it_value.tv_sec = time_t(m_wakeSecond.value_or(now.tv_sec + 1));
             due.it_value.tv_nsec = kMarginNs;
             if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &due, nullptr) != 0)
                 break;
             // A clock set back between the reading and the arming is not reported as a cancel; the
-            // timer would wait as long as the clock went back. Aim again from the new time.
+            // timer would wait as long as the clock went back. Aim again from the new time; a sleep
+            // gives way to the next boundary, where its owner plans again.
             const timespec after = m_now();
             if (after.tv_sec >= now.tv_sec || attempt == 2)
                 return;
+            m_wakeSecond.reset();
             now = after;
         }
         useQtTimer(); // the kernel refused the timer
     }
 #endif
     m_armedSecond = now.tv_sec;
-    const long nsToGo = 1'000'000'000L - now.tv_nsec + kMarginNs;
-    m_fallback->start(int((nsToGo + 999'999) / 1'000'000)); // whole ms, rounded up
+    const qint64 target = m_wakeSecond.value_or(now.tv_sec + 1);
+    const qint64 nsToGo = (target - now.tv_sec) * 1'000'000'000LL - now.tv_nsec + kMarginNs;
+    // Whole ms, rounded up; a longer sleep wakes early once an hour and is armed again.
+    constexpr qint64 kLongestWaitMs = 3'600'000;
+    m_fallback->start(int(std::clamp<qint64>((nsToGo + 999'999) / 1'000'000, 0, kLongestWaitMs)));
 }
 
 void PreciseSecondTimer::onReadable()
@@ -111,8 +129,12 @@ void PreciseSecondTimer::onReadable()
     quint64 expirations = 0;
     if (::read(m_fd, &expirations, sizeof expirations) < 0) {
         if (errno == ECANCELED) {
-            // The clock was set: aim at the next boundary of the new time.
-            arm(m_now());
+            // The clock was set: aim at the next boundary of the new time. A sleep keeps its second,
+            // an instant, unless the clock went back: its owner plans again from the new time then.
+            const timespec now = m_now();
+            if (now.tv_sec < m_armedSecond)
+                m_wakeSecond.reset();
+            arm(now);
         } else if (errno != EAGAIN && errno != EINTR) {
             useQtTimer();
             arm(m_now());
@@ -128,10 +150,13 @@ void PreciseSecondTimer::onWake()
     if (!m_active)
         return;
     const timespec now = m_now();
-    // Still in the second the timer was armed in (an early wake), or a timeout handler is still running
-    // in a nested event loop: aim at the next boundary without a timeout, so no second shows twice and
-    // handlers never overlap.
-    const bool emitNow = now.tv_sec != m_armedSecond && !m_emitting;
+    // Still in the second the timer was armed in, or asleep before its second (an early wake), or a
+    // timeout handler is still running in a nested event loop: aim again without a timeout, so no
+    // second shows twice and handlers never overlap.
+    const bool due = m_wakeSecond ? now.tv_sec >= *m_wakeSecond : now.tv_sec != m_armedSecond;
+    if (due)
+        m_wakeSecond.reset(); // one timeout for a sleep, then every second
+    const bool emitNow = due && !m_emitting;
     arm(now);
     if (!emitNow)
         return;

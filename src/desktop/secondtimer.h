@@ -2,10 +2,12 @@
 #pragma once
 
 #include <QObject>
+#include <QtGlobal>
 
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 class QTimer;
@@ -21,6 +23,10 @@ public:
     virtual void start() = 0;
     virtual void stop() = 0;
     virtual bool isActive() const = 0;
+    // Starts the timer asleep: the one timeout comes just after the second `epochSecond` begins (at
+    // once when it has begun), or at the next boundary when the clock is set back meanwhile; every
+    // second again after it.
+    virtual void sleepUntil(qint64 epochSecond) = 0;
 
 signals:
     // Once per wall-clock second, just after it began; never twice for one second. A second in which
@@ -53,6 +59,7 @@ public:
     void start() override;
     void stop() override;
     bool isActive() const override { return m_active; }
+    void sleepUntil(qint64 epochSecond) override;
 
     Backend backend() const { return m_fd >= 0 ? Backend::TimerFd : Backend::QtTimer; }
 
@@ -70,7 +77,8 @@ private:
     WallClock m_now;
     bool m_active = false;
     bool m_emitting = false;
-    time_t m_armedSecond = 0; // the second of the reading the timer was last armed from
+    time_t m_armedSecond = 0;           // the second of the reading the timer was last armed from
+    std::optional<qint64> m_wakeSecond; // asleep until this second
     int m_fd = -1;
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_fallback = nullptr;

@@ -366,8 +366,10 @@ void frm_propaty::Command1_Click()
     store(std::move(values), [] {
         ui::unload<frm_propaty>();
         // The clock's activation applies what was stored; a clock the user closed stays closed.
-        if (frm_Clock *clock = ui::loaded<frm_Clock>())
+        if (frm_Clock *clock = ui::loaded<frm_Clock>()) {
+            clock->schedulesStored();
             ui::Program::current().giveFocus(*clock);
+        }
     });
 }
 

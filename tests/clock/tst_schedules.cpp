@@ -3,9 +3,11 @@
 #include "clock/frm_clock.h"
 #include "clock/frm_stime.h"
 #include "fakes/accessibleevents.h"
+#include "fakes/fakeclock.h"
 #include "fakes/testenvironment.h"
 #include "settings/defaults.h"
 #include "settings/keys.h"
+#include "settings/settingsstore.h"
 
 #include <QAccessible>
 #include <QPointer>
@@ -34,6 +36,22 @@ struct Fixture {
         env.clock().fireTimers();
     }
     void put(QStringView key, const QString &value) { env.put(kStartUp, key, value); }
+    fakes::FakeSecondTimer &timer() { return static_cast<fakes::FakeSecondTimer &>(*clock.tmr_tokei); }
+    // The clock on the screen, then on it no more (iconified, unmapped).
+    bool showThenHide()
+    {
+        ui::show<frm_Clock>();
+        if (!QTest::qWaitForWindowExposed(&clock))
+            return false;
+        fakes::setExposed(clock, false);
+        return true;
+    }
+    // The epoch second of today's h:m:s on the fake clock.
+    qint64 epochAt(int h, int m, int s)
+    {
+        const ui::LocalTime now = env.clock().now();
+        return now.epochSecond - now.time + h * 3600 + m * 60 + s;
+    }
     QString message() { return ui::loaded<frm_stime>() ? ui::loaded<frm_stime>()->lbl_1.text() : QString(); }
 };
 
@@ -56,6 +74,102 @@ schedule::Raise rung(schedule::Alarm alarm, int minutes = 0)
 class SchedulesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Nobody sees the seconds: the timer sleeps until the next alarm or warning, a minute at most.
+    void anUnseenClockSleepsUntilItsNextAlarm_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("wakesIn");
+        QTest::newRow("nothing in use: a minute") << QStringList{"use1=0", "use2=0"} << 9 * 3600 << 60;
+        QTest::newRow("warning 1 in 40 s") << QStringList{} << 12 * 3600 + 41 * 60 + 20 << 40;
+        QTest::newRow("schedule 1 in 30 s, no warning")
+            << QStringList{"警告1=0"} << 12 * 3600 + 44 * 60 + 30 << 30;
+        QTest::newRow("warning 2 in 90 s: a minute") << QStringList{} << 16 * 3600 + 15 * 60 + 30 << 60;
+        QTest::newRow("tomorrow's warning 1 in 20 s") << QStringList{"S1h=0", "S1m=03"} << 86400 - 20 << 20;
+    }
+    void anUnseenClockSleepsUntilItsNextAlarm()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(int, at);
+        QFETCH(int, wakesIn);
+        Fixture f;
+        for (const QString &kv : stored)
+            f.put(kv.section(u'=', 0, 0), kv.section(u'=', 1));
+        f.env.clock().set(kDay, at);
+        f.env.clock().fireTimers();
+        QVERIFY(f.showThenHide());
+        QCOMPARE(f.timer().wakeSecond(), f.env.clock().now().epochSecond + wakesIn);
+    }
+
+    // Hidden, the clock ticks only at the alarm's second, rings it then, and sleeps again.
+    void anAlarmDueWhileUnseenRingsInItsSecond()
+    {
+        Fixture f;
+        QList<int> beepedAt;
+        f.env.fakes().beeper().onBeep = [&] { beepedAt << f.env.clock().now().time; };
+        f.at(12, 44, 50);
+        QVERIFY(f.showThenHide());
+        f.env.clock().tick(9);
+        QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:00:10")); // no tick since it was hidden
+        QVERIFY(beepedAt.isEmpty());
+        f.env.clock().tick();
+        QCOMPARE(beepedAt, QList<int>{12 * 3600 + 45 * 60});
+        QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:00:00"));
+        QVERIFY(ui::loaded<frm_stime>() && ui::loaded<frm_stime>()->isVisible());
+        QCOMPARE(f.timer().wakeSecond(), f.epochAt(12, 46, 0));
+    }
+
+    // Unseen, a tick reads what the store saw at the wake before: an alarm that another program set
+    // to fall due before the next wake rings at the wake after it, caught up, not never.
+    void anAlarmSetElsewhereWhileUnseenRingsCaughtUp()
+    {
+        Fixture f;
+        QList<int> beepedAt;
+        f.env.fakes().beeper().onBeep = [&] { beepedAt << f.env.clock().now().time; };
+        f.at(12, 0, 0);
+        QVERIFY(f.showThenHide());
+        fakes::TestEnvironment::waitForStore();
+        QVERIFY(settings::Store::atPath(f.env.storePath()).write(kStartUp, kMinute1, QStringLiteral("01")));
+        // 12:01:00, the minute's wake, reads what the store saw before the edit, unless the look
+        // it asks for beats its read (the store's thread may); the wake after reads the edit.
+        f.env.clock().tick(60);
+        fakes::TestEnvironment::waitForStore();
+        f.env.clock().tick(60);
+        QCOMPARE(beepedAt.size(), 1);
+        QVERIFY2(beepedAt[0] == 12 * 3600 + 60 || beepedAt[0] == 12 * 3600 + 2 * 60,
+                 qPrintable(QString::number(beepedAt[0])));
+        QCOMPARE(ui::form<frm_stime>().lbl_2.text(), QStringLiteral("ｽｹｼﾞｭｰﾙ 1"));
+    }
+
+    // A clock set back while nobody sees it gives a tick at once, which plans from the new time.
+    void anUnseenClockSetBackPlansAgain()
+    {
+        Fixture f;
+        f.at(12, 44, 50);
+        QVERIFY(f.showThenHide());
+        QCOMPARE(f.timer().wakeSecond(), f.epochAt(12, 45, 0));
+        f.env.clock().setTime(12, 40, 0);
+        f.env.clock().fireTimers();
+        QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:05:00"));
+        QCOMPARE(f.timer().wakeSecond(), f.epochAt(12, 41, 0));
+    }
+
+    // Seen again, the window shows this second's texts at once, then ticks every second.
+    void aClockSeenAgainTicksAtOnceThenEverySecond()
+    {
+        Fixture f;
+        f.at(9, 0, 0);
+        QVERIFY(f.showThenHide());
+        f.env.clock().advance(25);
+        f.env.clock().fireTimers();
+        QCOMPARE(f.clock.lbl_hour.text(), QStringLiteral("09:00:00 (AM)"));
+        fakes::setExposed(f.clock, true);
+        QCOMPARE(f.clock.lbl_hour.text(), QStringLiteral("09:00:25 (AM)"));
+        QCOMPARE(f.timer().wakeSecond(), std::nullopt);
+        f.env.clock().tick();
+        QCOMPARE(f.clock.lbl_hour.text(), QStringLiteral("09:00:26 (AM)"));
+    }
+
     void theAlarmComesInTheVerySecondOfTheSchedule()
     {
         Fixture f; // nothing stored: schedule 1 at 12:45, schedule 2 at 16:20, both in use

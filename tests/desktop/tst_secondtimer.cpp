@@ -76,6 +76,8 @@ private slots:
     void noTimeoutInsideARunningHandler();
     void stopStopsAndStartResumes_data();
     void stopStopsAndStartResumes();
+    void sleepsUntilTheSecondAskedFor_data();
+    void sleepsUntilTheSecondAskedFor();
     void systemClockFollowsTimeZoneBySecond();
 };
 
@@ -230,6 +232,38 @@ void TestSecondTimer::stopStopsAndStartResumes()
     QVERIFY(t.timer->isActive());
     t.clock.second = start + 3;
     QTRY_COMPARE_WITH_TIMEOUT(t.timeouts, (QList<time_t>{start + 1, start + 3}), 10'000);
+}
+
+void TestSecondTimer::sleepsUntilTheSecondAskedFor_data()
+{
+    backendRows();
+}
+
+// Asleep, the timer gives no timeout for the seconds before the one asked for, one once it has come
+// (late too), then one every second; start() ends a sleep.
+void TestSecondTimer::sleepsUntilTheSecondAskedFor()
+{
+    QFETCH(PreciseSecondTimer::Backend, backend);
+    FakeTimer t(backend);
+    const time_t start = t.clock.second;
+    t.timer->sleepUntil(start + 2);
+    QVERIFY(t.timer->isActive());
+    t.clock.second = start + 1;
+    QVERIFY(t.clock.wakes(5));
+    QCOMPARE(t.timeouts, QList<time_t>{});
+
+    t.clock.second = start + 4;
+    QVERIFY(t.clock.wakes(5));
+    QCOMPARE(t.timeouts, QList<time_t>{start + 4});
+    t.clock.second = start + 5;
+    QVERIFY(t.clock.wakes(5));
+    QCOMPARE(t.timeouts, (QList<time_t>{start + 4, start + 5}));
+
+    t.timer->sleepUntil(start + 100);
+    t.timer->start();
+    t.clock.second = start + 6;
+    QVERIFY(t.clock.wakes(5));
+    QCOMPARE(t.timeouts, (QList<time_t>{start + 4, start + 5, start + 6}));
 }
 
 // The clock looks at the time zone once a second: a change shows from the next second at the latest.

@@ -6,6 +6,7 @@
 #include "common/readings.h"
 #include "desktop/platform.h"
 #include "dialogtesting.h"
+#include "fakes/fakeclock.h"
 #include "fakes/syscallfaults.h"
 #include "fakes/testenvironment.h"
 #include "settings/defaults.h"
@@ -300,6 +301,28 @@ private Q_SLOTS:
         d.Command1.click();
         fakes::TestEnvironment::waitForStore();
         QCOMPARE(env.get(kStartUp, kTitle1), QStringLiteral("ab\ncd"));
+    }
+
+    // The clock minimised while プロパティ is open sleeps until the schedule OK stored, not the old one.
+    void okWakesAnUnseenClockForTheScheduleItStored()
+    {
+        fakes::TestEnvironment env;
+        env.clock().setTime(8, 59, 30);
+        frm_Clock &clock = ui::form<frm_Clock>();
+        ui::show<frm_Clock>();
+        QVERIFY(QTest::qWaitForWindowExposed(&clock));
+        frm_propaty &d = openDialog();
+        clock.showMinimized();
+        fakes::TestEnvironment::processEvents(); // the platform's own events of it first
+        fakes::setExposed(clock, false);
+        const auto &timer = static_cast<const fakes::FakeSecondTimer &>(*clock.tmr_tokei);
+        const qint64 now = env.clock().now().epochSecond;
+        QCOMPARE(timer.wakeSecond(), now + 60); // nothing before 12:42
+        typeInto(d.cbo_sc1h, QStringLiteral("9"));
+        typeInto(d.cbo_sc1m, QStringLiteral("00"));
+        d.Command1.click();
+        fakes::TestEnvironment::waitForStore();
+        QCOMPARE(timer.wakeSecond(), now + 30);
     }
 
     void typedTimesAreStoredAsTyped_data()

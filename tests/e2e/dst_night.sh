@@ -14,24 +14,6 @@ schedules() {
     printf '[Start_up]\nS1h=%s\nS1m=%s\nS2h=%s\nS2m=%s\n警告1=0\n警告2=0\n' "$@" >"$ini.new"
     mv "$ini.new" "$ini"
 }
-faked_s() { echo $(($(e2e_real_s) + e2e_offset)); }
-epoch_of() { TZ=$E2E_TZ date -d "$1" +%s; }
-
-# Waits for the alarm window (its id in $alarm); the faked time is read after each look, so a
-# window seen before $2 surely came before it.
-alarm_at() {
-    local due
-    due=$(epoch_of "$2")
-    alarm_seen() {
-        E2E_LAST=$(faked_time)
-        alarm=$(window_id アラーム)
-        [ -n "$alarm" ] || return 1
-        seen=$(faked_s)
-    }
-    wait_for "the alarm window of $1" alarm_seen
-    ((seen >= due)) || fail "the alarm window of $1 was up at $(faked_time), before $2"
-    echo "the alarm window of $1 came at $(TZ=$E2E_TZ date -d "@$seen" '+%T %Z')" >&2
-}
 dismiss() {
     "$SOMIRA_E2E_HELPER" close "$alarm"
     wait_window_gone "$alarm"

@@ -12,6 +12,8 @@
 #                                  (today, or any date and time GNU date reads, in zone $E2E_TZ)
 #   start_faked PROGRAM ARGS...    PROGRAM in the background on the faked clock; its pid in FAKED_PID
 #   faked_time                     that clock's time of day now, hh:mm:ss.mmm
+#   alarm_at WHAT WHEN             until the alarm window is up (its id in $alarm), failing when it
+#                                  came before WHEN (GNU date, zone $E2E_TZ)
 # Each gives up after $E2E_TIMEOUT seconds and fails the test, naming what it waited for; a probe may
 # set E2E_LAST to what it saw, which the failure then shows.
 set -euo pipefail
@@ -158,6 +160,24 @@ faked_time() {
     local now=$EPOCHREALTIME
     TZ=$E2E_TZ date -d "@$((${now%[.,]*} + e2e_offset)).${now#*[.,]}" +%T.%3N
 }
+faked_s() { echo $(($(e2e_real_s) + e2e_offset)); }
+epoch_of() { TZ=$E2E_TZ date -d "$1" +%s; }
+
+# The faked time is read after each look, so a window seen before WHEN surely came before it.
+alarm_at() {
+    local due
+    due=$(epoch_of "$2")
+    alarm_seen() {
+        E2E_LAST=$(faked_time)
+        alarm=$(window_id アラーム)
+        [ -n "$alarm" ] || return 1
+        seen=$(faked_s)
+    }
+    wait_for "the alarm window of $1" alarm_seen
+    ((seen >= due)) || fail "the alarm window of $1 was up at $(faked_time), before $2"
+    echo "the alarm window of $1 came at $(TZ=$E2E_TZ date -d "@$seen" '+%T %Z')" >&2
+}
+
 start_faked() {
     local lib
     lib=$(dpkg -L libfaketime | grep -m1 '/libfaketimeMT\.so\.1$') || fail "libfaketime is not installed"

@@ -1,12 +1,40 @@
 // The fake clock and its second timers.
 #include "fakes/fakeclock.h"
 
+#include <utility>
+
 namespace fakes {
 
-void FakeSecondTimer::fire()
+void FakeSecondTimer::start()
 {
-    if (m_active)
-        emit timeout();
+    m_active = true;
+    m_wakeSecond.reset();
+}
+
+void FakeSecondTimer::stop()
+{
+    m_active = false;
+    m_wakeSecond.reset();
+}
+
+void FakeSecondTimer::sleepUntil(qint64 epochSecond)
+{
+    m_active = true;
+    m_wakeSecond = epochSecond;
+}
+
+void FakeSecondTimer::fire(qint64 epochSecond)
+{
+    if (!m_active || (m_wakeSecond && epochSecond < *m_wakeSecond))
+        return;
+    m_wakeSecond.reset();
+    emit timeout();
+}
+
+void FakeSecondTimer::clockSet(bool back)
+{
+    if (back)
+        m_wakeSecond.reset();
 }
 
 ui::LocalTime FakeClock::now() const
@@ -19,8 +47,12 @@ ui::LocalTime FakeClock::now() const
 void FakeClock::set(QDate date, common::TimeOfDay time)
 {
     Q_ASSERT(date.isValid() && time >= 0 && time < common::kSecondsPerDay);
+    const qint64 before = now().epochSecond;
     m_date = date;
     m_time = time;
+    m_timers.removeAll(nullptr);
+    for (const QPointer<FakeSecondTimer> &timer : std::as_const(m_timers))
+        timer->clockSet(now().epochSecond < before);
 }
 
 void FakeClock::advance(qint64 seconds)
@@ -49,9 +81,10 @@ void FakeClock::fireTimers()
     m_timers.removeAll(nullptr);
     // A copy: a timeout handler may make or destroy timers.
     const QList<QPointer<FakeSecondTimer>> timers = m_timers;
+    const qint64 epochSecond = now().epochSecond;
     for (const QPointer<FakeSecondTimer> &timer : timers) {
         if (timer)
-            timer->fire();
+            timer->fire(epochSecond);
     }
 }
 

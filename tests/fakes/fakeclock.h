@@ -7,6 +7,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <optional>
+
 namespace fakes {
 
 // A second timer that fires only when its FakeClock says so.
@@ -15,15 +17,23 @@ class FakeSecondTimer final : public ui::SecondTimer {
 public:
     using ui::SecondTimer::SecondTimer;
 
-    void start() override { m_active = true; }
-    void stop() override { m_active = false; }
+    void start() override;
+    void stop() override;
     bool isActive() const override { return m_active; }
+    void sleepUntil(qint64 epochSecond) override;
 
-    // Emits timeout() when running.
-    void fire();
+    // The second it sleeps until; none while it fires every second.
+    std::optional<qint64> wakeSecond() const { return m_wakeSecond; }
+
+    // Emits timeout() when running and, asleep, once its second has come on the clock that reads
+    // `epochSecond`; the sleep ends then.
+    void fire(qint64 epochSecond);
+    // The clock was set: set back, a sleep ends and the next fire() times out.
+    void clockSet(bool back);
 
 private:
     bool m_active = false;
+    std::optional<qint64> m_wakeSecond;
 };
 
 // A local clock without daylight saving time, starting at 1997-02-05 09:00:00. Its epochSecond counts
@@ -33,6 +43,7 @@ public:
     ui::LocalTime now() const override;
     int utcOffset(qint64 /*epochSecond*/) const override { return 0; } // local time counts as UTC
 
+    // Sets the clock, as the system's is set: set back, sleeping timers wake at the next fire.
     void set(QDate date, common::TimeOfDay time);
     void set(QDate date, int hour, int minute, int second) { set(date, hour * 3600 + minute * 60 + second); }
     void setTime(common::TimeOfDay time) { set(m_date, time); } // same date
@@ -42,7 +53,8 @@ public:
 
     // `count` times: one second on, then every running timer fires.
     void tick(int count = 1);
-    // Every running timer fires once, the clock staying where it is (a late or repeated tick).
+    // Every running timer fires once (a sleeping one only once its second has come), the clock
+    // staying where it is (a late or repeated tick).
     void fireTimers();
 
     // Hands out FakeSecondTimers that this clock fires; they may outlive the clock.

@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <private/qwindow_p.h>
 
 namespace fakes {
 
@@ -26,6 +29,16 @@ TestEnvironment::TestEnvironment() : m_store(m_dir.filePath(QStringLiteral("Tavr
 }
 
 TestEnvironment::~TestEnvironment() = default;
+
+void setExposed(QWidget &window, bool exposed)
+{
+    // As Qt takes an expose from the window system: the window's state first, then the event. The
+    // offscreen platform's own expose events follow its window's visibility alone.
+    QWindow *handle = window.windowHandle();
+    QWindowPrivate::get(handle)->exposed = exposed;
+    QExposeEvent event(exposed ? QRegion(QRect(QPoint(), handle->size())) : QRegion());
+    QCoreApplication::sendEvent(handle, &event);
+}
 
 QString TestEnvironment::storePath() const
 {

@@ -7,7 +7,13 @@
 
 #include <QTemporaryDir>
 
+class QWidget;
+
 namespace fakes {
+
+// Tells the window that the screen shows nothing of it (iconified, unmapped), or shows it again,
+// as the window system's expose events do.
+void setExposed(QWidget &window, bool exposed);
 
 // Members are torn down in reverse: the program (and its windows) first, then the store.
 class TestEnvironment final {
