@@ -16,31 +16,31 @@
 int main(int argc, char *argv[])
 {
     // X first, where the windows' places are applied, else Wayland; a platform the user chose wins.
-    ui::choosePlatform();
-    ui::preferXImagesWithoutSharedMemory();
+    desktop::choosePlatform();
+    desktop::preferXImagesWithoutSharedMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("somira"));
     QApplication::setDesktopFileName(QStringLiteral("somira"));
     // A clock already running for this user is asked to come to the front, and this start ends
     // before it makes a window or reads a setting.
-    ui::SingleInstance instance;
+    desktop::SingleInstance instance;
     switch (instance.start()) {
-    case ui::SingleInstance::Start::First:
+    case desktop::SingleInstance::Start::First:
         break;
-    case ui::SingleInstance::Start::HandedOver:
+    case desktop::SingleInstance::Start::HandedOver:
         return 0;
-    case ui::SingleInstance::Start::NoAnswer:
+    case desktop::SingleInstance::Start::NoAnswer:
         return 1;
     }
     // Said once, so that nobody takes windows opening elsewhere than they were put for a fault.
-    if (!ui::runningPlatformPlacesWindows())
+    if (!desktop::runningPlatformPlacesWindows())
         qInfo("ソミラ: on Wayland the compositor places the windows; their stored places are not applied");
     QApplication::setQuitOnLastWindowClosed(false);
     // The ticking thread never waits on the settings file: the store's own thread looks at it.
     settings::defaultStore().lookInBackground();
     ui::installDesignFonts();
-    ui::installJapaneseTranslations(app);
-    ui::installQtServices();
+    desktop::installJapaneseTranslations(app);
+    desktop::installQtServices();
 
     int status = 0;
     {
@@ -49,12 +49,12 @@ int main(int argc, char *argv[])
             {[] { ui::show<frm_propaty>(); }, [] { ui::show<frm_ver>(); }, [] { ui::show<frm_from>(); }});
         QObject::connect(&program, &ui::Program::ended, &app, [] { QCoreApplication::exit(0); });
         // Loads the clock afresh when it was closed while other windows kept the program running.
-        QObject::connect(&instance, &ui::SingleInstance::raiseRequested, &program,
+        QObject::connect(&instance, &desktop::SingleInstance::raiseRequested, &program,
                          [&program] { program.runHandler([] { ui::show<frm_Clock>(); }); });
         ui::show<frm_Clock>();
         status = QApplication::exec();
     }
-    ui::setServices(nullptr);
+    desktop::setServices(nullptr);
     // A save asked for just before the end is done before the program goes.
     settings::setDefaultStore(nullptr);
     return status;

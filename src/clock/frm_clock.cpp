@@ -59,11 +59,11 @@ constexpr qint64 kUnseenWakeSeconds = 60;
 // The clock source's time zone, as the schedules reckon their instants in it.
 class SourceZone final : public schedule::Zone {
 public:
-    explicit SourceZone(const ui::ClockSource &source) : m_source(source) {}
+    explicit SourceZone(const desktop::ClockSource &source) : m_source(source) {}
     int offsetAt(qint64 epochSecond) const override { return m_source.utcOffset(epochSecond); }
 
 private:
-    const ui::ClockSource &m_source;
+    const desktop::ClockSource &m_source;
 };
 
 schedule::Box boxOf(const ui::Label &label)
@@ -103,7 +103,7 @@ void tellAboutTheSettingsFile(QWidget *clock)
 {
     for (const QString &text : settings::defaultStore().takeNotices()) {
         qWarning("ソミラ: %s", qUtf8Printable(text));
-        ui::services().messageBox->notice(clock, QStringLiteral("ソミラ"), text);
+        desktop::services().messageBox->notice(clock, QStringLiteral("ソミラ"), text);
     }
 }
 
@@ -178,8 +178,8 @@ frm_Clock::frm_Clock()
     connect(&menu_info, &QAction::triggered, this, handler([this] { menu_info_Click(3); }));
     connect(&menu_end, &QAction::triggered, this, handler([this] { menu_end_Click(4); }));
 
-    tmr_tokei = ui::services().secondTimers(this);
-    connect(tmr_tokei.get(), &ui::SecondTimer::timeout, this, handler([this] { tmr_tokei_Timer(); }));
+    tmr_tokei = desktop::services().secondTimers(this);
+    connect(tmr_tokei.get(), &desktop::SecondTimer::timeout, this, handler([this] { tmr_tokei_Timer(); }));
     tmr_tokei->start();
 }
 
@@ -243,7 +243,7 @@ void frm_Clock::sleepUntilDue()
 {
     // Nobody sees the seconds: wake on the second an alarm or warning falls due, as a visible tick
     // would, and at least once a minute for what the tick looks at.
-    const ui::ClockSource &clock = *ui::services().clock;
+    const desktop::ClockSource &clock = *desktop::services().clock;
     const qint64 from = m_alarms.lastHandled.value_or(clock.now().epochSecond);
     qint64 wake = from + kUnseenWakeSeconds;
     if (const auto due = schedule::nextDue(from, tickSettings(), SourceZone(clock)))
@@ -459,8 +459,8 @@ void frm_Clock::menu_end_Click(int /*index*/)
 void frm_Clock::tmr_tokei_Timer()
 {
     // One reading of the clock for the whole tick, so that every text shows the same second.
-    const ui::ClockSource &clock = *ui::services().clock;
-    const ui::LocalTime now = clock.now();
+    const desktop::ClockSource &clock = *desktop::services().clock;
+    const desktop::LocalTime now = clock.now();
     // The settings file is looked at once a tick, not once a setting, and its texts are read again
     // only when it changed. The store looks on a thread of its own, so that a slow disk never
     // holds a tick: a setting saved here shows at the next tick, one edited elsewhere a tick later.
@@ -516,7 +516,7 @@ void frm_Clock::tmr_tokei_Timer()
     // By the third tick (the first runs as the window appears) the first frames' glyphs are drawn
     // and cached: the font files' pages read for them need not stay in the program's memory.
     if (m_ticksHandled < 3 && ++m_ticksHandled == 3)
-        ui::releaseFontFilePages();
+        desktop::releaseFontFilePages();
     if (m_unseen)
         sleepUntilDue();
 }
@@ -547,7 +547,7 @@ void frm_Clock::raiseAlarms(std::span<const schedule::Raise> raises)
         alarm.tell(r);
         // A missed alarm is told, not rung: its time is long past.
         if (!r.missed)
-            ui::services().beeper->beep();
+            desktop::services().beeper->beep();
     }
     ui::show<frm_stime>();
     // Staying on top is not enough when the window manager keeps the focus in another program:

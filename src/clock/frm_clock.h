@@ -26,18 +26,18 @@ public:
     ~frm_Clock() override;
 
     // Controls, created in this order (later ones are drawn above earlier ones).
-    ui::Label lbl_day{this};                    // the date
-    ui::Label lbl_hour{this};                   // the time
-    ui::Label lbl_youbi{this};                  // the weekday
-    ui::Shape shp_long{this};                   // full gauge bar
-    ui::Shape shp_short{this};                  // growing gauge bar, above shp_long
-    ui::Label lbl_1{this};                      // schedule 1 title
-    ui::Label lbl_2{this};                      // schedule 1 countdown
-    ui::Label lbl_3{this};                      // schedule 2 title
-    ui::Label lbl_4{this};                      // schedule 2 countdown
-    ui::Label lbl_5{this};                      // never visible: warning time text of schedule 2
-    ui::Label lbl_6{this};                      // never visible: warning time text of schedule 1
-    std::unique_ptr<ui::SecondTimer> tmr_tokei; // fires just after every second boundary
+    ui::Label lbl_day{this};                         // the date
+    ui::Label lbl_hour{this};                        // the time
+    ui::Label lbl_youbi{this};                       // the weekday
+    ui::Shape shp_long{this};                        // full gauge bar
+    ui::Shape shp_short{this};                       // growing gauge bar, above shp_long
+    ui::Label lbl_1{this};                           // schedule 1 title
+    ui::Label lbl_2{this};                           // schedule 1 countdown
+    ui::Label lbl_3{this};                           // schedule 2 title
+    ui::Label lbl_4{this};                           // schedule 2 countdown
+    ui::Label lbl_5{this};                           // never visible: warning time text of schedule 2
+    ui::Label lbl_6{this};                           // never visible: warning time text of schedule 1
+    std::unique_ptr<desktop::SecondTimer> tmr_tokei; // fires just after every second boundary
 
     // The hidden menu whose items pop up on a right click; the shortcuts act while this window is
     // the active one.

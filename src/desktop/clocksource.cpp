@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-namespace ui {
+namespace desktop {
 
 LocalTime SystemClock::now() const
 {
@@ -37,4 +37,4 @@ int SystemClock::utcOffset(qint64 epochSecond) const
     return int(local.tm_gmtoff);
 }
 
-} // namespace ui
+} // namespace desktop

@@ -6,7 +6,7 @@
 #include <QDate>
 #include <QtGlobal>
 
-namespace ui {
+namespace desktop {
 
 // One reading of the local clock. All fields come from the same instant.
 struct LocalTime {
@@ -38,4 +38,4 @@ private:
     mutable qint64 m_zoneLookedAt = -1; // epoch second of the last look at the time zone
 };
 
-} // namespace ui
+} // namespace desktop

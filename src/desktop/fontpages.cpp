@@ -11,7 +11,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace ui {
+namespace desktop {
 
 namespace {
 
@@ -90,4 +90,4 @@ std::size_t releaseFontFilePages()
     return released;
 }
 
-} // namespace ui
+} // namespace desktop

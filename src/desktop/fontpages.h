@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-namespace ui {
+namespace desktop {
 
 // Gives back to the system the pages of the font files mapped into this process (FreeType reads
 // each font through a mapping of the whole file): once the glyphs of the first frames are in Qt's
@@ -14,4 +14,4 @@ namespace ui {
 // given back. Linux only; elsewhere it does nothing.
 std::size_t releaseFontFilePages();
 
-} // namespace ui
+} // namespace desktop

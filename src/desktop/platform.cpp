@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QtGlobal>
 
-namespace ui {
+namespace desktop {
 
 Session Session::fromEnvironment()
 {
@@ -46,4 +46,4 @@ void pretendPlatformPlacesWindows(std::optional<bool> answer)
     pretended = answer;
 }
 
-} // namespace ui
+} // namespace desktop

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace ui {
+namespace desktop {
 
 // The variables that decide it; empty when not set.
 struct Session {
@@ -34,4 +34,4 @@ bool placesWindows(QStringView platformName);
 bool runningPlatformPlacesWindows();
 void pretendPlatformPlacesWindows(std::optional<bool> answer);
 
-} // namespace ui
+} // namespace desktop

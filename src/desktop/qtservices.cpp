@@ -17,7 +17,7 @@
 
 #include <climits>
 
-namespace ui {
+namespace desktop {
 
 // ---- beep
 
@@ -266,4 +266,4 @@ void DialogMessageBox::notice(QWidget *parent, const QString &title, const QStri
     box->show();
 }
 
-} // namespace ui
+} // namespace desktop

@@ -5,7 +5,7 @@
 
 struct ca_context;
 
-namespace ui {
+namespace desktop {
 
 // The desktop's "bell" event sound through the sound service; the X bell when no sound service
 // answers. The sound context is made at the first beep and kept.
@@ -42,4 +42,4 @@ public:
     void notice(QWidget *parent, const QString &title, const QString &text) override;
 };
 
-} // namespace ui
+} // namespace desktop

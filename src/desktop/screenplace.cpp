@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace ui {
+namespace desktop {
 
 namespace {
 
@@ -60,4 +60,4 @@ QRect keptOnScreen(const QRect &outer, const QList<QRect> &areas)
     return placed;
 }
 
-} // namespace ui
+} // namespace desktop

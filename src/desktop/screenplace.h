@@ -4,7 +4,7 @@
 #include <QList>
 #include <QRect>
 
-namespace ui {
+namespace desktop {
 
 // `outer` (a window's frame rectangle) as it should be placed among the screens' available areas,
 // all in the same desktop pixels. A rectangle that lies whole inside one area is returned as it is.
@@ -13,4 +13,4 @@ namespace ui {
 // the title bar is within reach. With no areas it stays as it is.
 QRect keptOnScreen(const QRect &outer, const QList<QRect> &areas);
 
-} // namespace ui
+} // namespace desktop

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-namespace ui {
+namespace desktop {
 
 namespace {
 
@@ -194,4 +194,4 @@ void PreciseSecondTimer::closeTimerFd()
     m_fd = -1;
 }
 
-} // namespace ui
+} // namespace desktop

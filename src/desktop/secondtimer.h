@@ -12,7 +12,7 @@
 class QSocketNotifier;
 class QTimer;
 
-namespace ui {
+namespace desktop {
 
 class SecondTimer : public QObject {
     Q_OBJECT
@@ -84,4 +84,4 @@ private:
     QTimer *m_fallback = nullptr;
 };
 
-} // namespace ui
+} // namespace desktop

@@ -7,7 +7,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-namespace ui {
+namespace desktop {
 
 namespace {
 
@@ -23,7 +23,7 @@ Services &services()
 {
     Services *current = installed().get();
     if (!current)
-        qFatal("ui::services() used before installQtServices() or a test's fakes were installed");
+        qFatal("desktop::services() used before installQtServices() or a test's fakes were installed");
     return *current;
 }
 
@@ -71,4 +71,4 @@ bool installJapaneseTranslations(QCoreApplication &app)
     return true;
 }
 
-} // namespace ui
+} // namespace desktop

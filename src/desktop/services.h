@@ -13,7 +13,7 @@
 class QCoreApplication;
 class QWidget;
 
-namespace ui {
+namespace desktop {
 
 class Beeper {
 public:
@@ -82,4 +82,4 @@ void installQtServices();
 // Japanese. Safe to call again. False when the translation file is missing.
 bool installJapaneseTranslations(QCoreApplication &app);
 
-} // namespace ui
+} // namespace desktop

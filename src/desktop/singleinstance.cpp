@@ -21,7 +21,7 @@
 #include <cstring>
 #include <utility>
 
-namespace ui {
+namespace desktop {
 
 namespace {
 
@@ -383,4 +383,4 @@ void SingleInstance::closeClient(Client &client)
     client.deleteLater();
 }
 
-} // namespace ui
+} // namespace desktop

@@ -9,7 +9,7 @@
 
 class QSocketNotifier;
 
-namespace ui {
+namespace desktop {
 
 class SingleInstance final : public QObject {
     Q_OBJECT
@@ -73,4 +73,4 @@ private:
     int m_clients = 0;
 };
 
-} // namespace ui
+} // namespace desktop

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
-namespace ui {
+namespace desktop {
 
 void preferXImagesWithoutSharedMemory()
 {
@@ -13,4 +13,4 @@ void preferXImagesWithoutSharedMemory()
         qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
-} // namespace ui
+} // namespace desktop

@@ -1,7 +1,7 @@
 // How the windows' pixels travel to an X server.
 #pragma once
 
-namespace ui {
+namespace desktop {
 
 // Has Qt's X11 backend send each update's pixels with its drawing requests instead of through a
 // segment of memory shared with the X server. With a shared segment Qt waits for the server's
@@ -11,4 +11,4 @@ namespace ui {
 // it once, when it connects to the display; other platforms ignore it.
 void preferXImagesWithoutSharedMemory();
 
-} // namespace ui
+} // namespace desktop

@@ -201,7 +201,7 @@ void frm_ctrl::Command2_Click()
 void frm_ctrl::Command3_Click()
 {
     const common::ColourValue initial = m_pickerColour.value_or(Text12.backColor());
-    const std::optional<common::ColourValue> chosen = ui::services().colourPicker->pick(this, initial);
+    const std::optional<common::ColourValue> chosen = desktop::services().colourPicker->pick(this, initial);
     if (!chosen)
         return; // cancelled: nothing changes
     m_pickerColour = *chosen;
@@ -210,8 +210,8 @@ void frm_ctrl::Command3_Click()
 
 void frm_ctrl::Command4_Click()
 {
-    if (!ui::services().messageBox->askYesNo(this, QStringLiteral("処理の確認"),
-                                             QStringLiteral("標準値に戻しますか？")))
+    if (!desktop::services().messageBox->askYesNo(this, QStringLiteral("処理の確認"),
+                                                  QStringLiteral("標準値に戻しますか？")))
         return;
     // Into the controls only; OK stores them.
     Text3.setText(defaults::kDateLeft.toString());

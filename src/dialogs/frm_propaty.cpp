@@ -42,7 +42,7 @@ struct FontKeys {
 };
 
 // A font choice as the values of one save: face, size and style are stored whole or not at all.
-std::vector<settings::Change> fontValues(const FontKeys &keys, const ui::FontChoice &choice,
+std::vector<settings::Change> fontValues(const FontKeys &keys, const desktop::FontChoice &choice,
                                          const QString &sizeText)
 {
     return {
@@ -289,7 +289,7 @@ void frm_propaty::readSettings()
 
 void frm_propaty::tell(const QString &text)
 {
-    ui::services().messageBox->tell(this, kTitle, text);
+    desktop::services().messageBox->tell(this, kTitle, text);
 }
 
 void frm_propaty::store(std::vector<settings::Change> changes, std::function<void()> saved)
@@ -403,16 +403,16 @@ void frm_propaty::Command5_Click()
     };
     // Where the compositor places the windows (Wayland) the clock's place reads as nonsense: the
     // place stored for the X sessions is kept, and only the size is saved.
-    if (!ui::runningPlatformPlacesWindows())
+    if (!desktop::runningPlatformPlacesWindows())
         values.erase(values.begin() + 2, values.end());
     store(std::move(values));
 }
 
-std::optional<ui::FontChoice> frm_propaty::comm_font_Show()
+std::optional<desktop::FontChoice> frm_propaty::comm_font_Show()
 {
     if (m_save.busy())
         return std::nullopt; // a choice now could not be saved
-    std::optional<ui::FontChoice> choice = ui::services().fontPicker->pick(this, m_lastFont);
+    std::optional<desktop::FontChoice> choice = desktop::services().fontPicker->pick(this, m_lastFont);
     if (choice)
         m_lastFont = choice;
     return choice;

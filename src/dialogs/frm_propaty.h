@@ -94,7 +94,7 @@ protected:
 private:
     // The font picker shared by the three font buttons; nullopt when it was cancelled. It opens
     // with what it returned last since this dialog was loaded.
-    std::optional<ui::FontChoice> comm_font_Show();
+    std::optional<desktop::FontChoice> comm_font_Show();
     // Writes the values in one save, all or none, while the dialog waits and the clock ticks on;
     // `saved` runs once they are stored. A save that fails is told to the user.
     void store(std::vector<settings::Change> changes, std::function<void()> saved = {});
@@ -102,6 +102,6 @@ private:
     bool schedulesReadAsTimes();
     void tell(const QString &text);
 
-    std::optional<ui::FontChoice> m_lastFont;
+    std::optional<desktop::FontChoice> m_lastFont;
     dialogs::PendingSave m_save{*this};
 };

@@ -40,8 +40,8 @@ void PendingSave::start(std::vector<settings::Change> changes, QString failed, s
             m_busy = false;
             ui::Program::current().runHandler([&] {
                 if (!result)
-                    ui::services().messageBox->tell(&m_dialog, m_dialog.windowTitle(),
-                                                    failed + u'\n' + result.error);
+                    desktop::services().messageBox->tell(&m_dialog, m_dialog.windowTitle(),
+                                                         failed + u'\n' + result.error);
                 else if (saved)
                     saved();
             });

@@ -127,7 +127,7 @@ void Form::keepOnScreen()
     // The window may be larger than the size asked for: it grew to hold what it lays out.
     const QRect outer(frameGeometry().topLeft(), outerSize().expandedTo(size() + frameExtra()));
     m_frameAtPlaceCheck = outer.size() - size();
-    const QRect placed = keptOnScreen(outer, areas);
+    const QRect placed = desktop::keptOnScreen(outer, areas);
     if (placed.topLeft() != outer.topLeft())
         moveTo(placed.topLeft());
 }

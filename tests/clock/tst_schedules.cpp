@@ -49,7 +49,7 @@ struct Fixture {
     // The epoch second of today's h:m:s on the fake clock.
     qint64 epochAt(int h, int m, int s)
     {
-        const ui::LocalTime now = env.clock().now();
+        const desktop::LocalTime now = env.clock().now();
         return now.epochSecond - now.time + h * 3600 + m * 60 + s;
     }
     QString message() { return ui::loaded<frm_stime>() ? ui::loaded<frm_stime>()->lbl_1.text() : QString(); }

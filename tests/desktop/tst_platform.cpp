@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-using ui::Session;
+using desktop::Session;
 
 class TestPlatform : public QObject {
     Q_OBJECT
@@ -43,7 +43,8 @@ void TestPlatform::platformListFollowsTheSession()
     QFETCH(QByteArray, display);
     QFETCH(QByteArray, waylandDisplay);
     QFETCH(QByteArray, expected);
-    const std::optional<QByteArray> list = ui::platformList(Session{qtPlatform, display, waylandDisplay});
+    const std::optional<QByteArray> list =
+        desktop::platformList(Session{qtPlatform, display, waylandDisplay});
     QCOMPARE(list.value_or(QByteArray()), expected);
 }
 
@@ -53,17 +54,17 @@ void TestPlatform::choosingSetsTheEnvironmentForQt()
     qunsetenv("QT_QPA_PLATFORM");
     qunsetenv("DISPLAY");
     qputenv("WAYLAND_DISPLAY", "wayland-1");
-    ui::choosePlatform();
+    desktop::choosePlatform();
     QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("wayland;xcb"));
 
     // An empty QT_QPA_PLATFORM is no choice (Qt ignores it too).
     qputenv("QT_QPA_PLATFORM", "");
     qputenv("DISPLAY", ":3");
-    ui::choosePlatform();
+    desktop::choosePlatform();
     QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("xcb;wayland"));
 
     qputenv("QT_QPA_PLATFORM", "minimal");
-    ui::choosePlatform();
+    desktop::choosePlatform();
     QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("minimal"));
 }
 
@@ -81,7 +82,7 @@ void TestPlatform::onlyWaylandKeepsTheProgramFromPlacingWindows()
 {
     QFETCH(QString, platform);
     QFETCH(bool, places);
-    QCOMPARE(ui::placesWindows(platform), places);
+    QCOMPARE(desktop::placesWindows(platform), places);
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

@@ -19,7 +19,7 @@
 
 #include <functional>
 
-Q_DECLARE_METATYPE(ui::FontChoice)
+Q_DECLARE_METATYPE(desktop::FontChoice)
 
 namespace {
 
@@ -85,8 +85,8 @@ private slots:
 
 void TestQtServices::initTestCase()
 {
-    QVERIFY(ui::installJapaneseTranslations(*qApp));
-    QVERIFY(ui::installJapaneseTranslations(*qApp)); // again: no second translator
+    QVERIFY(desktop::installJapaneseTranslations(*qApp));
+    QVERIFY(desktop::installJapaneseTranslations(*qApp)); // again: no second translator
 }
 
 void TestQtServices::askYesNoIsAQuestionWithNoAsDefault_data()
@@ -119,7 +119,7 @@ void TestQtServices::askYesNoIsAQuestionWithNoAsDefault()
         else
             box->button(QMessageBox::Yes)->click();
     });
-    ui::DialogMessageBox messageBox;
+    desktop::DialogMessageBox messageBox;
     QCOMPARE(
         messageBox.askYesNo(nullptr, QStringLiteral("処理の確認"), QStringLiteral("標準値に戻しますか？")),
         expected);
@@ -137,24 +137,25 @@ void TestQtServices::tellIsAWarningWithOneOkButton()
         checked = true;
         box->button(QMessageBox::Ok)->click();
     });
-    ui::DialogMessageBox messageBox;
+    desktop::DialogMessageBox messageBox;
     messageBox.tell(nullptr, QStringLiteral("ソミラ"), QStringLiteral("設定を保存できません。"));
     QVERIFY(checked);
 }
 
 void TestQtServices::fontPickerGivesBackItsPreset_data()
 {
-    QTest::addColumn<ui::FontChoice>("preset");
-    QTest::newRow("IPA gothic 10.5") << ui::FontChoice{QStringLiteral("IPAGothic"), 10.5f, false, false};
+    QTest::addColumn<desktop::FontChoice>("preset");
+    QTest::newRow("IPA gothic 10.5") << desktop::FontChoice{QStringLiteral("IPAGothic"), 10.5f, false, false};
     QTest::newRow("DejaVu Sans 12 bold italic")
-        << ui::FontChoice{QStringLiteral("DejaVu Sans"), 12, true, true};
-    QTest::newRow("DejaVu Serif 9 bold") << ui::FontChoice{QStringLiteral("DejaVu Serif"), 9, true, false};
+        << desktop::FontChoice{QStringLiteral("DejaVu Sans"), 12, true, true};
+    QTest::newRow("DejaVu Serif 9 bold")
+        << desktop::FontChoice{QStringLiteral("DejaVu Serif"), 9, true, false};
 }
 
 // OK at once gives back exactly what the picker was opened with; it shows no effects to choose.
 void TestQtServices::fontPickerGivesBackItsPreset()
 {
-    QFETCH(ui::FontChoice, preset);
+    QFETCH(desktop::FontChoice, preset);
     if (!QFontDatabase::hasFamily(preset.face))
         QSKIP("font not installed");
     bool checked = false;
@@ -167,8 +168,8 @@ void TestQtServices::fontPickerGivesBackItsPreset()
         checked = true;
         dialog->accept();
     });
-    ui::DialogFontPicker picker;
-    const std::optional<ui::FontChoice> chosen = picker.pick(nullptr, preset);
+    desktop::DialogFontPicker picker;
+    const std::optional<desktop::FontChoice> chosen = picker.pick(nullptr, preset);
     QVERIFY(checked);
     QVERIFY(chosen);
     QCOMPARE(chosen->face, preset.face);
@@ -198,8 +199,9 @@ void TestQtServices::fontPickerKeepsATypedFraction()
         checked = true;
         dialog->accept();
     });
-    ui::DialogFontPicker picker;
-    const auto chosen = picker.pick(nullptr, ui::FontChoice{QStringLiteral("DejaVu Sans"), 12, false, false});
+    desktop::DialogFontPicker picker;
+    const auto chosen =
+        picker.pick(nullptr, desktop::FontChoice{QStringLiteral("DejaVu Sans"), 12, false, false});
     QVERIFY(checked);
     QVERIFY(chosen);
     QCOMPARE(chosen->face, QStringLiteral("DejaVu Serif"));
@@ -217,7 +219,7 @@ void TestQtServices::fontPickerCancelGivesNothing()
         checked = true;
         dialog->reject();
     });
-    ui::DialogFontPicker picker;
+    desktop::DialogFontPicker picker;
     QCOMPARE(picker.pick(nullptr, std::nullopt), std::nullopt);
     QVERIFY(checked);
 }
@@ -243,8 +245,8 @@ void TestQtServices::fontPickerShowsItsSampleAtFullHeight()
         height = sampleOf(dialog)->height();
         dialog->reject();
     });
-    ui::DialogFontPicker picker;
-    picker.pick(nullptr, ui::FontChoice{QStringLiteral("ＭＳ 明朝"), 12, false, false});
+    desktop::DialogFontPicker picker;
+    picker.pick(nullptr, desktop::FontChoice{QStringLiteral("ＭＳ 明朝"), 12, false, false});
     QCOMPARE(height, plainHeight);
 }
 
@@ -273,9 +275,9 @@ void TestQtServices::fontPickerOpensOnTheFaceThatDrawsAnAlias()
         checked = true;
         dialog->accept();
     });
-    ui::DialogFontPicker picker;
-    const auto chosen =
-        picker.pick(nullptr, preset ? std::optional(ui::FontChoice{alias, 12, false, false}) : std::nullopt);
+    desktop::DialogFontPicker picker;
+    const auto chosen = picker.pick(
+        nullptr, preset ? std::optional(desktop::FontChoice{alias, 12, false, false}) : std::nullopt);
     QVERIFY(checked);
     QVERIFY(chosen);
     QCOMPARE(chosen->face, drawnBy);
@@ -284,7 +286,7 @@ void TestQtServices::fontPickerOpensOnTheFaceThatDrawsAnAlias()
 
 void TestQtServices::colourPicker()
 {
-    ui::DialogColourPicker picker;
+    desktop::DialogColourPicker picker;
     const common::ColourValue blue = 16711680;
 
     whenOpen<QColorDialog>([&](QColorDialog *dialog) {
@@ -310,7 +312,7 @@ void TestQtServices::colourPicker()
 // second time, with the context made at the first beep.
 void TestQtServices::beepWithoutSoundServiceReturns()
 {
-    ui::CanberraBeeper beeper;
+    desktop::CanberraBeeper beeper;
     QElapsedTimer elapsed;
     elapsed.start();
     beeper.beep();

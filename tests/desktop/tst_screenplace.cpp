@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-using namespace ui;
+using namespace desktop;
 
 namespace {
 
@@ -61,7 +61,7 @@ void TestScreenPlace::keptOnScreen()
     QFETCH(QList<QRect>, areas);
     QFETCH(QRect, outer);
     QFETCH(QPoint, placed);
-    const QRect result = ui::keptOnScreen(outer, areas);
+    const QRect result = desktop::keptOnScreen(outer, areas);
     QCOMPARE(result.topLeft(), placed);
     QCOMPARE(result.size(), outer.size());
 }

@@ -11,7 +11,7 @@
 #include <ctime>
 #include <memory>
 
-using ui::PreciseSecondTimer;
+using desktop::PreciseSecondTimer;
 
 namespace {
 
@@ -59,7 +59,7 @@ struct FakeTimer {
     explicit FakeTimer(PreciseSecondTimer::Backend backend)
         : timer(std::make_unique<PreciseSecondTimer>(nullptr, backend, clock.reader()))
     {
-        QObject::connect(timer.get(), &ui::SecondTimer::timeout, timer.get(),
+        QObject::connect(timer.get(), &desktop::SecondTimer::timeout, timer.get(),
                          [this] { timeouts.append(clock.second); });
     }
 };
@@ -96,9 +96,9 @@ void TestSecondTimer::followsTheWallClockSeconds()
     struct Run {
         std::unique_ptr<PreciseSecondTimer> timer;
         QList<timespec> wakes;
-        QList<ui::LocalTime> readings;
+        QList<desktop::LocalTime> readings;
     };
-    const ui::SystemClock clock;
+    const desktop::SystemClock clock;
     Run runs[2];
     const PreciseSecondTimer::Backend backends[2] = {PreciseSecondTimer::Backend::TimerFd,
                                                      PreciseSecondTimer::Backend::QtTimer};
@@ -106,7 +106,7 @@ void TestSecondTimer::followsTheWallClockSeconds()
         Run &run = runs[k];
         run.timer = std::make_unique<PreciseSecondTimer>(nullptr, backends[k]);
         QCOMPARE(run.timer->backend(), backends[k]);
-        connect(run.timer.get(), &ui::SecondTimer::timeout, this, [&run, &clock] {
+        connect(run.timer.get(), &desktop::SecondTimer::timeout, this, [&run, &clock] {
             run.wakes.append(realNow());
             run.readings.append(clock.now());
         });
@@ -137,7 +137,7 @@ void TestSecondTimer::followsTheWallClockSeconds()
                 QCOMPARE(run.wakes[i].tv_sec, run.wakes[i - 1].tv_sec + 1); // none skipped, none repeated
 
             // The clock read in the handler is in that same second, as local date and time of day.
-            const ui::LocalTime &t = run.readings[i];
+            const desktop::LocalTime &t = run.readings[i];
             QCOMPARE(t.epochSecond, qint64(run.wakes[i].tv_sec));
             const QDateTime local = QDateTime::fromSecsSinceEpoch(t.epochSecond);
             QCOMPARE(t.date, local.date());
@@ -186,7 +186,7 @@ void TestSecondTimer::noTimeoutInsideARunningHandler()
     FakeTimer t(backend);
     const time_t start = t.clock.second;
     bool nestedWoke = false;
-    connect(t.timer.get(), &ui::SecondTimer::timeout, this, [&] {
+    connect(t.timer.get(), &desktop::SecondTimer::timeout, this, [&] {
         if (t.timeouts.size() != 1)
             return;
         t.clock.second = start + 2;
@@ -269,10 +269,10 @@ void TestSecondTimer::sleepsUntilTheSecondAskedFor()
 // The clock looks at the time zone once a second: a change shows from the next second at the latest.
 void TestSecondTimer::systemClockFollowsTimeZoneBySecond()
 {
-    ui::LocalTime utc, tokyo;
+    desktop::LocalTime utc, tokyo;
     {
         const fakes::EnvironmentGuard zone("TZ");
-        const ui::SystemClock clock;
+        const desktop::SystemClock clock;
         qputenv("TZ", "UTC0");
         utc = clock.now();
         qputenv("TZ", "JST-9");

@@ -31,7 +31,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-using ui::SingleInstance;
+using desktop::SingleInstance;
 
 namespace {
 

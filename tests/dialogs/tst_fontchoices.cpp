@@ -164,8 +164,8 @@ private Q_SLOTS:
     {
         fakes::TestEnvironment env;
         auto &picker = env.fakes().fontPicker();
-        const ui::FontChoice date{QStringLiteral("IPA明朝"), 10.5f, true, true};
-        const ui::FontChoice time{QStringLiteral("IPAゴシック"), 300, false, false};
+        const desktop::FontChoice date{QStringLiteral("IPA明朝"), 10.5f, true, true};
+        const desktop::FontChoice time{QStringLiteral("IPAゴシック"), 300, false, false};
         frm_propaty &d = openDialog();
         picker.willChoose(date);
         d.cmd_font.click();
@@ -183,7 +183,7 @@ private Q_SLOTS:
         openDialog().Command6.click();
         fakes::TestEnvironment::waitForStore();
 
-        const QList<std::optional<ui::FontChoice>> presets{std::nullopt, date, date, time, std::nullopt};
+        const QList<std::optional<desktop::FontChoice>> presets{std::nullopt, date, date, time, std::nullopt};
         QCOMPARE(picker.presets, presets);
     }
 

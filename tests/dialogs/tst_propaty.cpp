@@ -560,10 +560,10 @@ private Q_SLOTS:
         clock.setTop(2400);
         env.processEvents();
         frm_propaty &d = openDialog();
-        ui::pretendPlatformPlacesWindows(false);
+        desktop::pretendPlatformPlacesWindows(false);
         d.Command5.click();
         fakes::TestEnvironment::waitForStore();
-        ui::pretendPlatformPlacesWindows(std::nullopt);
+        desktop::pretendPlatformPlacesWindows(std::nullopt);
         QCOMPARE(env.get(kPlace, kWidth), QStringLiteral("3300"));
         QCOMPARE(env.get(kPlace, kHeight), QStringLiteral("3600"));
         QCOMPARE(env.get(kPlace, kLeft), QStringLiteral("1500"));

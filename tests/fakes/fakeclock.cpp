@@ -37,11 +37,11 @@ void FakeSecondTimer::clockSet(bool back)
         m_wakeSecond.reset();
 }
 
-ui::LocalTime FakeClock::now() const
+desktop::LocalTime FakeClock::now() const
 {
     // Days since 1970-01-01 (Julian day 2 440 588); cheap, as a tick reads the clock a dozen times.
     const qint64 midnight = (m_date.toJulianDay() - 2440588) * common::kSecondsPerDay;
-    return ui::LocalTime{m_date, m_time, midnight + m_time};
+    return desktop::LocalTime{m_date, m_time, midnight + m_time};
 }
 
 void FakeClock::set(QDate date, common::TimeOfDay time)
@@ -88,9 +88,9 @@ void FakeClock::fireTimers()
     }
 }
 
-ui::SecondTimerFactory FakeClock::timerFactory()
+desktop::SecondTimerFactory FakeClock::timerFactory()
 {
-    return [this](QObject *parent) -> std::unique_ptr<ui::SecondTimer> {
+    return [this](QObject *parent) -> std::unique_ptr<desktop::SecondTimer> {
         auto timer = std::make_unique<FakeSecondTimer>(parent);
         m_timers.append(timer.get());
         return timer;

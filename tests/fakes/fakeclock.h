@@ -12,10 +12,10 @@
 namespace fakes {
 
 // A second timer that fires only when its FakeClock says so.
-class FakeSecondTimer final : public ui::SecondTimer {
+class FakeSecondTimer final : public desktop::SecondTimer {
     Q_OBJECT
 public:
-    using ui::SecondTimer::SecondTimer;
+    using desktop::SecondTimer::SecondTimer;
 
     void start() override;
     void stop() override;
@@ -38,9 +38,9 @@ private:
 
 // A local clock without daylight saving time, starting at 1997-02-05 09:00:00. Its epochSecond counts
 // that local time as if it were UTC, so it moves with every advance and set.
-class FakeClock final : public ui::ClockSource {
+class FakeClock final : public desktop::ClockSource {
 public:
-    ui::LocalTime now() const override;
+    desktop::LocalTime now() const override;
     int utcOffset(qint64 /*epochSecond*/) const override { return 0; } // local time counts as UTC
 
     // Sets the clock, as the system's is set: set back, sleeping timers wake at the next fire.
@@ -58,7 +58,7 @@ public:
     void fireTimers();
 
     // Hands out FakeSecondTimers that this clock fires; they may outlive the clock.
-    ui::SecondTimerFactory timerFactory();
+    desktop::SecondTimerFactory timerFactory();
     int runningTimers() const;
 
 private:

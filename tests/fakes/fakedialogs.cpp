@@ -10,8 +10,8 @@ void FakeBeeper::beep()
         onBeep();
 }
 
-std::optional<ui::FontChoice> FakeFontPicker::pick(QWidget *parent,
-                                                   const std::optional<ui::FontChoice> &preset)
+std::optional<desktop::FontChoice> FakeFontPicker::pick(QWidget *parent,
+                                                        const std::optional<desktop::FontChoice> &preset)
 {
     presets.append(preset);
     lastParent = parent;

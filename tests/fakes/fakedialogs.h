@@ -9,7 +9,7 @@
 
 namespace fakes {
 
-class FakeBeeper final : public ui::Beeper {
+class FakeBeeper final : public desktop::Beeper {
 public:
     void beep() override;
 
@@ -18,19 +18,20 @@ public:
 };
 
 // Answers are taken in order; a pick with no answer left cancels.
-class FakeFontPicker final : public ui::FontPicker {
+class FakeFontPicker final : public desktop::FontPicker {
 public:
-    std::optional<ui::FontChoice> pick(QWidget *parent, const std::optional<ui::FontChoice> &preset) override;
+    std::optional<desktop::FontChoice> pick(QWidget *parent,
+                                            const std::optional<desktop::FontChoice> &preset) override;
 
-    void willChoose(const ui::FontChoice &choice) { answers.append(choice); }
+    void willChoose(const desktop::FontChoice &choice) { answers.append(choice); }
     void willCancel() { answers.append(std::nullopt); }
 
-    QList<std::optional<ui::FontChoice>> answers;
-    QList<std::optional<ui::FontChoice>> presets; // one per pick, in order
+    QList<std::optional<desktop::FontChoice>> answers;
+    QList<std::optional<desktop::FontChoice>> presets; // one per pick, in order
     QWidget *lastParent = nullptr;
 };
 
-class FakeColourPicker final : public ui::ColourPicker {
+class FakeColourPicker final : public desktop::ColourPicker {
 public:
     std::optional<common::ColourValue> pick(QWidget *parent, common::ColourValue initial) override;
 
@@ -43,7 +44,7 @@ public:
 };
 
 // Questions are answered in order; a question with no answer left gets No, the default button.
-class FakeMessageBox final : public ui::MessageBox {
+class FakeMessageBox final : public desktop::MessageBox {
 public:
     struct Call {
         enum Kind { Question, Warning, Notice } kind;

@@ -5,7 +5,7 @@ namespace fakes {
 
 FakeServicesScope::FakeServicesScope()
 {
-    auto set = std::make_unique<ui::Services>();
+    auto set = std::make_unique<desktop::Services>();
     auto clock = std::make_unique<FakeClock>();
     auto beeper = std::make_unique<FakeBeeper>();
     auto fontPicker = std::make_unique<FakeFontPicker>();
@@ -22,12 +22,12 @@ FakeServicesScope::FakeServicesScope()
     set->fontPicker = std::move(fontPicker);
     set->colourPicker = std::move(colourPicker);
     set->messageBox = std::move(messageBox);
-    m_previous = ui::setServices(std::move(set));
+    m_previous = desktop::setServices(std::move(set));
 }
 
 FakeServicesScope::~FakeServicesScope()
 {
-    ui::setServices(std::move(m_previous));
+    desktop::setServices(std::move(m_previous));
 }
 
 } // namespace fakes

@@ -26,7 +26,7 @@ private:
     FakeFontPicker *m_fontPicker;
     FakeColourPicker *m_colourPicker;
     FakeMessageBox *m_messageBox;
-    std::unique_ptr<ui::Services> m_previous;
+    std::unique_ptr<desktop::Services> m_previous;
 };
 
 } // namespace fakes

@@ -13,22 +13,22 @@ private slots:
 
 void TestFakes::clockAndTimers()
 {
-    QVERIFY(!ui::hasServices());
+    QVERIFY(!desktop::hasServices());
     {
         fakes::FakeServicesScope fx;
         fx.clock().set(QDate(2024, 12, 31), 23, 59, 59);
 
-        std::unique_ptr<ui::SecondTimer> running = ui::services().secondTimers(nullptr);
-        std::unique_ptr<ui::SecondTimer> stopped = ui::services().secondTimers(nullptr);
-        QSignalSpy runningSpy(running.get(), &ui::SecondTimer::timeout);
-        QSignalSpy stoppedSpy(stopped.get(), &ui::SecondTimer::timeout);
+        std::unique_ptr<desktop::SecondTimer> running = desktop::services().secondTimers(nullptr);
+        std::unique_ptr<desktop::SecondTimer> stopped = desktop::services().secondTimers(nullptr);
+        QSignalSpy runningSpy(running.get(), &desktop::SecondTimer::timeout);
+        QSignalSpy stoppedSpy(stopped.get(), &desktop::SecondTimer::timeout);
         running->start();
         QCOMPARE(fx.clock().runningTimers(), 1);
 
-        const ui::LocalTime before = ui::services().clock->now();
-        QList<ui::LocalTime> seen;
-        connect(running.get(), &ui::SecondTimer::timeout, this,
-                [&] { seen.append(ui::services().clock->now()); });
+        const desktop::LocalTime before = desktop::services().clock->now();
+        QList<desktop::LocalTime> seen;
+        connect(running.get(), &desktop::SecondTimer::timeout, this,
+                [&] { seen.append(desktop::services().clock->now()); });
         fx.clock().tick();
         QCOMPARE(runningSpy.count(), 1);
         QCOMPARE(stoppedSpy.count(), 0);
@@ -53,21 +53,22 @@ void TestFakes::clockAndTimers()
         QCOMPARE(fx.clock().runningTimers(), 0);
         QCOMPARE(fx.clock().now().time, 1);
     }
-    QVERIFY(!ui::hasServices()); // the scope put back what was there
+    QVERIFY(!desktop::hasServices()); // the scope put back what was there
 }
 
 void TestFakes::scriptedDialogsAndBeep()
 {
     fakes::FakeServicesScope fx;
-    ui::Services &s = ui::services();
+    desktop::Services &s = desktop::services();
 
-    const ui::FontChoice gothic{QStringLiteral("IPAGothic"), 10.5f, true, false};
+    const desktop::FontChoice gothic{QStringLiteral("IPAGothic"), 10.5f, true, false};
     fx.fontPicker().willChoose(gothic);
     fx.fontPicker().willCancel();
     QCOMPARE(s.fontPicker->pick(nullptr, std::nullopt), std::optional(gothic));
     QCOMPARE(s.fontPicker->pick(nullptr, gothic), std::nullopt);
     QCOMPARE(s.fontPicker->pick(nullptr, gothic), std::nullopt); // nothing scripted: cancel
-    QCOMPARE(fx.fontPicker().presets, (QList<std::optional<ui::FontChoice>>{std::nullopt, gothic, gothic}));
+    QCOMPARE(fx.fontPicker().presets,
+             (QList<std::optional<desktop::FontChoice>>{std::nullopt, gothic, gothic}));
 
     fx.colourPicker().willChoose(255);
     QCOMPARE(s.colourPicker->pick(nullptr, 16711680), std::optional<common::ColourValue>(255));

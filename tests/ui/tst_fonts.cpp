@@ -273,7 +273,7 @@ void TestFonts::fontPagesGivenBackReadAsBefore()
         before.append(mincho.pathForGlyph(g));
     QVERIFY(residentKiB("ipam.ttf") > 0);
 
-    QVERIFY(releaseFontFilePages() > 0);
+    QVERIFY(desktop::releaseFontFilePages() > 0);
     QCOMPARE(residentKiB("ipam.ttf"), 0);
     for (qsizetype i = 0; i < glyphs.size(); ++i)
         QCOMPARE(mincho.pathForGlyph(glyphs[i]), before[i]);
@@ -288,7 +288,7 @@ void TestFonts::fontPagesGivenBackReadAsBefore()
     QVERIFY(bytes != MAP_FAILED);
     bytes[0] = 'b';
     QCOMPARE(::mprotect(bytes, 8192, PROT_READ), 0);
-    releaseFontFilePages();
+    desktop::releaseFontFilePages();
     QCOMPARE(bytes[0], 'b');
     ::munmap(bytes, 8192);
 }
