@@ -65,7 +65,16 @@ QFont withInstalledFaces(const QFont &font)
     if (*it)
         return font;
     QFont faces = font;
-    faces.setFamilies(standIns);
+    // The first stand-in installed, alone: Qt asks fontconfig for the fallbacks of a list of faces
+    // for every script of a text, but of a single face only for a character it lacks.
+    static const QStringList families = QFontDatabase::families(); // the installed faces stay
+    const auto first = std::find_if(standIns.begin(), standIns.end(), [](const QString &standIn) {
+        return families.contains(standIn, Qt::CaseInsensitive);
+    });
+    if (first != standIns.end())
+        faces.setFamily(*first);
+    else
+        faces.setFamilies(standIns);
     return faces;
 }
 
