@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QTimer>
 
@@ -33,10 +35,33 @@ QStringList splitLines(const QString &text)
 // What labels show, with the signs and letters that reach highest and lowest: how far the glyphs of
 // a face reach from the baseline. Japanese faces declare a taller line than their glyphs use (IPA
 // Mincho at 12 points: 18 pixels for glyphs within 16, one em), which would push the clock's rows
-// below its window.
-const QString kInkSample =
-    QStringLiteral("年月日曜時間予定昼食学校の終わりまでからお知らせ内容警告「」（）、。"
-                   "ｽｹｼﾞｭｰﾙﾀｲﾄﾙﾎﾟｲﾝﾄ0123456789/:()[]{}|,;ÀÉÅÇbdfhklgjpqyAMPW");
+// below its window. Of each kind, the ones that reach furthest in the faces we know (the Japanese,
+// Latin and symbol faces of the desktop, upright and italic, thin and bold, 5 to 64 points); each
+// after the characters that give it the script, and so the face, it has in a label's text (a sign
+// after half-width katakana, as in ｽｹｼﾞｭｰﾙ 12:45), and no two that a face joins into one glyph.
+const QString kInkSample = QStringLiteral("月定食校終容告ﾄ({|,;ÀÉÅÇbdfhklgjpqy");
+
+// How far the glyphs of a text reach around its baseline, each glyph in the face that draws it.
+// QFontMetricsF::tightBoundingRect() of a text of several scripts joins its runs by their highest
+// top and their tallest height, which can stop short of the lowest glyph.
+QRectF inkAroundBaseline(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layOutOneLine(layout, Qt::LeftToRight);
+    const QTextLine line = layout.lineAt(0);
+    QRectF ink;
+    for (const QGlyphRun &run : line.glyphRuns()) {
+        const QRawFont face = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> places = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const QRectF box = face.boundingRect(glyphs[i]);
+            if (!box.isEmpty())
+                ink |= box.translated(places[i].x(), places[i].y() - line.ascent());
+        }
+    }
+    return ink;
+}
 
 // drawText() turns tabs into spaces and splits a text at U+009C into variants; such lines keep it.
 bool drawnAsLaidOut(const QString &line)
@@ -447,7 +472,7 @@ Label::LineBox Label::lineBox() const
     const QFontMetricsF metrics(m_drawn);
     const int baseline = qRound(metrics.ascent());
     const int fullLine = int(std::ceil(metrics.height()));
-    const QRectF ink = metrics.tightBoundingRect(kInkSample);
+    const QRectF ink = inkAroundBaseline(kInkSample, m_drawn);
     LineBox box;
     box.above = std::clamp(int(std::ceil(-ink.top())), 1, std::max(1, baseline));
     box.below = std::clamp(int(std::ceil(ink.bottom())), 0, std::max(0, fullLine - baseline));

@@ -116,11 +116,11 @@ private Q_SLOTS:
         with("long title", "lbl_1", QRect(20, 112, 152, 16), QRect(30, 168, 228, 24), QSize(), QSize());
         with("long title", "lbl_2", QRect(129, 130, 66, 18), QRect(194, 195, 98, 26), QSize(), QSize());
         with("long title", "lbl_4", QRect(129, 167, 66, 18), QRect(194, 250, 98, 26), QSize(), QSize());
-        // A bold (Noto Serif Bold, 20 pixels a line at 96 DPI) or larger schedule font: the window
-        // grows to hold the last countdown.
-        with("bold", "lbl_3", QRect(21, 158, 132, 20), QRect(31, 240, 198, 32), QSize(203, 205),
+        // A bold (Noto Serif Bold, 21 pixels a line at 96 DPI: its "|" reaches 5 below the
+        // baseline) or larger schedule font: the window grows to hold the last countdown.
+        with("bold", "lbl_3", QRect(21, 160, 132, 21), QRect(31, 240, 198, 32), QSize(203, 209),
              QSize(305, 314));
-        with("bold", "lbl_4", QRect(66, 179, 70, 22), QRect(99, 274, 104, 34), QSize(203, 205),
+        with("bold", "lbl_4", QRect(66, 182, 70, 23), QRect(99, 274, 104, 34), QSize(203, 209),
              QSize(305, 314));
         with("16 pt", "lbl_3", QRect(21, 160, 179, 21), QRect(31, 240, 272, 32), QSize(204, 209),
              QSize(309, 314));

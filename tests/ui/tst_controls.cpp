@@ -409,8 +409,11 @@ void TestControls::labelLineIsAsHighAsItsInk_data()
     QTest::newRow("Mincho time") << u"IPAMincho"_s << 12.0f << false << u"09:07:03 (PM)"_s << 16;
     QTest::newRow("Mincho date") << u"IPAMincho"_s << 15.0f << false << u"1997年02月05日"_s << 20;
     QTest::newRow("Mincho message") << u"IPAMincho"_s << 16.2f << false << u"「昼食」 の時間です。"_s << 22;
-    QTest::newRow("Noto Serif title") << u"Noto Serif CJK JP"_s << 12.0f << true << u"昼食 まで"_s << 20;
-    QTest::newRow("Latin face") << u"DejaVu Sans"_s << 12.0f << false << u"Sunday (gjpqy)"_s << 18;
+    QTest::newRow("Noto Serif title") << u"Noto Serif CJK JP"_s << 12.0f << true << u"昼食 まで"_s << 21;
+    QTest::newRow("Latin face") << u"DejaVu Sans"_s << 12.0f << false << u"Sunday (gjpqy)"_s << 19;
+    // Its signs reach lower than its letters ("|" 4 pixels below the baseline, "j" 3): a line of
+    // several scripts is measured glyph by glyph, not run by run.
+    QTest::newRow("Latin face, signs") << u"DejaVu Sans"_s << 12.0f << false << u"a|b {c}"_s << 19;
     // A face whose letters reach down to its declared line keeps it.
     QTest::newRow("Gothic weekday") << u"IPAPGothic"_s << 12.0f << true << u"Wednesday"_s << 18;
 }
