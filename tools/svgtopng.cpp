@@ -1,7 +1,10 @@
-// Build tool: renders an SVG icon as square PNGs. `svgtopng INPUT.svg PATTERN SIZE...` writes one
+// Build tool: renders an SVG icon as square images. `svgtopng INPUT.svg PATTERN SIZE...` writes one
 // file per size in pixels, its path being PATTERN with every "%1" replaced by the size
-// ("icons/%1x%1/apps/somira.png", "icons/alarm-%1.png"); missing folders are made.
+// ("icons/%1x%1/apps/somira.png", "icons/alarm-%1.rgba"); missing folders are made. A path ending
+// in .rgba gets the bare pixels (premultiplied R, G, B, A bytes, row by row), which the program
+// shows without decoding; any other gets a PNG.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -38,7 +41,18 @@ int main(int argc, char *argv[])
         renderer.render(&painter);
         painter.end();
         const QString file = QString(args[2]).replace(QStringLiteral("%1"), QString::number(size));
-        if (!QDir().mkpath(QFileInfo(file).path()) || !image.save(file, "PNG")) {
+        bool written = QDir().mkpath(QFileInfo(file).path());
+        if (written && file.endsWith(QStringLiteral(".rgba"))) {
+            const QImage pixels = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+            QFile out(file);
+            written = out.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                      out.write(reinterpret_cast<const char *>(pixels.constBits()), pixels.sizeInBytes()) ==
+                          pixels.sizeInBytes() &&
+                      out.flush();
+        } else if (written) {
+            written = image.save(file, "PNG");
+        }
+        if (!written) {
             std::fprintf(stderr, "svgtopng: cannot write %s\n", qPrintable(file));
             return 1;
         }

@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QImage>
-#include <QImageReader>
 #include <QPixmap>
+#include <QResource>
 
 namespace ui {
 
@@ -24,13 +24,15 @@ QIcon decode(const QString &name)
 {
     QIcon icon;
     for (const int size : {16, 32, 64, 128}) {
-        // Read as PNG outright: a reader left to detect the format asks every image format plug-in
-        // first, loading all of them (and with the SVG one, Qt's SVG library), about 0.3 MB.
-        QImageReader reader(QStringLiteral(":/icons/%1-%2.png").arg(name).arg(size), "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
-        if (!image.isNull())
-            icon.addPixmap(QPixmap::fromImage(image));
+        // Bare pixels, drawn at build time: a PNG of each size took more to decode than the clock
+        // takes to lay out its window.
+        const QResource pixels(QStringLiteral(":/icons/%1-%2.rgba").arg(name).arg(size));
+        const QByteArray bytes = pixels.uncompressedData(); // in place when stored as it is
+        if (bytes.size() != qsizetype(size) * size * 4)
+            continue;
+        const QImage image(reinterpret_cast<const uchar *>(bytes.constData()), size, size, size * 4,
+                           QImage::Format_RGBA8888_Premultiplied);
+        icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
 }
