@@ -3,6 +3,7 @@
 #include "ui/checkbox.h"
 #include "ui/combobox.h"
 #include "ui/form.h"
+#include "ui/fonts.h"
 #include "ui/frame.h"
 #include "ui/glyphtable.h"
 #include "ui/label.h"
@@ -164,6 +165,8 @@ private slots:
     void labelCutsOrWrapsBeyondItsWidthLimit();
     void labelLineIsAsHighAsItsInk_data();
     void labelLineIsAsHighAsItsInk();
+    void aLineHoldsEveryKindOfCharacter_data();
+    void aLineHoldsEveryKindOfCharacter();
     void labelAlignsEachLine_data();
     void labelAlignsEachLine();
     void labelDrawsWhatThePainterDraws_data();
@@ -396,6 +399,34 @@ void TestControls::labelCutsOrWrapsBeyondItsWidthLimit()
     QVERIFY(label.shownLines().size() >= shownLines);
 }
 
+namespace {
+
+int inkedPixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) < 128;
+    return n;
+}
+
+// Black ink on white, the text drawn on a canvas three times the label's height, its baseline at
+// two label heights.
+QImage drawnFree(const Label &label, const QString &text, const QFont &font)
+{
+    const int height = label.QWidget::height();
+    QImage free(label.QWidget::width() + 20, 3 * height, QImage::Format_RGB32);
+    free.fill(Qt::white);
+    QPainter p(&free);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QPointF(0, 2 * height), text);
+    p.end();
+    return free;
+}
+
+} // namespace
+
 void TestControls::labelLineIsAsHighAsItsInk_data()
 {
     QTest::addColumn<QString>("face");
@@ -437,22 +468,52 @@ void TestControls::labelLineIsAsHighAsItsInk()
     label.setText(text);
     QCOMPARE(toPixels(label.height()), lineHeight);
 
-    const auto inked = [](const QImage &image) {
-        int n = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                n += qGray(image.pixel(x, y)) < 128;
-        return n;
-    };
-    QImage free(label.QWidget::width() + 20, 3 * lineHeight, QImage::Format_RGB32);
-    free.fill(Qt::white);
+    QCOMPARE(inkedPixels(label.grab().toImage()), inkedPixels(drawnFree(label, text, label.font())));
+}
+
+void TestControls::aLineHoldsEveryKindOfCharacter_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<float>("points");
+    QTest::addColumn<bool>("bold");
+    for (const QString &face : {u"IPAMincho"_s, u"IPAPGothic"_s, u"IPAGothic"_s, u"Noto Sans CJK JP"_s,
+                                u"Noto Serif CJK JP"_s, u"DejaVu Sans"_s, u"DejaVu Serif"_s})
+        for (const float points : {9.0f, 12.0f, 15.0f, 16.2f})
+            for (const bool bold : {false, true})
+                QTest::addRow("%s %g%s", qPrintable(face), double(points), bold ? " bold" : "")
+                    << face << points << bold;
+}
+
+// The characters labels show (titles, times, dates, messages), each kind after the ones that give
+// it its script as in a label: the label holds all their ink within its face's own line (which
+// it never passes: a glyph reaching beyond the line the face declares is cut there).
+void TestControls::aLineHoldsEveryKindOfCharacter()
+{
+    QFETCH(QString, face);
+    QFETCH(float, points);
+    QFETCH(bool, bold);
+    if (!QFontDatabase::hasFamily(face))
+        QSKIP("face not installed");
+    const QString text = u"年月日曜時間予定昼食学校の終わりまでからお知らせ内容警告「」（）、。"
+                         u"ｽｹｼﾞｭｰﾙﾀｲﾄﾙﾎﾟｲﾝﾄ0123456789/:()[]{}|,;ÀÉÅÇbdfhklgjpqyAMPW"_s;
+    Label label;
+    label.setBackColor(common::colours::kWhite);
+    label.setFontName(face);
+    label.setFontSize(points);
+    label.setFontBold(bold);
+    label.setAutoSize(true);
+    label.setText(text);
+    const QFont drawn = withInstalledFaces(drawingFont(label.font()));
+    const QFontMetricsF metrics(drawn);
+    const int baseline = qRound(metrics.ascent());
+    const int line = int(std::ceil(metrics.height()));
+    QImage free = drawnFree(label, text, drawn);
     {
-        QPainter p(&free);
-        p.setFont(label.font());
-        p.setPen(Qt::black);
-        p.drawText(QPointF(0, 2 * lineHeight), text);
+        QPainter p(&free); // outside the face's own line
+        p.fillRect(0, 0, free.width(), 2 * label.QWidget::height() - baseline, Qt::white);
+        p.fillRect(0, 2 * label.QWidget::height() - baseline + line, free.width(), free.height(), Qt::white);
     }
-    QCOMPARE(inked(label.grab().toImage()), inked(free));
+    QCOMPARE(inkedPixels(label.grab().toImage()), inkedPixels(free));
 }
 
 void TestControls::labelDrawsWhatThePainterDraws_data()
