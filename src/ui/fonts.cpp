@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -58,19 +57,16 @@ QFont withInstalledFaces(const QFont &font)
     const QStringList standIns = QFont::substitutes(font.family());
     if (standIns.isEmpty())
         return font;
-    static QHash<QString, bool> installed; // the installed faces stay
-    auto it = installed.find(font.family());
-    if (it == installed.end())
-        it = installed.insert(font.family(), QFontDatabase::hasFamily(font.family()));
-    if (*it)
+    // The faces' own names, as the font database lists them: asking fontconfig what a name stands
+    // for costs as much as laying out a label.
+    static const QStringList installed = QFontDatabase::families(); // the installed faces stay
+    const auto isInstalled = [](const QString &face) { return installed.contains(face, Qt::CaseInsensitive); };
+    if (isInstalled(font.family()))
         return font;
     QFont faces = font;
     // The first stand-in installed, alone: Qt asks fontconfig for the fallbacks of a list of faces
     // for every script of a text, but of a single face only for a character it lacks.
-    static const QStringList families = QFontDatabase::families(); // the installed faces stay
-    const auto first = std::find_if(standIns.begin(), standIns.end(), [](const QString &standIn) {
-        return families.contains(standIn, Qt::CaseInsensitive);
-    });
+    const auto first = std::find_if(standIns.begin(), standIns.end(), isInstalled);
     if (first != standIns.end())
         faces.setFamily(*first);
     else
