@@ -60,7 +60,9 @@ QFont withInstalledFaces(const QFont &font)
     // The faces' own names, as the font database lists them: asking fontconfig what a name stands
     // for costs as much as laying out a label.
     static const QStringList installed = QFontDatabase::families(); // the installed faces stay
-    const auto isInstalled = [](const QString &face) { return installed.contains(face, Qt::CaseInsensitive); };
+    const auto isInstalled = [](const QString &face) {
+        return installed.contains(face, Qt::CaseInsensitive);
+    };
     if (isInstalled(font.family()))
         return font;
     QFont faces = font;
