@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRawFont>
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 namespace ui {
 
@@ -26,6 +28,26 @@ bool isMincho(const QString &face)
                                    QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("MS PMincho"),
                                    QStringLiteral("IPAMincho"),   QStringLiteral("IPAPMincho")};
     return faces.contains(face, Qt::CaseInsensitive);
+}
+
+// Whether the face `font` loads first has a glyph for every character of `text` beyond ASCII.
+bool holdsEveryCharacter(const QFont &font, QStringView text)
+{
+    std::optional<QRawFont> face;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x80)
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (!face)
+            face = QRawFont::fromFont(font); // the face of the font's first engine, as it draws
+        if (!face->supportsCharacter(c))
+            return false;
+    }
+    return true;
 }
 
 bool hasOwnBold(const QString &family)
@@ -50,7 +72,7 @@ QFont drawingFont(const QFont &font)
     return drawn;
 }
 
-QFont withInstalledFaces(const QFont &font)
+QFont withInstalledFaces(const QFont &font, QStringView text)
 {
     if (font.families().size() > 1)
         return font;
@@ -69,10 +91,13 @@ QFont withInstalledFaces(const QFont &font)
     // The first stand-in installed, alone: Qt asks fontconfig for the fallbacks of a list of faces
     // for every script of a text, but of a single face only for a character it lacks.
     const auto first = std::find_if(standIns.begin(), standIns.end(), isInstalled);
-    if (first != standIns.end())
-        faces.setFamily(*first);
-    else
+    if (first == standIns.end()) {
         faces.setFamilies(standIns);
+        return faces;
+    }
+    faces.setFamily(*first);
+    if (!holdsEveryCharacter(faces, text))
+        faces.setFamilies(QStringList(first, standIns.end()));
     return faces;
 }
 

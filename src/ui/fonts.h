@@ -24,8 +24,10 @@ QFont drawingFont(const QFont &font);
 
 // `font` with a face name of the designs that no installed face has (ＭＳ 明朝, ...) replaced by
 // the faces that stand in for it, which draw the same glyphs: Qt then looks up no face by that
-// name for each script of a text, a good part of the first measuring of a label.
-QFont withInstalledFaces(const QFont &font);
+// name for each script of a text, a good part of the first measuring of a label. The first
+// stand-in installed alone, or, for a `text` with a character that one lacks, all of them in
+// their order (a character IPA Mincho lacks, as ㋿, then comes from the other Mincho).
+QFont withInstalledFaces(const QFont &font, QStringView text = {});
 
 // base with the face as given, the size read as a number of points (fractions kept) and bold
 // and italic read as boolean texts. A text that does not read (a size of "abc", 0 or below,

@@ -150,6 +150,14 @@ void Label::setText(const QString &text)
     if (!before && m_laid && m_laid->size() == 1 && m_laid->front())
         before = glyphLineOf(m_laid->front()->lineAt(0));
     m_text = text;
+    // A character the design face's first stand-in lacks comes from the next (a times text, all
+    // ASCII, keeps the faces it has).
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
+        if (QFont drawn = withInstalledFaces(drawingFont(font()), text); drawn != m_drawn) {
+            m_drawn = std::move(drawn);
+            forgetFontMeasures();
+        }
+    }
     m_written = splitLines(text);
     fitLinesToLimit();
     // As a QLabel: a reader learns of the new name and reads it when asked; it does not speak
@@ -663,13 +671,10 @@ void Label::drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal ri
 void Label::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange)
-        m_drawn = withInstalledFaces(drawingFont(font()));
+        m_drawn = withInstalledFaces(drawingFont(font()), m_text);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
         fitLinesToLimit();
-        m_lineBox.reset();
-        m_reach.reset();
-        m_table.reset();
-        m_tableLooked = false;
+        forgetFontMeasures();
         forgetLaidLines();
         layFromTable();
         fit();

@@ -99,6 +99,13 @@ private:
     // takes its glyphs and width from the table and is never shaped.
     void layFromTable();
     void lookUpTable(); // m_table, built for m_drawn when no label has needed it before
+    void forgetFontMeasures() // of m_drawn, when it changes
+    {
+        m_lineBox.reset();
+        m_reach.reset();
+        m_table.reset();
+        m_tableLooked = false;
+    }
     void forgetLaidLines()
     {
         m_laid.reset();

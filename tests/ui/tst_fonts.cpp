@@ -36,6 +36,7 @@ private slots:
     void boldMinchoIsARealBoldSerif_data();
     void boldMinchoIsARealBoldSerif();
     void boldMinchoLabelsAndPagesDrawTheRealBold();
+    void aCharacterIpaMinchoLacksIsDrawnInTheOtherMincho();
     void fontPagesGivenBackReadAsBefore();
 };
 
@@ -237,6 +238,30 @@ void TestFonts::boldMinchoLabelsAndPagesDrawTheRealBold()
     QCOMPARE(QFontInfo(cursor.charFormat().font()).family(), QStringLiteral("Noto Serif CJK JP"));
     cursor.setPosition(block.position() + 10);
     QCOMPARE(QFontInfo(cursor.charFormat().font()).family(), QStringLiteral("IPAMincho"));
+}
+
+// ㋿ (the Reiwa era, 2019) is newer than IPA Mincho: a ＭＳ 明朝 label takes it from Noto Serif CJK JP,
+// the next stand-in, as a label in both faces does, and not from whatever face fontconfig offers
+// first for the script (in most locales a Gothic).
+void TestFonts::aCharacterIpaMinchoLacksIsDrawnInTheOtherMincho()
+{
+    const QString text = QStringLiteral("令和 ㋿ 元年");
+    const QFont ipaMincho(QStringLiteral("IPAMincho"));
+    if (QRawFont::fromFont(ipaMincho).supportsCharacter(U'㋿') ||
+        !QFontDatabase::hasFamily(QStringLiteral("Noto Serif CJK JP")))
+        QSKIP("needs IPA Mincho without ㋿ and Noto Serif CJK JP");
+    const auto drawnIn = [&](const QFont &font) {
+        Label label;
+        label.setBackColor(common::colours::kWhite);
+        label.setFont(font);
+        label.setAutoSize(true);
+        label.setText(text);
+        return label.grab().toImage();
+    };
+    QFont design(QStringLiteral("ＭＳ 明朝"), 16);
+    QFont bothMinchos(design);
+    bothMinchos.setFamilies({QStringLiteral("IPAMincho"), QStringLiteral("Noto Serif CJK JP")});
+    QCOMPARE(drawnIn(design), drawnIn(bothMinchos));
 }
 
 namespace {
