@@ -19,10 +19,16 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace ui {
 
 namespace {
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
 
 QStringList splitLines(const QString &text)
 {
@@ -150,14 +156,7 @@ void Label::setText(const QString &text)
     if (!before && m_laid && m_laid->size() == 1 && m_laid->front())
         before = glyphLineOf(m_laid->front()->lineAt(0));
     m_text = text;
-    // A character the design face's first stand-in lacks comes from the next (a times text, all
-    // ASCII, keeps the faces it has).
-    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; })) {
-        if (QFont drawn = withInstalledFaces(drawingFont(font()), text); drawn != m_drawn) {
-            m_drawn = std::move(drawn);
-            forgetFontMeasures();
-        }
-    }
+    m_facesPending = m_facesPending || !isAscii(text); // a times text keeps the faces it has
     m_written = splitLines(text);
     fitLinesToLimit();
     // As a QLabel: a reader learns of the new name and reads it when asked; it does not speak
@@ -533,12 +532,33 @@ QSize Label::sizeHint() const
     return QSize(width, int(m_lines.size()) * lineBox().height() + border);
 }
 
+void Label::takeFacesForText()
+{
+    if (!std::exchange(m_facesPending, false))
+        return;
+    // A character the design face's first stand-in lacks comes from the next one (IPA Mincho's
+    // missing ㋿ from Noto Serif CJK JP), looked up for the font and text the label is measured
+    // with: the design's own texts and fonts load no face of their own.
+    QFont drawn = withInstalledFaces(drawingFont(font()), m_text);
+    if (drawn == m_drawn)
+        return;
+    m_drawn = std::move(drawn);
+    forgetFontMeasures();
+    fitLinesToLimit();
+    forgetLaidLines();
+    layFromTable();
+}
+
 void Label::fit()
 {
+    // Measured once the window shows it or someone asks, with the font and text it then has.
+    const auto *form = qobject_cast<const Form *>(window());
+    const bool deferred = form && form->labelSizesDeferred();
+    if (!deferred)
+        takeFacesForText();
     if (!m_autoSize)
         return;
-    // Measured once the window shows it or someone asks, with the font and text it then has.
-    if (const auto *form = qobject_cast<const Form *>(window()); form && form->labelSizesDeferred()) {
+    if (deferred) {
         m_fitPending = true;
         return;
     }
@@ -548,6 +568,7 @@ void Label::fit()
 
 void Label::fitIfPending()
 {
+    takeFacesForText();
     if (!m_fitPending)
         return;
     m_fitPending = false;
@@ -670,8 +691,10 @@ void Label::drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal ri
 
 void Label::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
-        m_drawn = withInstalledFaces(drawingFont(font()), m_text);
+    if (event->type() == QEvent::FontChange) {
+        m_drawn = withInstalledFaces(drawingFont(font()));
+        m_facesPending = !isAscii(m_text);
+    }
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
         fitLinesToLimit();
         forgetFontMeasures();

@@ -99,6 +99,7 @@ private:
     // takes its glyphs and width from the table and is never shaped.
     void layFromTable();
     void lookUpTable(); // m_table, built for m_drawn when no label has needed it before
+    void takeFacesForText();
     void forgetFontMeasures() // of m_drawn, when it changes
     {
         m_lineBox.reset();
@@ -160,6 +161,7 @@ private:
     mutable std::optional<Reach> m_reach;     // of the current font
     bool m_autoSize = false;
     bool m_fitPending = false; // auto-size waits for the window to be shown
+    bool m_facesPending = false; // m_drawn to be chosen for the text's characters (takeFacesForText)
     bool m_border = false;
     Alignment m_alignment = Alignment::Left;
     BackStyle m_backStyle = BackStyle::Opaque;
