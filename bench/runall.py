@@ -124,13 +124,14 @@ START = re.compile(r"^start \d+: pid (\d+), first frame ([\d.]+) ms \(cpu ([\d.]
                    r", the time ([\d.]+) ms \(cpu ([\d.]+) ms, seen at ([\d.]+)\), frame \d+, (\d+)x(\d+)", re.M)
 
 
-def watch_starts(build, cmd, env, runs, watch_seconds=1.5, tries=3):
+def watch_starts(build, cmd, env, runs, watch_seconds=1.5, tries=3, first_run=0):
     """The starts as bench/startwatch reports them: [{pid, first_ms, time_ms, time_cpu_ms, seen, size}].
     Watched again when the watcher gives up (a reference start slowed down too far, say)."""
     watch = os.path.join(build, "bench/startwatch")
     for attempt in range(tries):
-        r = subprocess.run([watch, "--runs", str(runs), "--watch-seconds", str(watch_seconds),
-                            "--fake-clock", fake_clock(), "--"] + cmd, env=env, capture_output=True, text=True)
+        r = subprocess.run([watch, "--runs", str(runs), "--first-run", str(first_run),
+                            "--watch-seconds", str(watch_seconds), "--fake-clock", fake_clock(), "--"] + cmd,
+                           env=env, capture_output=True, text=True)
         if r.returncode == 0:
             return [{"pid": int(m[0]), "first_ms": float(m[1]), "time_ms": float(m[4]),
                      "time_cpu_ms": float(m[5]), "seen": float(m[6]), "size": f"{m[7]}×{m[8]}"}
@@ -139,10 +140,21 @@ def watch_starts(build, cmd, env, runs, watch_seconds=1.5, tries=3):
     raise RuntimeError(f"startwatch gave up {tries} times on {cmd}")
 
 
+STARTS_A_TURN = 4
+
+
 def startup(build, progs, runs):
+    """The programs take turns, a few starts each, so that a change in the machine's load during the
+    measurement falls on all of them alike (20 starts of one program, then of the next, let a busy
+    minute make one program look slow)."""
+    taken = {name: [] for name in progs}
+    while any(len(starts) < runs for starts in taken.values()):
+        for name, (cmd, env) in progs.items():
+            count = min(STARTS_A_TURN, runs - len(taken[name]))
+            if count > 0:
+                taken[name] += watch_starts(build, cmd, env, count, first_run=len(taken[name]))
     result = {}
-    for name, (cmd, env) in progs.items():
-        starts = watch_starts(build, cmd, env, runs)
+    for name, starts in taken.items():
         result[name] = {"first_ms": statistics.median(s["first_ms"] for s in starts),
                         "time_ms": statistics.median(s["time_ms"] for s in starts),
                         "cpu_ms": statistics.median(s["time_cpu_ms"] for s in starts),

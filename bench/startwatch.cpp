@@ -1,8 +1,8 @@
 // Start-up of an X program, seen from outside: from just before its exec until its window is mapped
 // and shows a drawing (more than one colour; the root is plain black, so an empty window has one),
 // and until it shows the time.
-//   startwatch [--runs N] [--fake-clock LIBFAKETIME] [--watch-seconds S] [--frames] [--save DIR]
-//              -- command [args...]
+//   startwatch [--runs N] [--first-run K] [--fake-clock LIBFAKETIME] [--watch-seconds S] [--frames]
+//              [--save DIR] -- command [args...]
 //
 // The time: every start runs on a clock of its own (libfaketime preloaded, whole seconds from the
 // real one) that reads 12:00:00 of one fixed day at its exec, and the fraction of the real second,
@@ -294,11 +294,14 @@ double median(std::vector<double> v)
 int main(int argc, char **argv)
 {
     int runs = 20;
+    int firstRun = 0; // the phases go on from start K + 1, for starts taken in several calls
     Options o;
     int i = 1;
     for (; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--first-run") == 0 && i + 1 < argc)
+            firstRun = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--fake-clock") == 0 && i + 1 < argc)
             o.fakeClock = argv[++i];
         else if (std::strcmp(argv[i], "--watch-seconds") == 0 && i + 1 < argc)
@@ -313,9 +316,9 @@ int main(int argc, char **argv)
         } else
             break;
     }
-    if (i >= argc || runs < 1 || o.watchSeconds < 0) {
-        std::fprintf(stderr, "usage: startwatch [--runs N] [--fake-clock LIBFAKETIME] [--watch-seconds S] "
-                             "[--frames] [--save DIR] -- command [args...]\n");
+    if (i >= argc || runs < 1 || firstRun < 0 || o.watchSeconds < 0) {
+        std::fprintf(stderr, "usage: startwatch [--runs N] [--first-run K] [--fake-clock LIBFAKETIME] "
+                             "[--watch-seconds S] [--frames] [--save DIR] -- command [args...]\n");
         return 2;
     }
     o.command = argv + i;
@@ -332,7 +335,7 @@ int main(int argc, char **argv)
     std::vector<Run> starts;
     for (int run = 0; run < runs; ++run) {
         // Phases 0.5, 0.118, 0.736, ...: evenly spread for any number of starts.
-        const double phase = std::fmod(0.5 + run * 0.6180339887, 1.0);
+        const double phase = std::fmod(0.5 + (firstRun + run) * 0.6180339887, 1.0);
         Run r = startOnce(c, root, o, 0, phase, o.watchSeconds * 1000, std::nullopt);
         if (r.frames.empty()) {
             std::fprintf(stderr, "startwatch: start %d: no drawn window\n", run + 1);
