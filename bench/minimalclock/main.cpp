@@ -16,6 +16,17 @@
 
 namespace {
 
+// `window` shown with `show()`'s texts, and `show()` again every 1000 ms.
+template<class Show> int shownEverySecond(QWidget &window, const Show &show)
+{
+    show();
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &window, show);
+    timer.start(1000);
+    window.show();
+    return QApplication::exec();
+}
+
 int plainClock()
 {
     QLabel label;
@@ -24,12 +35,7 @@ int plainClock()
     const auto show = [&label] {
         label.setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     };
-    show();
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, &label, show);
-    timer.start(1000);
-    label.show();
-    return QApplication::exec();
+    return shownEverySecond(label, show);
 }
 
 int clockInTheFaces()
@@ -64,12 +70,7 @@ int clockInTheFaces()
         for (QLabel *countdown : countdowns)
             countdown->setText(QTime(0, 0).addSecs(int(left)).toString(QStringLiteral("hh:mm:ss")));
     };
-    show();
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, &window, show);
-    timer.start(1000);
-    window.show();
-    return QApplication::exec();
+    return shownEverySecond(window, show);
 }
 
 } // namespace

@@ -58,17 +58,18 @@ PreciseSecondTimer::~PreciseSecondTimer()
 
 void PreciseSecondTimer::start()
 {
-    m_active = true;
-    m_wakeSecond.reset();
-    if (m_notifier)
-        m_notifier->setEnabled(true);
-    arm(m_now());
+    run(std::nullopt);
 }
 
 void PreciseSecondTimer::sleepUntil(qint64 epochSecond)
 {
+    run(epochSecond);
+}
+
+void PreciseSecondTimer::run(std::optional<qint64> wakeSecond)
+{
     m_active = true;
-    m_wakeSecond = epochSecond;
+    m_wakeSecond = wakeSecond;
     if (m_notifier)
         m_notifier->setEnabled(true);
     arm(m_now());

@@ -68,6 +68,7 @@ public:
     static constexpr long kMarginNs = 300'000;
 
 private:
+    void run(std::optional<qint64> wakeSecond); // every second, or asleep until wakeSecond first
     void arm(timespec now);
     void onReadable();
     void onWake();

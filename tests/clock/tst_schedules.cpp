@@ -24,11 +24,15 @@ const QDate kDay(1997, 2, 5);
 struct Fixture {
     fakes::TestEnvironment env;
     frm_Clock &clock = ui::form<frm_Clock>();
-    QStringList raised;
+    QStringList raised;  // the alarm window's message at each beep
+    QList<int> beepedAt; // the clock's second of the day at each beep
 
     Fixture()
     {
-        env.fakes().beeper().onBeep = [this] { raised << ui::form<frm_stime>().lbl_2.text(); };
+        env.fakes().beeper().onBeep = [this] {
+            raised << ui::form<frm_stime>().lbl_2.text();
+            beepedAt << env.clock().now().time;
+        };
     }
     void at(int h, int m, int s)
     {
@@ -105,15 +109,13 @@ private Q_SLOTS:
     void anAlarmDueWhileUnseenRingsInItsSecond()
     {
         Fixture f;
-        QList<int> beepedAt;
-        f.env.fakes().beeper().onBeep = [&] { beepedAt << f.env.clock().now().time; };
         f.at(12, 44, 50);
         QVERIFY(f.showThenHide());
         f.env.clock().tick(9);
         QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:00:10")); // no tick since it was hidden
-        QVERIFY(beepedAt.isEmpty());
+        QVERIFY(f.beepedAt.isEmpty());
         f.env.clock().tick();
-        QCOMPARE(beepedAt, QList<int>{12 * 3600 + 45 * 60});
+        QCOMPARE(f.beepedAt, QList<int>{12 * 3600 + 45 * 60});
         QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:00:00"));
         QVERIFY(ui::loaded<frm_stime>() && ui::loaded<frm_stime>()->isVisible());
         QCOMPARE(f.timer().wakeSecond(), f.epochAt(12, 46, 0));
@@ -124,8 +126,6 @@ private Q_SLOTS:
     void anAlarmSetElsewhereWhileUnseenRingsCaughtUp()
     {
         Fixture f;
-        QList<int> beepedAt;
-        f.env.fakes().beeper().onBeep = [&] { beepedAt << f.env.clock().now().time; };
         f.at(12, 0, 0);
         QVERIFY(f.showThenHide());
         fakes::TestEnvironment::waitForStore();
@@ -135,9 +135,9 @@ private Q_SLOTS:
         f.env.clock().tick(60);
         fakes::TestEnvironment::waitForStore();
         f.env.clock().tick(60);
-        QCOMPARE(beepedAt.size(), 1);
-        QVERIFY2(beepedAt[0] == 12 * 3600 + 60 || beepedAt[0] == 12 * 3600 + 2 * 60,
-                 qPrintable(QString::number(beepedAt[0])));
+        QCOMPARE(f.beepedAt.size(), 1);
+        QVERIFY2(f.beepedAt[0] == 12 * 3600 + 60 || f.beepedAt[0] == 12 * 3600 + 2 * 60,
+                 qPrintable(QString::number(f.beepedAt[0])));
         QCOMPARE(ui::form<frm_stime>().lbl_2.text(), QStringLiteral("ｽｹｼﾞｭｰﾙ 1"));
     }
 

@@ -425,6 +425,17 @@ QImage drawnFree(const Label &label, const QString &text, const QFont &font)
     return free;
 }
 
+// The label auto-sized to `text` on white, in the face, size and weight given.
+void showOnWhite(Label &label, const QString &face, float points, bool bold, const QString &text)
+{
+    label.setBackColor(common::colours::kWhite);
+    label.setFontName(face);
+    label.setFontSize(points);
+    label.setFontBold(bold);
+    label.setAutoSize(true);
+    label.setText(text);
+}
+
 } // namespace
 
 void TestControls::labelLineIsAsHighAsItsInk_data()
@@ -460,12 +471,7 @@ void TestControls::labelLineIsAsHighAsItsInk()
     if (!QFontDatabase::hasFamily(face))
         QSKIP("face not installed");
     Label label;
-    label.setBackColor(common::colours::kWhite);
-    label.setFontName(face);
-    label.setFontSize(points);
-    label.setFontBold(bold);
-    label.setAutoSize(true);
-    label.setText(text);
+    showOnWhite(label, face, points, bold, text);
     QCOMPARE(toPixels(label.height()), lineHeight);
 
     QCOMPARE(inkedPixels(label.grab().toImage()), inkedPixels(drawnFree(label, text, label.font())));
@@ -497,12 +503,7 @@ void TestControls::aLineHoldsEveryKindOfCharacter()
     const QString text = u"年月日曜時間予定昼食学校の終わりまでからお知らせ内容警告「」（）、。"
                          u"ｽｹｼﾞｭｰﾙﾀｲﾄﾙﾎﾟｲﾝﾄ0123456789/:()[]{}|,;ÀÉÅÇbdfhklgjpqyAMPW"_s;
     Label label;
-    label.setBackColor(common::colours::kWhite);
-    label.setFontName(face);
-    label.setFontSize(points);
-    label.setFontBold(bold);
-    label.setAutoSize(true);
-    label.setText(text);
+    showOnWhite(label, face, points, bold, text);
     const QFont drawn = withInstalledFaces(drawingFont(label.font()));
     const QFontMetricsF metrics(drawn);
     const int baseline = qRound(metrics.ascent());
