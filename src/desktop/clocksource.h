@@ -1,10 +1,16 @@
 // The local clock as the windows see it: date and time of day in whole seconds.
 #pragma once
 
+#include "common/filewatch.h"
 #include "common/textforms.h"
 
 #include <QDate>
 #include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+class QObject;
 
 namespace desktop {
 
@@ -26,15 +32,30 @@ public:
     // Seconds the local clock is (or was, or will be) ahead of UTC at `epochSecond`: the zone's
     // changes of daylight saving time, for alarms that are instants.
     virtual int utcOffset(qint64 epochSecond) const = 0;
+    // Runs `changed` on `context`'s thread each time the local zone changed (its file replaced),
+    // once now() and utcOffset() follow it. Not at all for a source whose zone never changes.
+    virtual void onZoneChange(QObject * /*context*/, std::function<void()> /*changed*/) {}
+    // Whether onZoneChange() tells every change of the zone; otherwise a clock that sleeps must
+    // wake now and then to see one.
+    virtual bool zoneWatched() const { return true; }
 };
+
+class ZoneWatch;
 
 // The system's real-time clock in the local time zone, truncated to the whole second.
 class SystemClock final : public ClockSource {
 public:
+    // Watches the zone file on this thread, with `calls` (tests make them fail).
+    explicit SystemClock(const common::FileWatch::Calls &calls = common::FileWatch::systemCalls());
+    ~SystemClock() override;
+
     LocalTime now() const override;
     int utcOffset(qint64 epochSecond) const override;
+    void onZoneChange(QObject *context, std::function<void()> changed) override;
+    bool zoneWatched() const override;
 
 private:
+    std::unique_ptr<ZoneWatch> m_zone;
     mutable qint64 m_zoneLookedAt = -1; // epoch second of the last look at the time zone
 };
 
