@@ -7,7 +7,9 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace fakes {
 
@@ -42,6 +44,13 @@ class FakeClock final : public desktop::ClockSource {
 public:
     desktop::LocalTime now() const override;
     int utcOffset(qint64 /*epochSecond*/) const override { return 0; } // local time counts as UTC
+    void onZoneChange(QObject *context, std::function<void()> changed) override;
+    bool zoneWatched() const override { return m_zoneWatched; }
+
+    // Tells of a change of the zone's file, as the system clock does; the zone stays the same.
+    void announceZoneChange();
+    // As a system clock whose zone file cannot be watched.
+    void setZoneWatched(bool watched) { m_zoneWatched = watched; }
 
     // Sets the clock, as the system's is set: set back, sleeping timers wake at the next fire.
     void set(QDate date, common::TimeOfDay time);
@@ -65,6 +74,8 @@ private:
     QDate m_date{1997, 2, 5};
     common::TimeOfDay m_time = 9 * 3600;
     QList<QPointer<FakeSecondTimer>> m_timers;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_zoneListeners;
+    bool m_zoneWatched = true;
 };
 
 } // namespace fakes
