@@ -63,8 +63,8 @@ public:
 
     Backend backend() const { return m_fd >= 0 ? Backend::TimerFd : Backend::QtTimer; }
 
-    // How long after a boundary the timer is armed, so that a reading after the wake is surely in the
-    // new second: 0.3 ms.
+    // How long after a boundary the Qt timer is armed, so that a reading after its wake, rounded to
+    // whole ms, is surely in the new second: 0.3 ms. A timerfd is armed on the boundary itself.
     static constexpr long kMarginNs = 300'000;
 
 private:
