@@ -98,9 +98,12 @@ void withSingle(QStringView section, QStringView key, QStringView defaultValue, 
 }
 
 // What the store found out about its file (damaged, kept aside, read as Shift_JIS) is told once,
-// in a box that leaves the tick running.
+// in a box that leaves the tick running, once the clock is on the screen: a box shown before the
+// clock's window opens behind it.
 void tellAboutTheSettingsFile(QWidget *clock)
 {
+    if (!clock->windowHandle() || !clock->windowHandle()->isExposed())
+        return; // the store keeps them until the clock is seen
     for (const QString &text : settings::defaultStore().takeNotices()) {
         qWarning("ソミラ: %s", qUtf8Printable(text));
         desktop::services().messageBox->notice(clock, QStringLiteral("ソミラ"), text);
@@ -217,6 +220,10 @@ bool frm_Clock::eventFilter(QObject *watched, QEvent *event)
             m_unseen = unseen;
             ui::Program::current().runHandler([this] { followExposure(); });
         }
+        // What waited for the window to be seen comes after its frame, in front of it.
+        if (m_watchedWindow->isExposed())
+            QMetaObject::invokeMethod(this, handler([this] { tellAboutTheSettingsFile(this); }),
+                                      Qt::QueuedConnection);
     }
     return ui::Form::eventFilter(watched, event);
 }
