@@ -257,10 +257,9 @@ Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSetting
         r.dueOtherDay = r.due.date != local.date;
         if (t.warning) {
             const qint64 warned = warnedInstant(*t.schedule, occurrence->day, zone);
-            // Once its schedule's time has come, the alarm says more than "残り 3分"; a lead of 0
-            // asks for both at once.
-            const bool onTimeWithItsAlarm = t.schedule->lead == 0 && occurrence->at == nowSecond;
-            if (warned <= nowSecond && !onTimeWithItsAlarm)
+            // Once its schedule's time has come, the alarm says more than "残り 3分": a lead of 0
+            // gives the alarm alone, one line and one beep, rather than "残り 0分" beside it.
+            if (warned <= nowSecond)
                 continue;
             r.minutes = minutesRoundedUp(warned - (missed ? occurrence->at : nowSecond));
         }

@@ -54,7 +54,8 @@ struct Raise {
     Moment due;               // the instant it fell due, on the local clock
     bool dueOtherDay = false; // due on another local day than the tick's
     // A warning rung: whole minutes left until its schedule's instant, rounded up. A warning
-    // missed: the minutes it came before its schedule.
+    // missed: the minutes it came before its schedule. At least 1 either way: a warning that
+    // falls on its schedule's instant is left to the alarm.
     int minutes = 0;
 };
 

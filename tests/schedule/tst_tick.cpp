@@ -383,8 +383,10 @@ private Q_SLOTS:
             << "" << hms(12, 41, 59) << hms(12, 42, 0) << QStringList{kW1};
         QTest::newRow("warning with a lead of 05")
             << "S1b=05" << hms(12, 39, 59) << hms(12, 40, 0) << QStringList{kW1};
-        QTest::newRow("lead of 0: the alarm, then the warning")
-            << "S1b=0" << s1 - 1 << s1 << QStringList{kS1, kW1};
+        QTest::newRow("lead of 0: the alarm alone, its warning says nothing more")
+            << "S1b=0" << s1 - 1 << s1 << QStringList{kS1};
+        QTest::newRow("lead of 0, the first tick in the second: the alarm alone")
+            << "S1b=0" << kNoTick << s1 << QStringList{kS1};
         QTest::newRow("warning the evening before a schedule at 0:02")
             << "S1h=0;S1m=02;S1b=05" << hms(23, 56, 59) << hms(23, 57, 0) << QStringList{kW1};
         QTest::newRow("no warning after its alarm")
