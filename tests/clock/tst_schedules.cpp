@@ -207,23 +207,27 @@ private Q_SLOTS:
         QVERIFY(!ui::loaded<frm_stime>());
     }
 
-    void titlesSayKaraFromTheScheduleTimeUntilMidnightAndKeepItAfter()
+    // The title's form follows its countdown: " から" from the schedule time until midnight,
+    // " まで" again from midnight on, as the countdown counts down to the new day's time.
+    void titlesSayKaraFromTheScheduleTimeUntilMidnight()
     {
         Fixture f;
         f.at(16, 19, 59);
         QCOMPARE(f.clock.lbl_1.text(), QStringLiteral("昼食 から"));
-        QCOMPARE(f.clock.lbl_3.text(), QStringLiteral("予定2"));
+        QCOMPARE(f.clock.lbl_3.text(), QStringLiteral("授業の終わり まで"));
         f.env.clock().tick();
         QCOMPARE(f.clock.lbl_3.text(), QStringLiteral("授業の終わり から"));
         f.put(kTitle2, QStringLiteral("会議"));
         f.at(23, 59, 59);
         QCOMPARE(f.clock.lbl_3.text(), QStringLiteral("会議 から"));
-        f.put(kTitle2, QStringLiteral("帰宅"));
-        f.env.clock().tick(); // midnight: no longer written
-        QCOMPARE(f.clock.lbl_3.text(), QStringLiteral("会議 から"));
-        QCOMPARE(f.clock.lbl_4.text(), QStringLiteral("16:20:00"));
+        f.env.clock().tick(10); // 00:00:09
+        QCOMPARE(f.clock.lbl_1.text(), QStringLiteral("昼食 まで"));
+        QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("12:44:51"));
+        QCOMPARE(f.clock.lbl_3.text(), QStringLiteral("会議 まで"));
     }
 
+    // A warning tells the minutes left; a lead of 0 leaves the schedule's own alarm to speak alone,
+    // one line and one beep, rather than "残り 分です" beside it.
     void warnings_data()
     {
         QTest::addColumn<QString>("hour");
