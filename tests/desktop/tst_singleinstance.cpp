@@ -125,6 +125,26 @@ int holdLock(const QString &folder)
     return fd;
 }
 
+// A runtime folder of its own in which this process holds the clock's lock and, if asked, listens
+// under the clock's name, but is no clock: it answers only what a test has it answer.
+struct FakeClock {
+    explicit FakeClock(bool locked = true, bool listening = true)
+        : name(SingleInstance::socketName(folder.path())), lock(locked ? holdLock(folder.path()) : -1),
+          listener(listening ? listenAt(name) : -1)
+    {}
+    ~FakeClock()
+    {
+        ::close(listener);
+        ::close(lock);
+    }
+    FakeClock(const FakeClock &) = delete;
+    FakeClock &operator=(const FakeClock &) = delete;
+
+    QTemporaryDir folder;
+    QByteArray name;
+    int lock, listener;
+};
+
 // How often the event loop woke while it ran for `ms` milliseconds.
 int wakesDuring(int ms)
 {
@@ -429,22 +449,17 @@ void TestSingleInstance::idleClientsKeepNoLaterStartFromBeingAnswered()
 // the later start is still waiting, and is handed over.
 void TestSingleInstance::laterStartWaitsForASlowClock()
 {
-    QTemporaryDir folder;
-    const int lock = holdLock(folder.path());
-    QVERIFY(lock >= 0);
-    const int listener = listenAt(SingleInstance::socketName(folder.path()));
-    QVERIFY(listener >= 0);
+    const FakeClock clock;
+    QVERIFY(clock.lock >= 0 && clock.listener >= 0);
 
-    LaterStart later(folder.path());
-    const int client = acceptWithin(listener);
+    LaterStart later(clock.folder.path());
+    const int client = acceptWithin(clock.listener);
     QVERIFY(client >= 0);
     QVERIFY(requestCame(client));
     QVERIFY2(!later.process.waitForFinished(2500), "the later start gave up on a slow clock");
     answer(client);
     QCOMPARE(later.result(), QStringLiteral("HandedOver"));
     ::close(client);
-    ::close(listener);
-    ::close(lock);
 }
 
 void TestSingleInstance::whatAStartThatDidNotHandOverTells_data()
@@ -486,10 +501,9 @@ void TestSingleInstance::whatAStartThatDidNotHandOverTells()
     QFETCH(QString, told);
     if (asNobody && ::asNobody().isEmpty())
         QSKIP("needs root to take the name as another user");
-    QTemporaryDir folder;
-    const QByteArray name = SingleInstance::socketName(folder.path());
-    const int lock = runtime.contains(QStringLiteral("lock")) ? holdLock(folder.path()) : -1;
-    const int listener = runtime.contains(QStringLiteral("listener")) ? listenAt(name) : -1;
+    const FakeClock clock(runtime.contains(QStringLiteral("lock")),
+                          runtime.contains(QStringLiteral("listener")));
+    const QByteArray &name = clock.name;
     QProcess taker;
     if (asNobody) {
         taker.start(::asNobody().front(),
@@ -500,14 +514,12 @@ void TestSingleInstance::whatAStartThatDidNotHandOverTells()
         QCOMPARE(taker.readAllStandardOutput(), QByteArray("listening\n"));
     }
 
-    LaterStart later(runtime == "none" ? QString() : folder.path(), 500);
+    LaterStart later(runtime == "none" ? QString() : clock.folder.path(), 500);
     QCOMPARE(later.result(), result);
     QCOMPARE(later.told,
              told.contains(QStringLiteral("%1")) ? told.arg(u'@' + QString::fromLatin1(name)) : told);
     taker.kill();
     taker.waitForFinished();
-    ::close(listener);
-    ::close(lock);
 }
 
 // Any user may connect to the socket; another user's request raises nothing.
@@ -564,23 +576,18 @@ void TestSingleInstance::exitLeavesTheLockAndTheNameToTheNextStart()
 // answered by the clock that then runs.
 void TestSingleInstance::droppedRequestIsAskedAgain()
 {
-    QTemporaryDir folder;
-    const int lock = holdLock(folder.path());
-    QVERIFY(lock >= 0);
-    const int listener = listenAt(SingleInstance::socketName(folder.path()));
-    QVERIFY(listener >= 0);
-    std::thread running([listener] {
+    const FakeClock clock;
+    QVERIFY(clock.lock >= 0 && clock.listener >= 0);
+    std::thread running([listener = clock.listener] {
         ::close(acceptWithin(listener)); // dropped
         const int answering = acceptWithin(listener);
         if (requestCame(answering))
             answer(answering);
         ::close(answering);
     });
-    SingleInstance later(folder.path());
+    SingleInstance later(clock.folder.path());
     const SingleInstance::Start started = later.start();
     running.join();
-    ::close(listener);
-    ::close(lock);
     QCOMPARE(started, SingleInstance::Start::HandedOver);
 }
 
