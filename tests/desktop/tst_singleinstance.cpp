@@ -467,7 +467,7 @@ void TestSingleInstance::whatAStartThatDidNotHandOverTells_data()
     QTest::addColumn<QString>("runtime"); // what the runtime folder holds
     QTest::addColumn<bool>("asNobody");   // the name taken by another user's process
     QTest::addColumn<QString>("result");
-    QTest::addColumn<QString>("told"); // %1: the socket's name, as ss shows it
+    QTest::addColumn<QString>("told"); // %1: the socket's name, as ss shows it; %2: the lock
 
     const QString noAnswer =
         QStringLiteral("ソミラ: 時計はすでに起動していますが、0.5 秒待っても応答がないため終わります");
@@ -481,6 +481,11 @@ void TestSingleInstance::whatAStartThatDidNotHandOverTells_data()
                "\n";
     QTest::newRow("the lock held, a listener that never answers")
         << "lock, listener" << false << "NoAnswer" << noAnswer + "。\n";
+    // Without a lock the name alone decides: the start runs the clock.
+    QTest::newRow("a FIFO at the lock, no clock")
+        << "fifo" << false << "First"
+        << "ソミラ: ロックファイル %2 を使えません: ファイルではなく名前付きパイプ（FIFO）です。"
+           "ほかの時計が起動中かは、ソケット %1 だけで確かめます。\n";
     // A name of no file can be taken by anyone: the later start asks another user's process nothing.
     QTest::newRow("another user's process under the name")
         << "" << true << "First"
@@ -504,6 +509,9 @@ void TestSingleInstance::whatAStartThatDidNotHandOverTells()
     const FakeClock clock(runtime.contains(QStringLiteral("lock")),
                           runtime.contains(QStringLiteral("listener")));
     const QByteArray &name = clock.name;
+    const QString lock = SingleInstance(clock.folder.path()).lockPath();
+    if (runtime == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
     QProcess taker;
     if (asNobody) {
         taker.start(::asNobody().front(),
@@ -516,8 +524,8 @@ void TestSingleInstance::whatAStartThatDidNotHandOverTells()
 
     LaterStart later(runtime == "none" ? QString() : clock.folder.path(), 500);
     QCOMPARE(later.result(), result);
-    QCOMPARE(later.told,
-             told.contains(QStringLiteral("%1")) ? told.arg(u'@' + QString::fromLatin1(name)) : told);
+    told.replace(QStringLiteral("%1"), u'@' + QString::fromLatin1(name)).replace(QStringLiteral("%2"), lock);
+    QCOMPARE(later.told, told);
     taker.kill();
     taker.waitForFinished();
 }
