@@ -53,24 +53,17 @@ done
 xdotool windowclose "$box"
 wait_window_gone "$box"
 
-# Dragged off the screen to the left and top, then 位置の保存 (Ctrl+P, the button at its design place).
+# Dragged off the screen to the left and top, then 位置の保存.
 xdotool windowmove --sync "$clock" -300 -200 || true
 moved() { read -r l t _ < <(window_outer "$clock") && [ "$l" -lt 0 ] && [ "$t" -lt 0 ]; }
 wait_for "the clock dragged off the screen" moved
-xdotool windowactivate --sync "$clock" key --clearmodifiers ctrl+p
-pid=$(wait_window プロパティ)
-framed() { window_outer "$1" >/dev/null; }
-wait_for "openbox to frame the properties dialog" framed "$pid"
-xdotool mousemove --window "$pid" 320 284 click 1
+press_save_place "$clock" true
 # In pixels at 96 DPI: 15 twips a pixel.
 stored_on_screen() {
-    local key values=()
-    for key in 横サイズ 縦サイズ 左端 上端; do
-        values+=("$(sed -n "s/^$key=//p" "$ini")")
-    done
-    E2E_LAST=${values[*]}
-    [ "${values[0]}" != 99999999 ] || return 1
-    awk -v w="${values[0]}" -v h="${values[1]}" -v l="${values[2]}" -v t="${values[3]}" \
+    E2E_LAST=$(stored_place "$ini")
+    set -- $E2E_LAST
+    [ "$1" != 99999999 ] || return 1
+    awk -v w="$1" -v h="$2" -v l="$3" -v t="$4" \
         'BEGIN { exit !(l >= 0 && t >= 0 && (l + w) / 15 <= 1280 && (t + h) / 15 <= 800) }'
 }
 wait_for "位置の保存 to store a place on the screen" stored_on_screen
