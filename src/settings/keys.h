@@ -23,7 +23,8 @@ struct Key {
     QStringView defaultValue;
     std::optional<Range> range;
 
-    // The store's own calls take a key by its name.
+    // Where the store's own calls want a name (read, write, a Change by section and name), a key
+    // gives its own.
     constexpr operator QStringView() const { return name; }
     QString toString() const { return name.toString(); }
 };
@@ -40,7 +41,8 @@ inline constexpr QStringView kParts = u"部品";
 // Where the clock's elements stand in its window, twips: within ten inches of its corner; the room
 // the screen leaves the window bounds them further (the activation layout).
 inline constexpr Range kPlaceSpan{0, 14400};
-// The gauge's full length and its thickness, twips: an inch at the most, eight times its design.
+// The gauge's full length, twips, as far as the places go; its thickness an inch at the most, eight
+// times its design.
 inline constexpr Range kGaugeLengthSpan{0, 14400};
 inline constexpr Range kGaugeThicknessSpan{0, 1440};
 // Fonts, points: the largest size the font picker lists, so that the date and time fit a laptop's
