@@ -8,8 +8,8 @@
 #include "desktop/fontpages.h"
 #include "desktop/services.h"
 #include "schedule/rows.h"
-#include "settings/defaults.h"
 #include "settings/keys.h"
+#include "settings/reads.h"
 #include "settings/settingsstore.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
@@ -25,30 +25,13 @@
 #include <utility>
 
 using namespace settings::keys;
-namespace defaults = settings::defaults;
-using settings::setting;
 
 namespace {
 
 // The stored texts the tick reads.
 schedule::TickTexts readTickTexts()
 {
-    return {.gaugeColour = setting(kParts, kGaugeColour, defaults::kGaugeColour),
-            .language = setting(kStartUp, kLanguage, defaults::kLanguage),
-            .hourMode = setting(kStartUp, kHourMode, defaults::kHourMode),
-            .colour = setting(kStartUp, kColour, defaults::kColour),
-            .schedules = {{{.hour = setting(kStartUp, kHour1, defaults::kHour1),
-                            .minute = setting(kStartUp, kMinute1, defaults::kMinute1),
-                            .lead = setting(kStartUp, kLead1, defaults::kLead1),
-                            .use = setting(kStartUp, kUse1, defaults::kUse1),
-                            .warn = setting(kStartUp, kWarn1, defaults::kWarn1),
-                            .title = setting(kStartUp, kTitle1, defaults::kTitle1)},
-                           {.hour = setting(kStartUp, kHour2, defaults::kHour2),
-                            .minute = setting(kStartUp, kMinute2, defaults::kMinute2),
-                            .lead = setting(kStartUp, kLead2, defaults::kLead2),
-                            .use = setting(kStartUp, kUse2, defaults::kUse2),
-                            .warn = setting(kStartUp, kWarn2, defaults::kWarn2),
-                            .title = setting(kStartUp, kTitle2, defaults::kTitle2)}}}};
+    return schedule::tickTexts([](const settings::Key &key) { return settings::read(key); });
 }
 
 // Unseen, the clock still wakes once a minute besides its alarms: the settings file and the time
@@ -90,21 +73,24 @@ void run(const std::function<void()> &command)
 }
 
 // Applies a stored number read as a single to one property; an unreadable text leaves it as it is.
-template<class Apply>
-void withSingle(QStringView section, QStringView key, QStringView defaultValue, Apply apply)
+template<class Apply> void withSingle(const settings::Key &key, Apply apply)
 {
-    if (const auto v = common::readSingle(setting(section, key, defaultValue)))
+    if (const auto v = common::readSingle(settings::read(key)))
         apply(*v);
 }
 
 // What the store found out about its file (damaged, kept aside, read as Shift_JIS) is told once,
 // in a box that leaves the tick running, once the clock is on the screen: a box shown before the
-// clock's window opens behind it.
+// clock's window opens behind it. The values of the file it uses otherwise are told the same way,
+// all in one box: by the time the clock is seen, its layout has bounded them all.
 void tellAboutTheSettingsFile(QWidget *clock)
 {
     if (!clock->windowHandle() || !clock->windowHandle()->isExposed())
         return; // the store keeps them until the clock is seen
-    for (const QString &text : settings::defaultStore().takeNotices()) {
+    QStringList notices = settings::defaultStore().takeNotices();
+    if (std::optional<QString> outOfRange = settings::takeOutOfRangeNotice())
+        notices.append(*outOfRange);
+    for (const QString &text : std::as_const(notices)) {
         qWarning("ソミラ: %s", qUtf8Printable(text));
         desktop::services().messageBox->notice(clock, QStringLiteral("ソミラ"), text);
     }
@@ -278,36 +264,33 @@ void frm_Clock::Form_Activate()
     // Each step reads its settings afresh; a text that does not read leaves its property as it is.
     // The file is looked at once for all of them.
     const settings::Store::ReadBatch batch(settings::defaultStore());
-    withSingle(kPlace, kWidth, defaults::kWidth, [this](float v) { setWidth(v); });
-    withSingle(kPlace, kHeight, defaults::kHeight, [this](float v) { setHeight(v); });
-    withSingle(kPlace, kLeft, defaults::kLeft, [this](float v) { setLeft(v); });
-    withSingle(kPlace, kTop, defaults::kTop, [this](float v) { setTop(v); });
+    withSingle(kWidth, [this](float v) { setWidth(v); });
+    withSingle(kHeight, [this](float v) { setHeight(v); });
+    withSingle(kLeft, [this](float v) { setLeft(v); });
+    withSingle(kTop, [this](float v) { setTop(v); });
+    keepSizeWithinScreen();
 
     // The label's font reads the four texts itself (size as a number, bold and italic as boolean text).
-    lbl_day.setFont(ui::fontFromTexts(lbl_day.font(), setting(kStartUp, kDateFace, defaults::kDateFace),
-                                      setting(kStartUp, kDateSize, defaults::kDateSize),
-                                      setting(kStartUp, kDateBold, defaults::kDateBold),
-                                      setting(kStartUp, kDateItalic, defaults::kDateItalic)));
-    lbl_hour.setFont(ui::fontFromTexts(lbl_hour.font(), setting(kStartUp, kTimeFace, defaults::kTimeFace),
-                                       setting(kStartUp, kTimeSize, defaults::kTimeSize),
-                                       setting(kStartUp, kTimeBold, defaults::kTimeBold),
-                                       setting(kStartUp, kTimeItalic, defaults::kTimeItalic)));
+    lbl_day.setFont(ui::fontFromTexts(lbl_day.font(), settings::read(kDateFace), settings::read(kDateSize),
+                                      settings::read(kDateBold), settings::read(kDateItalic)));
+    lbl_hour.setFont(ui::fontFromTexts(lbl_hour.font(), settings::read(kTimeFace), settings::read(kTimeSize),
+                                       settings::read(kTimeBold), settings::read(kTimeItalic)));
 
-    withSingle(kParts, kDateLeft, defaults::kDateLeft, [this](float v) { lbl_day.setLeft(v); });
-    withSingle(kParts, kDateTop, defaults::kDateTop, [this](float v) { lbl_day.setTop(v); });
-    withSingle(kParts, kWeekdayLeft, defaults::kWeekdayLeft, [this](float v) { lbl_youbi.setLeft(v); });
-    withSingle(kParts, kWeekdayTop, defaults::kWeekdayTop, [this](float v) { lbl_youbi.setTop(v); });
-    withSingle(kParts, kTimeLeft, defaults::kTimeLeft, [this](float v) { lbl_hour.setLeft(v); });
-    withSingle(kParts, kTimeTop, defaults::kTimeTop, [this](float v) { lbl_hour.setTop(v); });
+    withSingle(kDateLeft, [this](float v) { lbl_day.setLeft(v); });
+    withSingle(kDateTop, [this](float v) { lbl_day.setTop(v); });
+    withSingle(kWeekdayLeft, [this](float v) { lbl_youbi.setLeft(v); });
+    withSingle(kWeekdayTop, [this](float v) { lbl_youbi.setTop(v); });
+    withSingle(kTimeLeft, [this](float v) { lbl_hour.setLeft(v); });
+    withSingle(kTimeTop, [this](float v) { lbl_hour.setTop(v); });
     for (ui::Shape *bar : {&shp_long, &shp_short}) {
-        withSingle(kParts, kGaugeLeft, defaults::kGaugeLeft, [bar](float v) { bar->setLeft(v); });
-        withSingle(kParts, kGaugeTop, defaults::kGaugeTop, [bar](float v) { bar->setTop(v); });
+        withSingle(kGaugeLeft, [bar](float v) { bar->setLeft(v); });
+        withSingle(kGaugeTop, [bar](float v) { bar->setTop(v); });
     }
-    withSingle(kParts, kGaugeWidth, defaults::kGaugeWidth, [this](float v) { shp_long.setWidth(v); });
+    withSingle(kGaugeWidth, [this](float v) { shp_long.setWidth(v); });
     for (ui::Shape *bar : {&shp_long, &shp_short})
-        withSingle(kParts, kGaugeHeight, defaults::kGaugeHeight, [bar](float v) { bar->setHeight(v); });
+        withSingle(kGaugeHeight, [bar](float v) { bar->setHeight(v); });
 
-    withSingle(kParts, kWeekdaySize, defaults::kWeekdaySize, [this](float v) { lbl_youbi.setFontSize(v); });
+    withSingle(kWeekdaySize, [this](float v) { lbl_youbi.setFontSize(v); });
 
     // The titles in the form the tick gives them this second: a passed schedule says " から" from
     // the first frame of the activation on, not " まで" until the next tick.
@@ -327,11 +310,11 @@ void frm_Clock::Form_Activate()
     place(lbl_4, schedule::secondCountdownPlace(boxOf(lbl_3), boxOf(lbl_2)));
     applyScheduleFont(lbl_4);
 
-    if (const auto shown = schedule::rowShown(setting(kStartUp, kUse1, defaults::kUse1))) {
+    if (const auto shown = schedule::rowShown(settings::read(kUse1))) {
         lbl_1.setVisible(*shown);
         lbl_2.setVisible(*shown);
     }
-    if (const auto shown = schedule::rowShown(setting(kStartUp, kUse2, defaults::kUse2))) {
+    if (const auto shown = schedule::rowShown(settings::read(kUse2))) {
         lbl_3.setVisible(*shown);
         lbl_4.setVisible(*shown);
     }
@@ -349,6 +332,7 @@ void frm_Clock::keepEverythingInside()
     // Their sizes as the window will show them, measured now when they wait for its first show.
     for (ui::Label *l : {&lbl_day, &lbl_hour, &lbl_youbi, &lbl_1, &lbl_2, &lbl_3, &lbl_4})
         l->fitIfPending();
+    keepElementsWithinRoom(margin);
     int right = 0, bottom = 0;
     for (const QWidget *w : std::initializer_list<const QWidget *>{&lbl_day, &lbl_hour, &lbl_youbi, &shp_long,
                                                                    &lbl_1, &lbl_2, &lbl_3, &lbl_4}) {
@@ -381,6 +365,72 @@ void frm_Clock::keepEverythingInside()
     fitTitlesToWidth();
 }
 
+void frm_Clock::keepSizeWithinScreen()
+{
+    // A size beyond the screen's work area (a slip of the keyboard in the file) would put the
+    // title bar and the date and time out of reach: no larger than the screen it comes up on.
+    const QSize fitted = fittedOnScreen().size();
+    if (ui::toPixels(width()) > fitted.width()) {
+        setWidth(ui::toTwips(fitted.width()));
+        settings::noteOutOfRange(kWidth, common::numberText(width()), settings::Bound::Screen);
+    }
+    if (ui::toPixels(height()) > fitted.height()) {
+        setHeight(ui::toTwips(fitted.height()));
+        settings::noteOutOfRange(kHeight, common::numberText(height()), settings::Bound::Screen);
+    }
+}
+
+void frm_Clock::keepElementsWithinRoom(int margin)
+{
+    // Placed beyond the room the screen leaves the window, the date, time, weekday or gauge would
+    // be out of sight: each is moved back just inside it, the gauge shortened to it, and told.
+    const QSize room = clientRoom();
+    const auto within = [margin](int start, int length, int roomLength) {
+        return std::max(0, std::min(start, roomLength - margin - length));
+    };
+    const auto moveBack = [&](ui::Label &label, const settings::Key &leftKey, const settings::Key &topKey) {
+        const QRect g = label.geometry();
+        if (const int x = within(g.x(), g.width(), room.width()); x != g.x()) {
+            label.setLeft(ui::toTwips(x));
+            settings::noteOutOfRange(leftKey, common::numberText(label.left()), settings::Bound::Window);
+        }
+        if (const int y = within(g.y(), g.height(), room.height()); y != g.y()) {
+            label.setTop(ui::toTwips(y));
+            settings::noteOutOfRange(topKey, common::numberText(label.top()), settings::Bound::Window);
+        }
+    };
+    moveBack(lbl_day, kDateLeft, kDateTop);
+    moveBack(lbl_hour, kTimeLeft, kTimeTop);
+    moveBack(lbl_youbi, kWeekdayLeft, kWeekdayTop);
+
+    const int longest = std::max(0, room.width() - margin);
+    if (shp_long.geometry().width() > longest) {
+        shp_long.setWidth(ui::toTwips(longest));
+        settings::noteOutOfRange(kGaugeWidth, common::numberText(shp_long.width()), settings::Bound::Window);
+    }
+    const int thickest = std::max(0, room.height() - margin);
+    if (shp_long.geometry().height() > thickest) {
+        for (ui::Shape *bar : {&shp_long, &shp_short})
+            bar->setHeight(ui::toTwips(thickest));
+        settings::noteOutOfRange(kGaugeHeight, common::numberText(shp_long.height()),
+                                 settings::Bound::Window);
+    }
+    const QRect g = shp_long.geometry();
+    if (const int x = within(g.x(), g.width(), room.width()); x != g.x()) {
+        for (ui::Shape *bar : {&shp_long, &shp_short})
+            bar->setLeft(ui::toTwips(x));
+        settings::noteOutOfRange(kGaugeLeft, common::numberText(shp_long.left()), settings::Bound::Window);
+    }
+    if (const int y = within(g.y(), g.height(), room.height()); y != g.y()) {
+        for (ui::Shape *bar : {&shp_long, &shp_short})
+            bar->setTop(ui::toTwips(y));
+        settings::noteOutOfRange(kGaugeTop, common::numberText(shp_long.top()), settings::Bound::Window);
+    }
+    // The growing bar never longer than the full one it grows in (the tick sets it anew each second).
+    if (shp_short.width() > shp_long.width())
+        shp_short.setWidth(shp_long.width());
+}
+
 float frm_Clock::countdownWidth() const
 {
     return std::max(lbl_2.width(), lbl_2.widthFor(schedule::kCountdownSample.toString()));
@@ -408,12 +458,11 @@ void frm_Clock::resizeEvent(QResizeEvent *event)
 
 void frm_Clock::applyScheduleFont(ui::Label &label)
 {
-    label.setFontName(setting(kStartUp, kScheduleFace, defaults::kScheduleFace));
-    withSingle(kStartUp, kScheduleSize, defaults::kScheduleSize, [&label](float v) { label.setFontSize(v); });
-    if (const auto bold = common::readBoolean(setting(kStartUp, kScheduleBold, defaults::kScheduleBold)))
+    label.setFontName(settings::read(kScheduleFace));
+    withSingle(kScheduleSize, [&label](float v) { label.setFontSize(v); });
+    if (const auto bold = common::readBoolean(settings::read(kScheduleBold)))
         label.setFontBold(*bold);
-    if (const auto italic =
-            common::readBoolean(setting(kStartUp, kScheduleItalic, defaults::kScheduleItalic)))
+    if (const auto italic = common::readBoolean(settings::read(kScheduleItalic)))
         label.setFontItalic(*italic);
 }
 

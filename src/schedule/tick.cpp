@@ -3,6 +3,7 @@
 
 #include "common/readings.h"
 #include "schedule/rows.h"
+#include "settings/keys.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -158,6 +159,27 @@ QStringView kindText(Alarm alarm)
         return u"警告 2";
     }
     return {};
+}
+
+TickTexts tickTexts(const std::function<QString(const settings::Key &)> &textOf)
+{
+    using namespace settings::keys;
+    return {.gaugeColour = textOf(kGaugeColour),
+            .language = textOf(kLanguage),
+            .hourMode = textOf(kHourMode),
+            .colour = textOf(kColour),
+            .schedules = {{{.hour = textOf(kHour1),
+                            .minute = textOf(kMinute1),
+                            .lead = textOf(kLead1),
+                            .use = textOf(kUse1),
+                            .warn = textOf(kWarn1),
+                            .title = textOf(kTitle1)},
+                           {.hour = textOf(kHour2),
+                            .minute = textOf(kMinute2),
+                            .lead = textOf(kLead2),
+                            .use = textOf(kUse2),
+                            .warn = textOf(kWarn2),
+                            .title = textOf(kTitle2)}}}};
 }
 
 TickSettings readTickSettings(const TickTexts &texts)

@@ -13,8 +13,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+
+namespace settings {
+struct Key;
+}
 
 namespace schedule {
 
@@ -28,6 +33,8 @@ struct TickTexts {
     QString gaugeColour, language, hourMode, colour;
     std::array<ScheduleTexts, 2> schedules;
 };
+// The texts of the keys the tick reads, each as `textOf` gives it, in the order the tick reads them.
+TickTexts tickTexts(const std::function<QString(const settings::Key &)> &textOf);
 
 // What the tick reads back from the window.
 struct Shown {

@@ -297,7 +297,7 @@ private Q_SLOTS:
         env.clock().set(kWednesday, 9, 7, 3);
         env.clock().fireTimers();
 
-        const bool language = key == kLanguage;
+        const bool language = key == kLanguage.name;
         QCOMPARE(c.lbl_day.text(), language ? QStringLiteral("日付") : QStringLiteral("1997年02月05日"));
         QCOMPARE(c.lbl_youbi.text(), language ? QStringLiteral("曜日") : QStringLiteral("水曜日"));
         QCOMPARE(c.lbl_2.text(), language ? QStringLiteral("03:37:57") : QStringLiteral("残り１"));

@@ -5,7 +5,6 @@
 #include "fakes/accessibleevents.h"
 #include "fakes/fakeclock.h"
 #include "fakes/testenvironment.h"
-#include "settings/defaults.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
 
@@ -15,7 +14,6 @@
 #include <QTest>
 
 using namespace settings::keys;
-namespace defaults = settings::defaults;
 
 namespace {
 

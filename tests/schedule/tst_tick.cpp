@@ -2,7 +2,6 @@
 // and alarms out.
 #include "schedule/message.h"
 #include "schedule/tick.h"
-#include "settings/defaults.h"
 #include "settings/keys.h"
 
 #include <QDateTime>
@@ -49,36 +48,23 @@ QString written(qint64 epochSecond, const QString &zone)
         .remove(u".000"_s);
 }
 
-// The tick's defaults with some texts replaced: "S1h=0;S1m=02" (names as the store spells them).
+// The tick's texts with some replaced: "S1h=0;S1m=02" (names as the store spells them); the others
+// are the defaults of the keys the tick reads.
 TickTexts texts(const QString &changes = {})
 {
-    using namespace settings::keys;
-    namespace d = settings::defaults;
-    const auto text = [](QStringView v) { return v.toString(); };
-    TickTexts t{text(d::kGaugeColour),
-                text(d::kLanguage),
-                text(d::kHourMode),
-                text(d::kColour),
-                {{{text(d::kHour1), text(d::kMinute1), text(d::kLead1), text(d::kUse1), text(d::kWarn1),
-                   text(d::kTitle1)},
-                  {text(d::kHour2), text(d::kMinute2), text(d::kLead2), text(d::kUse2), text(d::kWarn2),
-                   text(d::kTitle2)}}}};
-    const QMap<QStringView, QString *> fields{
-        {kGaugeColour, &t.gaugeColour}, {kLanguage, &t.language},
-        {kHourMode, &t.hourMode},       {kColour, &t.colour},
-        {kHour1, &t.schedules[0].hour}, {kMinute1, &t.schedules[0].minute},
-        {kLead1, &t.schedules[0].lead}, {kUse1, &t.schedules[0].use},
-        {kWarn1, &t.schedules[0].warn}, {kTitle1, &t.schedules[0].title},
-        {kHour2, &t.schedules[1].hour}, {kMinute2, &t.schedules[1].minute},
-        {kLead2, &t.schedules[1].lead}, {kUse2, &t.schedules[1].use},
-        {kWarn2, &t.schedules[1].warn}, {kTitle2, &t.schedules[1].title}};
+    QMap<QString, QString> changed;
     for (const QString &change : changes.split(u';', Qt::SkipEmptyParts)) {
         const qsizetype eq = change.indexOf(u'=');
-        QString *field = fields.value(QStringView(change).left(eq));
-        if (!field)
-            qFatal("no such setting in a test row: %s", qPrintable(change));
-        *field = change.mid(eq + 1);
+        changed.insert(change.left(eq), change.mid(eq + 1));
     }
+    QStringList read;
+    const TickTexts t = tickTexts([&](const settings::Key &key) {
+        read << key.name.toString();
+        return changed.value(key.name.toString(), key.defaultValue.toString());
+    });
+    for (const QString &name : changed.keys())
+        if (!read.contains(name))
+            qFatal("no setting the tick reads in a test row: %s", qPrintable(name));
     return t;
 }
 
