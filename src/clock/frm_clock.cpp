@@ -403,7 +403,9 @@ void frm_Clock::keepElementsWithinRoom(int margin)
     moveBack(lbl_hour, kTimeLeft, kTimeTop);
     moveBack(lbl_youbi, kWeekdayLeft, kWeekdayTop);
 
-    const int longest = std::max(0, room.width() - margin);
+    // Shortened from where it stands, so that a gauge too long for the room keeps its place.
+    const int from = std::clamp(shp_long.geometry().x(), 0, std::max(0, room.width() - margin - 1));
+    const int longest = std::max(0, room.width() - margin - from);
     if (shp_long.geometry().width() > longest) {
         shp_long.setWidth(ui::toTwips(longest));
         settings::noteOutOfRange(kGaugeWidth, common::numberText(shp_long.width()), settings::Bound::Window);

@@ -38,17 +38,17 @@ inline constexpr QStringView kPlace = u"位置";
 inline constexpr QStringView kStartUp = u"Start_up";
 inline constexpr QStringView kParts = u"部品";
 
-// Where the clock's elements stand in its window, twips: within ten inches of its corner; the room
-// the screen leaves the window bounds them further (the activation layout).
-inline constexpr Range kPlaceSpan{0, 14400};
-// The gauge's full length, twips, as far as the places go; its thickness an inch at the most, eight
-// times its design.
-inline constexpr Range kGaugeLengthSpan{0, 14400};
+// Where the clock's elements stand in its window and the gauge's length, twips: no further than the
+// widest screens reach (7680 pixels at 96 DPI); the room the screen leaves the window bounds them
+// further (the activation layout), so a large window on a large screen keeps its places.
+inline constexpr Range kPlaceSpan{0, 115200};
+// The gauge's thickness, twips: an inch at the most, eight times its design, so that a slip of the
+// keyboard does not make the window as tall as its screen.
 inline constexpr Range kGaugeThicknessSpan{0, 1440};
-// Fonts, points: the largest size the font picker lists, so that the date and time fit a laptop's
-// screen; the weekday as far as the size bar of 配置の変更 goes.
-inline constexpr Range kFontSpan{1, 72};
-inline constexpr Range kWeekdayFontSpan{1, 50};
+// Fonts, points: up to the 255 the time font has always been allowed (a byte), for every font, so
+// that a size stored by an earlier version reads as it was; a size past the screen only makes the
+// window as large as its screen.
+inline constexpr Range kFontSpan{1, 255};
 
 // A key is added here, in one line: KEY(name in the program, section, name in the file, default,
 // range or std::nullopt). The window's own size and place have no range of their own: the screen
@@ -97,8 +97,8 @@ inline constexpr Range kWeekdayFontSpan{1, 50};
     KEY(kTimeTop,        kParts,   u"HTop",        u"504",          kPlaceSpan)                         \
     KEY(kWeekdayLeft,    kParts,   u"SLeft",       u"144",          kPlaceSpan)                         \
     KEY(kWeekdayTop,     kParts,   u"STop",        u"1008",         kPlaceSpan)                         \
-    KEY(kWeekdaySize,    kParts,   u"曜日FSize",   u"12",           kWeekdayFontSpan)                   \
-    KEY(kGaugeWidth,     kParts,   u"GWide",       u"2604",         kGaugeLengthSpan)                   \
+    KEY(kWeekdaySize,    kParts,   u"曜日FSize",   u"12",           kFontSpan)                          \
+    KEY(kGaugeWidth,     kParts,   u"GWide",       u"2604",         kPlaceSpan)                         \
     KEY(kGaugeHeight,    kParts,   u"GHigh",       u"168",          kGaugeThicknessSpan)                \
     KEY(kGaugeLeft,      kParts,   u"GLeft",       u"216",          kPlaceSpan)                         \
     KEY(kGaugeTop,       kParts,   u"GTop",        u"1368",         kPlaceSpan)                         \

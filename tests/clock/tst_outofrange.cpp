@@ -60,7 +60,7 @@ private Q_SLOTS:
         QTest::newRow("the five of a slip of the keyboard")
             << u"横サイズ=99999999;縦サイズ=1000000;DLeft=-99999;曜日FSize=100000;GHigh=999999999"_s
             << QStringList{u"[位置] 横サイズ=99999999 → 19200（"_s, u"[位置] 縦サイズ=1000000 → 12000（"_s,
-                           u"[部品] DLeft=-99999 → 0（"_s, u"[部品] 曜日FSize=100000 → 50（"_s,
+                           u"[部品] DLeft=-99999 → 0（"_s, u"[部品] 曜日FSize=100000 → 255（"_s,
                            u"[部品] GHigh=999999999 → 1440（"_s};
         QTest::newRow("位置の保存 of that window")
             << u"縦サイズ=491880;上端=-33825"_s << QStringList{u"[位置] 縦サイズ=491880 → 12000（"_s};
@@ -71,24 +71,23 @@ private Q_SLOTS:
         QTest::newRow("a place below 0") << u"HTop=-1"_s << QStringList{u"[部品] HTop=-1 → 0（"_s};
         // Within the range, beyond the room the screen leaves the window: moved back inside.
         QTest::newRow("a place at the range's end")
-            << u"DTop=14400"_s << QStringList{u"[部品] DTop=14400 → {lbl_day.top}（"_s};
+            << u"DTop=115200"_s << QStringList{u"[部品] DTop=115200 → {lbl_day.top}（"_s};
         QTest::newRow("a place past both")
             << u"HLeft=99999"_s << QStringList{u"[部品] HLeft=99999 → {lbl_hour.left}（"_s};
         QTest::newRow("one beyond its range, one beyond the room")
             << u"DLeft=-99999;STop=14000"_s
             << QStringList{u"[部品] DLeft=-99999 → 0（"_s, u"[部品] STop=14000 → {lbl_youbi.top}（"_s};
         QTest::newRow("fonts at 72 points") << u"Dfsize=72;hfsize=72;予定fsize=72"_s << QStringList();
-        QTest::newRow("fonts past 72 points")
-            << u"Dfsize=73;hfsize=100000"_s
-            << QStringList{u"[Start_up] Dfsize=73 → 72（"_s, u"[Start_up] hfsize=100000 → 72（"_s};
+        QTest::newRow("fonts past 255 points")
+            << u"予定fsize=256;曜日FSize=300"_s
+            << QStringList{u"[Start_up] 予定fsize=256 → 255（"_s, u"[部品] 曜日FSize=300 → 255（"_s};
         QTest::newRow("a font of 0 points") << u"Dfsize=0"_s << QStringList{u"[Start_up] Dfsize=0 → 1（"_s};
-        QTest::newRow("the weekday at 50") << u"曜日FSize=50"_s << QStringList();
-        QTest::newRow("the weekday at 51")
-            << u"曜日FSize=51"_s << QStringList{u"[部品] 曜日FSize=51 → 50（"_s};
-        QTest::newRow("the gauge at its ends") << u"GWide=14400;GHigh=1440"_s << QStringList();
-        QTest::newRow("the gauge past them")
+        QTest::newRow("the weekday at 60, past the size bar") << u"曜日FSize=60"_s << QStringList();
+        QTest::newRow("the weekday at 256")
+            << u"曜日FSize=256"_s << QStringList{u"[部品] 曜日FSize=256 → 255（"_s};
+        QTest::newRow("the gauge past the room")
             << u"GWide=99999;GHigh=1441"_s
-            << QStringList{u"[部品] GWide=99999 → 14400（"_s, u"[部品] GHigh=1441 → 1440（"_s};
+            << QStringList{u"[部品] GWide=99999 → {shp_long.width}（"_s, u"[部品] GHigh=1441 → 1440（"_s};
     }
     void theClockComesUpWholeAndTellsOnce()
     {
@@ -110,7 +109,7 @@ private Q_SLOTS:
             QVERIFY2(!l->isHidden() && !l->geometry().isEmpty(), qPrintable(l->text()));
             QVERIFY2(c.rect().contains(l->geometry()), qPrintable(l->text()));
         }
-        QVERIFY(c.lbl_youbi.fontSize() >= 1 && c.lbl_youbi.fontSize() <= 50);
+        QVERIFY(c.lbl_youbi.fontSize() >= 1 && c.lbl_youbi.fontSize() <= 255);
         QVERIFY(c.rect().contains(c.shp_long.geometry()));
 
         // Another activation and further seconds read the values again, and tell nothing more.
@@ -127,9 +126,12 @@ private Q_SLOTS:
             QVERIFY2(lines[0].contains(env.storePath()), qPrintable(lines[0]));
             QCOMPARE(lines.size(), told.size() + 1);
             // Where a label was moved back, the line gives the place it stands at.
-            const QMap<QString, QString> where{{u"{lbl_day.top}"_s, common::numberText(c.lbl_day.top())},
-                                               {u"{lbl_hour.left}"_s, common::numberText(c.lbl_hour.left())},
-                                               {u"{lbl_youbi.top}"_s, common::numberText(c.lbl_youbi.top())}};
+            const QMap<QString, QString> where{
+                {u"{lbl_day.top}"_s, common::numberText(c.lbl_day.top())},
+                {u"{lbl_hour.left}"_s, common::numberText(c.lbl_hour.left())},
+                {u"{lbl_youbi.top}"_s, common::numberText(c.lbl_youbi.top())},
+                {u"{shp_long.width}"_s, common::numberText(c.shp_long.width())},
+                {u"{shp_long.height}"_s, common::numberText(c.shp_long.height())}};
             for (QString line : told) {
                 for (auto w = where.begin(); w != where.end(); ++w)
                     line.replace(w.key(), w.value());

@@ -76,13 +76,13 @@ private Q_SLOTS:
         QTest::newRow("time 10.5 to the even 10") << Button::Time << 10.5f << true << true << "10";
         QTest::newRow("time 11.5 to the even 12") << Button::Time << 11.5f << false << false << "12";
         QTest::newRow("time 12.6 to 13") << Button::Time << 12.6f << true << false << "13";
-        QTest::newRow("time 72 still fits") << Button::Time << 72.4f << false << true << "72";
+        QTest::newRow("time 255 still fits") << Button::Time << 255.4f << false << true << "255";
         QTest::newRow("date 10.5 kept") << Button::Date << 10.5f << true << true << "10.5";
         QTest::newRow("date 12 without a point") << Button::Date << 12.0f << false << false << "12";
         QTest::newRow("date 11.5 kept") << Button::Date << 11.5f << false << true << "11.5";
         QTest::newRow("schedule 10.5 kept") << Button::Schedule << 10.5f << true << true << "10.5";
         QTest::newRow("schedule 9 regular") << Button::Schedule << 9.0f << false << false << "9";
-        QTest::newRow("date 72 the largest") << Button::Date << 72.0f << false << false << "72";
+        QTest::newRow("date 255 the largest") << Button::Date << 255.0f << false << false << "255";
         QTest::newRow("schedule 1 the smallest") << Button::Schedule << 1.0f << false << false << "1";
     }
     void aChoiceIsWrittenAtOnceAndShown()
@@ -187,16 +187,16 @@ private Q_SLOTS:
         QCOMPARE(picker.presets, presets);
     }
 
-    // A size the clock would not draw as chosen (past 72 points; for the time, past what rounds to
-    // a byte too) is refused whole: the font stored before stays, face, size and style.
+    // A size the clock would not draw as chosen (past 255 points; for the time, past what rounds to
+    // a byte) is refused whole: the font stored before stays, face, size and style.
     void aSizePastTheLargestIsRefusedWhole_data()
     {
         QTest::addColumn<Button>("button");
         QTest::addColumn<float>("size");
         QTest::newRow("time 300, past a byte") << Button::Time << 300.0f;
-        QTest::newRow("time 72.6, rounded to 73") << Button::Time << 72.6f;
-        QTest::newRow("date 72.5") << Button::Date << 72.5f;
-        QTest::newRow("schedule 100") << Button::Schedule << 100.0f;
+        QTest::newRow("time 255.6, rounded to 256") << Button::Time << 255.6f;
+        QTest::newRow("date 255.5") << Button::Date << 255.5f;
+        QTest::newRow("schedule 300") << Button::Schedule << 300.0f;
     }
     void aSizePastTheLargestIsRefusedWhole()
     {
@@ -216,7 +216,8 @@ private Q_SLOTS:
         const auto &calls = env.fakes().messageBox().calls;
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].title, QStringLiteral("プロパティ"));
-        QVERIFY2(calls[0].text.contains(QStringLiteral("1 から 72 ポイントまで")), qPrintable(calls[0].text));
+        QVERIFY2(calls[0].text.contains(QStringLiteral("1 から 255 ポイントまで")),
+                 qPrintable(calls[0].text));
         QVERIFY2(calls[0].text.contains(common::numberText(size)), qPrintable(calls[0].text));
         QCOMPARE(env.get(kStartUp, keys[0]), QStringLiteral("IPA明朝"));
         QCOMPARE(env.get(kStartUp, keys[1]), QStringLiteral("20"));

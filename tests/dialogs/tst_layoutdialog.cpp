@@ -342,7 +342,9 @@ private Q_SLOTS:
         QTest::newRow("0: the lowest") << "0"
                                        << "1" << 1;
         QTest::newRow("99: the highest") << "99"
-                                         << "50" << 50;
+                                         << "99" << 50;
+        QTest::newRow("past 255: as the clock uses it") << "300"
+                                                       << "255" << 50;
     }
     void sizeBarStartsAtTheSizeShown()
     {

@@ -55,13 +55,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("read");
         QTest::newRow("place below 0") << &kDateLeft << u"-99999"_s << u"0"_s;
         QTest::newRow("place at 0") << &kDateLeft << u"0"_s << u"0"_s;
-        QTest::newRow("place at the top end") << &kTimeTop << u"14400"_s << u"14400"_s;
-        QTest::newRow("place past it") << &kTimeTop << u"14400.5"_s << u"14400"_s;
+        QTest::newRow("place at the top end") << &kTimeTop << u"115200"_s << u"115200"_s;
+        QTest::newRow("place past it") << &kTimeTop << u"115200.5"_s << u"115200"_s;
         QTest::newRow("gauge as tall as a screen") << &kGaugeHeight << u"999999999"_s << u"1440"_s;
-        QTest::newRow("weekday past the size bar") << &kWeekdaySize << u"100000"_s << u"50"_s;
+        QTest::newRow("weekday past the size bar, within a byte") << &kWeekdaySize << u"100"_s << u"100"_s;
+        QTest::newRow("weekday past 255") << &kWeekdaySize << u"100000"_s << u"255"_s;
         QTest::newRow("weekday below 1 point") << &kWeekdaySize << u"0.5"_s << u"1"_s;
-        QTest::newRow("time font at 72") << &kTimeSize << u"72"_s << u"72"_s;
-        QTest::newRow("date font past 72") << &kDateSize << u"72.25"_s << u"72"_s;
+        QTest::newRow("time font at 255") << &kTimeSize << u"255"_s << u"255"_s;
+        QTest::newRow("date font past 255") << &kDateSize << u"255.25"_s << u"255"_s;
         QTest::newRow("schedule font of 0") << &kScheduleSize << u"0"_s << u"1"_s;
         // Texts the readers do not take for numbers stay theirs to leave their property as it is.
         QTest::newRow("spaces around, within") << &kDateLeft << u" 7 "_s << u" 7 "_s;
@@ -109,8 +110,8 @@ private Q_SLOTS:
         const QStringList lines = notice->split(u'\n');
         QVERIFY2(lines[0].contains(settings::defaultStore().filePath()), qPrintable(lines[0]));
         QCOMPARE(lines.mid(1),
-                 (QStringList{u"[部品] DLeft=-99999 → 0（使える範囲は 0 から 14400）"_s,
-                              u"[部品] 曜日FSize=100000 → 50（使える範囲は 1 から 50）"_s,
+                 (QStringList{u"[部品] DLeft=-99999 → 0（使える範囲は 0 から 115200）"_s,
+                              u"[部品] 曜日FSize=100000 → 255（使える範囲は 1 から 255）"_s,
                               u"[部品] DTop=99999 → 11325（画面に収まるウィンドウの中まで）"_s,
                               u"[位置] 横サイズ=99999999 → 19200（画面の作業領域の大きさまで）"_s}));
 
@@ -123,7 +124,7 @@ private Q_SLOTS:
         const std::optional<QString> again = settings::takeOutOfRangeNotice();
         QVERIFY(again);
         QCOMPARE(again->split(u'\n').mid(1),
-                 QStringList{u"[部品] DLeft=-5 → 0（使える範囲は 0 から 14400）"_s});
+                 QStringList{u"[部品] DLeft=-5 → 0（使える範囲は 0 から 115200）"_s});
     }
 
     // A value noted for a store that is gone is not told of the store that took its place.
