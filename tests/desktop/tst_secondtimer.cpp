@@ -79,6 +79,8 @@ private slots:
     void sleepsUntilTheSecondAskedFor_data();
     void sleepsUntilTheSecondAskedFor();
     void systemClockFollowsTimeZoneBySecond();
+    void systemClockTellsEachChangeOfItsZone_data();
+    void systemClockTellsEachChangeOfItsZone();
 };
 
 static void backendRows()
@@ -283,6 +285,62 @@ void TestSecondTimer::systemClockFollowsTimeZoneBySecond()
     tzset();
     const qint64 elapsed = tokyo.epochSecond - utc.epochSecond;
     QCOMPARE((tokyo.time - utc.time - elapsed + 2 * 86400) % 86400, 9 * 3600);
+}
+
+void TestSecondTimer::systemClockTellsEachChangeOfItsZone_data()
+{
+    QTest::addColumn<QByteArray>("tz");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<int>("days");
+    const QByteArray shortSummer = "AAA-1BBB,M3.2.0/2,M3.2.1/2";
+    QTest::newRow("a summer of 23 hours") << shortSummer << QDate(2026, 3, 1) << 14;
+    QTest::newRow("a summer of nine hours")
+        << QByteArray("AAA-1BBB,M3.2.0/2,M3.2.0/12") << QDate(2026, 3, 1) << 14;
+    // Where the summer would end before it starts (2027), the C library's reading of the rule is
+    // not Qt's.
+    QTest::newRow("a year the two libraries read otherwise") << shortSummer << QDate(2026, 12, 20) << 100;
+    QTest::newRow("a zone file") << QByteArray("America/New_York") << QDate(2026, 1, 1) << 366;
+    // Summer time at the offset the clock had: a change for Qt, none of the offset.
+    QTest::newRow("a change of name alone") << QByteArray("Europe/Moscow") << QDate(1991, 3, 1) << 60;
+    QTest::newRow("no changes") << QByteArray("JST-9") << QDate(2026, 1, 1) << 366;
+}
+
+// The changes of offset the clock tells are those of the offsets it gives, the C library's, also
+// where two of them fall within a day; a change of TZ shows once the C library has looked at it.
+void TestSecondTimer::systemClockTellsEachChangeOfItsZone()
+{
+    QFETCH(QByteArray, tz);
+    QFETCH(QDate, from);
+    QFETCH(int, days);
+    const qint64 start = QDateTime(from, QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+    const qint64 end = start + qint64(days) * 86400;
+    const auto changesTold = [&](const desktop::SystemClock &clock) {
+        QList<qint64> told;
+        for (auto c = clock.nextUtcOffsetChange(start, end); c; c = clock.nextUtcOffsetChange(*c, end))
+            told.append(*c);
+        return told;
+    };
+    QList<qint64> told, quarters;
+    constexpr qint64 kQuarter = 900;
+    {
+        const fakes::EnvironmentGuard zone("TZ", QStringLiteral("UTC0"));
+        tzset();
+        const desktop::SystemClock clock;
+        QCOMPARE(changesTold(clock), QList<qint64>{});
+        qputenv("TZ", tz);
+        tzset();
+        told = changesTold(clock);
+        // The C library's own, found a quarter of an hour at a time.
+        for (qint64 t = start; t < end; t += kQuarter)
+            if (clock.utcOffset(t + kQuarter) != clock.utcOffset(t))
+                quarters.append(t);
+        for (const qint64 change : told)
+            QVERIFY(clock.utcOffset(change - 1) != clock.utcOffset(change));
+    }
+    tzset();
+    QCOMPARE(told.size(), quarters.size());
+    for (qsizetype i = 0; i < told.size(); ++i)
+        QVERIFY(told[i] > quarters[i] && told[i] <= quarters[i] + kQuarter);
 }
 
 QTEST_GUILESS_MAIN(TestSecondTimer)
