@@ -746,6 +746,10 @@ private Q_SLOTS:
         QTest::newRow("150 s late: half a minute left") << utc << ""
                                                         << "1997-02-05T12:41:50Z"
                                                         << "1997-02-05T12:44:30Z" << 1;
+        QTest::newRow("a lead as long as the time since midnight: at midnight, that day's")
+            << utc << "S1h=0;S1m=05;S1b=05"
+            << "1997-02-04T23:59:59Z"
+            << "1997-02-05T00:00:00Z" << 5;
         QTest::newRow("missed: how long before it came") << utc << "S1b=15"
                                                          << "1997-02-05T12:20:00Z"
                                                          << "1997-02-05T12:40:00Z" << 15;
