@@ -78,6 +78,10 @@ private slots:
     void stopStopsAndStartResumes();
     void sleepsUntilTheSecondAskedFor_data();
     void sleepsUntilTheSecondAskedFor();
+    void aSleepWakesOnceForItsSecond_data();
+    void aSleepWakesOnceForItsSecond();
+    void aClockSetBackEndsASleep_data();
+    void aClockSetBackEndsASleep();
     void systemClockFollowsTimeZoneBySecond();
     void systemClockTellsEachChangeOfItsZone_data();
     void systemClockTellsEachChangeOfItsZone();
@@ -241,8 +245,8 @@ void TestSecondTimer::sleepsUntilTheSecondAskedFor_data()
     backendRows();
 }
 
-// Asleep, the timer gives no timeout for the seconds before the one asked for, one once it has come
-// (late too), then one every second; start() ends a sleep.
+// Asleep, the timer gives no timeout for the seconds before the one asked for, one in that second
+// or once it has come (late), then one every second; start() ends a sleep.
 void TestSecondTimer::sleepsUntilTheSecondAskedFor()
 {
     QFETCH(PreciseSecondTimer::Backend, backend);
@@ -254,18 +258,77 @@ void TestSecondTimer::sleepsUntilTheSecondAskedFor()
     QVERIFY(t.clock.wakes(5));
     QCOMPARE(t.timeouts, QList<time_t>{});
 
-    t.clock.second = start + 4;
+    t.clock.second = start + 2;
     QVERIFY(t.clock.wakes(5));
-    QCOMPARE(t.timeouts, QList<time_t>{start + 4});
-    t.clock.second = start + 5;
+    QCOMPARE(t.timeouts, QList<time_t>{start + 2});
+
+    t.timer->sleepUntil(start + 4);
+    t.clock.second = start + 6;
     QVERIFY(t.clock.wakes(5));
-    QCOMPARE(t.timeouts, (QList<time_t>{start + 4, start + 5}));
+    QCOMPARE(t.timeouts, (QList<time_t>{start + 2, start + 6}));
+    t.clock.second = start + 7;
+    QVERIFY(t.clock.wakes(5));
+    QCOMPARE(t.timeouts, (QList<time_t>{start + 2, start + 6, start + 7}));
 
     t.timer->sleepUntil(start + 100);
     t.timer->start();
-    t.clock.second = start + 6;
+    t.clock.second = start + 8;
     QVERIFY(t.clock.wakes(5));
-    QCOMPARE(t.timeouts, (QList<time_t>{start + 4, start + 5, start + 6}));
+    QCOMPARE(t.timeouts, (QList<time_t>{start + 2, start + 6, start + 7, start + 8}));
+}
+
+void TestSecondTimer::aSleepWakesOnceForItsSecond_data()
+{
+    backendRows();
+}
+
+// On the real clock, a timer asleep until the next second wakes for it once or so, not over and
+// over until that second is gone.
+void TestSecondTimer::aSleepWakesOnceForItsSecond()
+{
+    QFETCH(PreciseSecondTimer::Backend, backend);
+    int reads = 0; // two a wake: the reading, and the one after arming again
+    PreciseSecondTimer timer(nullptr, backend, [&reads] {
+        ++reads;
+        return realNow();
+    });
+    QList<time_t> timeouts;
+    connect(&timer, &desktop::SecondTimer::timeout, this, [&] {
+        timeouts.append(realNow().tv_sec);
+        timer.stop();
+    });
+    const time_t due = realNow().tv_sec + 1;
+    timer.sleepUntil(due);
+    const int readsToArm = reads;
+    QTRY_COMPARE_WITH_TIMEOUT(timeouts.size(), 1, 10'000);
+    QVERIFY(timeouts.front() >= due);
+    // A Qt timer may wake a little early once, as the wall clock is slewed against the monotonic one.
+    QVERIFY2(reads - readsToArm <= 8, qPrintable(QString::number(reads - readsToArm)));
+}
+
+void TestSecondTimer::aClockSetBackEndsASleep_data()
+{
+    backendRows();
+}
+
+// A clock set back while the timer sleeps ends the sleep: a timeout in the new time, where the
+// owner plans again, and every second after it; not a sleep on toward the old wake, an hour more.
+void TestSecondTimer::aClockSetBackEndsASleep()
+{
+    QFETCH(PreciseSecondTimer::Backend, backend);
+    FakeTimer t(backend);
+    const time_t start = t.clock.second;
+    t.timer->sleepUntil(start + 2);
+    QVERIFY(t.clock.wakes(1));
+    QCOMPARE(t.timeouts, QList<time_t>{});
+
+    const time_t back = start - 3600;
+    t.clock.second = back;
+    QVERIFY(t.clock.wakes(2));
+    QCOMPARE(t.timeouts, QList<time_t>{back});
+    t.clock.second = back + 1;
+    QVERIFY(t.clock.wakes(5));
+    QCOMPARE(t.timeouts, (QList<time_t>{back, back + 1}));
 }
 
 // The clock looks at the time zone once a second: a change shows from the next second at the latest.
