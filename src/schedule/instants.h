@@ -28,7 +28,8 @@ public:
     virtual std::optional<qint64> nextChange(qint64 after, qint64 until) const = 0;
 };
 
-// A zone of the tz database ("America/New_York"); UTC when the zone is not valid.
+// A zone of the tz database ("America/New_York") or a TZ rule ("EST5EDT,M3.2.0,M11.1.0"); UTC when
+// the zone is not valid.
 class TzZone final : public Zone {
 public:
     explicit TzZone(QTimeZone zone) : m_zone(std::move(zone)) {}
