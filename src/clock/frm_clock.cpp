@@ -102,9 +102,12 @@ void withSingle(QStringView section, QStringView key, QStringView defaultValue, 
 }
 
 // What the store found out about its file (damaged, kept aside, read as Shift_JIS) is told once,
-// in a box that leaves the tick running.
+// in a box that leaves the tick running, once the clock is on the screen: a box shown before the
+// clock's window opens behind it.
 void tellAboutTheSettingsFile(QWidget *clock)
 {
+    if (!clock->windowHandle() || !clock->windowHandle()->isExposed())
+        return; // the store keeps them until the clock is seen
     for (const QString &text : settings::defaultStore().takeNotices()) {
         qWarning("ソミラ: %s", qUtf8Printable(text));
         desktop::services().messageBox->notice(clock, QStringLiteral("ソミラ"), text);
@@ -221,6 +224,10 @@ bool frm_Clock::eventFilter(QObject *watched, QEvent *event)
             m_unseen = unseen;
             ui::Program::current().runHandler([this] { followExposure(); });
         }
+        // What waited for the window to be seen comes after its frame, in front of it.
+        if (m_watchedWindow->isExposed())
+            QMetaObject::invokeMethod(this, handler([this] { tellAboutTheSettingsFile(this); }),
+                                      Qt::QueuedConnection);
     }
     return ui::Form::eventFilter(watched, event);
 }
@@ -306,15 +313,21 @@ void frm_Clock::Form_Activate()
 
     withSingle(kParts, kWeekdaySize, defaults::kWeekdaySize, [this](float v) { lbl_youbi.setFontSize(v); });
 
+    // The titles in the form the tick gives them this second: a passed schedule says " から" from
+    // the first frame of the activation on, not " まで" until the next tick.
+    const desktop::ClockSource &clock = *desktop::services().clock;
+    const desktop::LocalTime now = clock.now();
+    const auto titles =
+        schedule::titlesAt({now.date, now.time, now.epochSecond}, tickSettings(), SourceZone(clock));
     // The schedule rows hang from lbl_1, which keeps its design place; each is placed from the
     // auto-sized labels above it.
     applyScheduleFont(lbl_1);
-    lbl_1.setText(schedule::untilTitle(setting(kStartUp, kTitle1, defaults::kTitle1)));
+    lbl_1.setText(titles[0]);
     place(lbl_2, schedule::firstCountdownPlace(boxOf(lbl_1)));
     applyScheduleFont(lbl_2);
     place(lbl_3, schedule::secondTitlePlace(boxOf(lbl_1), boxOf(lbl_2)));
     applyScheduleFont(lbl_3);
-    lbl_3.setText(schedule::untilTitle(setting(kStartUp, kTitle2, defaults::kTitle2)));
+    lbl_3.setText(titles[1]);
     place(lbl_4, schedule::secondCountdownPlace(boxOf(lbl_3), boxOf(lbl_2)));
     applyScheduleFont(lbl_4);
 
@@ -351,10 +364,19 @@ void frm_Clock::keepEverythingInside()
     }
     const float countdown = countdownWidth();
     if (!lbl_1.isHidden() || !lbl_3.isHidden()) {
-        const schedule::RowWidths widths{.title1 = lbl_1.widthFor(lbl_1.text()),
-                                         .title2 = lbl_3.widthFor(lbl_3.text()),
-                                         .roomTitle1 = lbl_1.widthFor(schedule::kRoomTitle1.toString()),
-                                         .roomTitle2 = lbl_3.widthFor(schedule::kRoomTitle2.toString()),
+        // Room for the title in both its forms: " から" is wider than " まで" in some faces (IPA P
+        // Gothic), and the title takes that form at its schedule time without a new layout.
+        const auto &titles = tickSettings().schedules;
+        const auto wider = [](const ui::Label &l, const QString &until, const QString &since) {
+            return std::max(l.widthFor(until), l.widthFor(since));
+        };
+        const auto room = [&wider](const ui::Label &l, QStringView title) {
+            return wider(l, schedule::untilTitle(title.toString()), schedule::sinceTitle(title.toString()));
+        };
+        const schedule::RowWidths widths{.title1 = wider(lbl_1, titles[0].untilTitle, titles[0].sinceTitle),
+                                         .title2 = wider(lbl_3, titles[1].untilTitle, titles[1].sinceTitle),
+                                         .roomTitle1 = room(lbl_1, schedule::kRoomTitle1),
+                                         .roomTitle2 = room(lbl_3, schedule::kRoomTitle2),
                                          .countdown = countdown};
         right = std::max(right, ui::toPixels(schedule::rowsWidth(lbl_1.left(), widths)));
     }

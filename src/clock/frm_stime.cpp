@@ -59,8 +59,7 @@ frm_stime::frm_stime()
 
 void frm_stime::tell(const schedule::Raise &raise)
 {
-    m_told.removeIf(
-        [&raise](const schedule::Raise &r) { return r.alarm == raise.alarm && r.missed == raise.missed; });
+    m_told.removeIf([&raise](const schedule::Raise &r) { return schedule::takesThePlaceOf(raise, r); });
     m_told.prepend(raise);
     m_unannounced = true;
     lbl_2.setText(schedule::kindText(raise.alarm).toString());

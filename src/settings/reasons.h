@@ -45,6 +45,9 @@ inline constexpr char16_t kCannotMakeFolder[] =
 inline constexpr char16_t kLockNotAFile[] =
     u"設定ファイルのロック %1 がファイルではなく%2なので、保存できません。"
     u"それを取り除いてから、もう一度保存してください。"; // lock, kind
+inline constexpr char16_t kLockUnusable[] =
+    u"設定ファイルのロック %1 を使えないため、保存できません: %2。"
+    u"それを取り除いてから、もう一度保存してください。"; // lock, reason
 inline constexpr char16_t kCannotReadNow[] =
     u"設定ファイル %1 をいま読めないため、保存できません: %2"; // file, reason
 inline constexpr char16_t kTooLargeToSave[] =

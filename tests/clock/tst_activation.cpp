@@ -3,6 +3,7 @@
 #include "common/readings.h"
 #include "common/twips.h"
 #include "fakes/testenvironment.h"
+#include "schedule/rows.h"
 #include "settings/defaults.h"
 #include "settings/keys.h"
 #include "ui/units.h"
@@ -312,19 +313,70 @@ private Q_SLOTS:
         QCOMPARE(c.lbl_2.pos(), countdownLaidOut);
     }
 
-    void aKaraTitleReturnsToMadeAtActivationAndBackAtTheNextTick()
+    // The window makes room for the room titles in both forms, " から" the wider one in a face
+    // of proportional kana: neither title is cut when its schedule's time comes.
+    void theTitlesHaveRoomInBothForms_data()
     {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("ＭＳ Ｐゴシック 36") << "ＭＳ Ｐゴシック"
+                                            << "36";
+        QTest::newRow("ＭＳ Ｐ明朝 36") << "ＭＳ Ｐ明朝"
+                                        << "36";
+    }
+    void theTitlesHaveRoomInBothForms()
+    {
+        QFETCH(QString, face);
+        QFETCH(QString, size);
+        fakes::TestEnvironment env;
+        env.put(kStartUp, kScheduleFace, face);
+        env.put(kStartUp, kScheduleSize, size);
+        env.put(kStartUp, kTitle2, schedule::kRoomTitle2.toString()); // the titles the rows make room for
+        env.clock().set(kDay, 9, 0, 0);
+        ui::show<frm_Clock>();
+        frm_Clock &c = *ui::loaded<frm_Clock>();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        env.processEvents();
+        for (const int time : {9 * 3600, 17 * 3600}) {
+            env.clock().set(kDay, time);
+            env.clock().fireTimers();
+            env.processEvents();
+            for (const ui::Label *title : {&c.lbl_1, &c.lbl_3})
+                QCOMPARE(title->shownLines(), title->lines());
+        }
+        QVERIFY(c.lbl_3.text().endsWith(u" から"_s));
+    }
+
+    // An activation (確認, a restore from the task bar) writes each title in the form its
+    // countdown has at that second, as the tick does: no " まで" over a passed schedule until the
+    // next tick.
+    void anActivationWritesTheTitlesInTheFormOfTheirCountdowns_data()
+    {
+        QTest::addColumn<int>("time");
+        QTest::addColumn<QString>("title1");
+        QTest::addColumn<QString>("title2");
+        QTest::newRow("the morning: both to come") << 9 * 3600 << "昼食 まで"
+                                                   << "授業の終わり まで";
+        QTest::newRow("13:00: schedule 1 passed") << 13 * 3600 << "昼食 から"
+                                                  << "授業の終わり まで";
+        QTest::newRow("in the very second of schedule 2") << 16 * 3600 + 20 * 60 << "昼食 から"
+                                                          << "授業の終わり から";
+        QTest::newRow("nine seconds past midnight") << 9 << "昼食 まで"
+                                                    << "授業の終わり まで";
+    }
+    void anActivationWritesTheTitlesInTheFormOfTheirCountdowns()
+    {
+        QFETCH(int, time);
         fakes::TestEnvironment env;
         ui::show<frm_Clock>();
         frm_Clock &c = *ui::loaded<frm_Clock>();
         showOther();
-        env.clock().set(kDay, 13, 0, 0);
+        env.clock().set(kDay.addDays(-1), 23, 59, 59); // the last tick: both passed
         env.clock().fireTimers();
-        QCOMPARE(c.lbl_1.text(), QStringLiteral("昼食 から"));
+        env.clock().set(kDay, time); // no tick yet at that second
         activateByUser(&c);
-        QCOMPARE(c.lbl_1.text(), QStringLiteral("昼食 まで"));
-        env.clock().tick();
-        QCOMPARE(c.lbl_1.text(), QStringLiteral("昼食 から"));
+        QTEST(c.lbl_1.text(), "title1");
+        QTEST(c.lbl_3.text(), "title2");
     }
 
     void aMovedWindowReturnsAtTheNextActivationButNotFromAnotherProgram()
