@@ -44,6 +44,10 @@ class SourceZone final : public schedule::Zone {
 public:
     explicit SourceZone(const desktop::ClockSource &source) : m_source(source) {}
     int offsetAt(qint64 epochSecond) const override { return m_source.utcOffset(epochSecond); }
+    std::optional<qint64> nextChange(qint64 after, qint64 until) const override
+    {
+        return m_source.nextUtcOffsetChange(after, until);
+    }
 
 private:
     const desktop::ClockSource &m_source;
