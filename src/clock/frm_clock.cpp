@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QList>
 #include <QRectF>
+#include <QTimer>
 
 #include <utility>
 
@@ -591,9 +592,14 @@ void frm_Clock::tmr_tokei_Timer()
     raiseAlarms(tick.raises());
 
     // By the third tick (the first runs as the window appears) the first frames' glyphs are drawn
-    // and cached: the font files' pages read for them need not stay in the program's memory.
-    if (m_ticksHandled < 3 && ++m_ticksHandled == 3)
-        desktop::releaseFontFilePages();
+    // and cached: the font files' pages read for them, and the start-up's code, need not stay in
+    // the program's memory. Read from the page maps after the tick, not in it (a few ms).
+    if (m_ticksHandled < 3 && ++m_ticksHandled == 3) {
+        QTimer::singleShot(0, this, [] {
+            desktop::releaseFontFilePages();
+            desktop::releaseProgramFilePages();
+        });
+    }
     if (m_unseen)
         sleepUntilDue();
 }

@@ -1,4 +1,4 @@
-// The pages of the font files that this process reads from memory.
+// The pages of the font files, of the program's own file and of its translations, read from memory.
 #pragma once
 
 #include <cstddef>
@@ -13,5 +13,10 @@ namespace desktop {
 // later comes back from the file (the system's page cache) as it was. Returns the bytes of mappings
 // given back. Linux only; elsewhere it does nothing.
 std::size_t releaseFontFilePages();
+
+// The same for the program's own file and its translations (Qt's .qm files): start-up maps nearly
+// all of the program's code (the kernel maps a file 64 KiB around each page touched), most of which
+// only start-up and the dialogs run; what the tick runs comes back as it runs.
+std::size_t releaseProgramFilePages();
 
 } // namespace desktop
