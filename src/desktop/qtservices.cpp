@@ -133,9 +133,9 @@ void BackgroundBeeper::run()
             break;
         --m_pending;
         lock.unlock();
+        // The X bell goes through Qt's connection to the display, which belongs to its own thread.
         if (!bell || !bell->ring())
-            QMetaObject::invokeMethod(&m_home, m_unanswered,
-                                      Qt::QueuedConnection); // Qt's X calls: GUI thread
+            QMetaObject::invokeMethod(&m_home, m_unanswered, Qt::QueuedConnection);
         lock.lock();
     }
     lock.unlock();

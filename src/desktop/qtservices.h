@@ -39,10 +39,10 @@ private:
 };
 
 // Beeps on a thread of its own, started after the first beep's event, where the bell is made and
-// rung: the first alarm of a run loads the sound library and its sound files (a dozen files, tens
-// of ms) and a sound service may be slow to answer, and neither may hold the thread that asked,
-// which ticks. Beeps come from the thread that made it.
-// When the bell rings nothing, `unanswered` runs on the thread that made this beeper (the X bell).
+// rung: the first alarm of a run loads the sound library (eleven libraries and the sound theme's
+// files) and a sound service may be slow to answer, and neither may hold the thread that asked,
+// which ticks. Beeps come from the thread that made it; when the bell rings nothing, `unanswered`
+// runs there (the X bell).
 class BackgroundBeeper final : public Beeper {
 public:
     using MakeBell = std::function<std::unique_ptr<Bell>()>;
