@@ -31,6 +31,7 @@ public:
 private:
     // The window as wide as the message, up to its screen; beyond, the message wraps.
     void fitMessageToScreen();
+    void centreHorizontally();
     // Tells a screen reader that alarms have come.
     void announce();
 
@@ -39,4 +40,5 @@ private:
 
 protected:
     void Form_Activate() override { composeMessage(); }
+    void resizeEvent(QResizeEvent *event) override;
 };
