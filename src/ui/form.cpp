@@ -96,8 +96,9 @@ void Form::frameMayHaveChanged()
     g_knownFrame[int(m_border)] = own;
     if (m_outerWanted && own != m_extraUsed)
         applyOuterSize(m_outerWanted->width(), m_outerWanted->height());
-    // The frame was not known when the program last placed the window: placed anew with it.
-    if (m_frameAtPlaceCheck && own != *m_frameAtPlaceCheck)
+    // The frame was not known when the program last placed the window: placed anew with it, where
+    // the program asked.
+    if (m_placeAsked || (m_frameAtPlaceCheck && own != *m_frameAtPlaceCheck))
         keepOnScreenSoon();
 }
 
@@ -124,11 +125,18 @@ void Form::keepOnScreen()
     QList<QRect> areas;
     for (const QScreen *screen : QGuiApplication::screens())
         areas.append(screen->availableGeometry());
+    // From where the program asked, until the window manager has framed the window: at a scale of
+    // 1.5 (144 DPI) the window manager's first placement and a resize that follows it round the place
+    // another way than a move with the frame known does, which the next activation makes (the
+    // clock came up at y = 278, then stood at 276).
+    const QPoint from = m_placeAsked.value_or(frameGeometry().topLeft());
+    if (!(frameGeometry().size() - size()).isNull())
+        m_placeAsked.reset();
     // The window may be larger than the size asked for: it grew to hold what it lays out.
-    const QRect outer(frameGeometry().topLeft(), outerSize().expandedTo(size() + frameExtra()));
+    const QRect outer(from, outerSize().expandedTo(size() + frameExtra()));
     m_frameAtPlaceCheck = outer.size() - size();
     const QRect placed = desktop::keptOnScreen(outer, areas);
-    if (placed.topLeft() != outer.topLeft())
+    if (placed.topLeft() != frameGeometry().topLeft())
         moveTo(placed.topLeft());
 }
 
@@ -177,12 +185,16 @@ float Form::height() const
 // window larger than a small screen, would be out of reach.
 void Form::setLeft(float twips)
 {
-    moveTo(QPoint(px(twips), frameGeometry().y()));
-    keepOnScreenSoon();
+    placeAt(QPoint(px(twips), m_placeAsked.value_or(frameGeometry().topLeft()).y()));
 }
 void Form::setTop(float twips)
 {
-    moveTo(QPoint(frameGeometry().x(), px(twips)));
+    placeAt(QPoint(m_placeAsked.value_or(frameGeometry().topLeft()).x(), px(twips)));
+}
+void Form::placeAt(QPoint frameTopLeft)
+{
+    m_placeAsked = frameTopLeft;
+    moveTo(frameTopLeft);
     keepOnScreenSoon();
 }
 void Form::setWidth(float twips)
@@ -198,10 +210,9 @@ void Form::setHeight(float twips)
 
 void Form::setGeometryTwips(float left, float top, float width, float height)
 {
-    moveTo(QPoint(px(left), px(top)));
     m_outerWanted.reset();
     setClientSize(QSize(px(width), px(height)));
-    keepOnScreenSoon();
+    placeAt(QPoint(px(left), px(top)));
 }
 
 void Form::applyOuterSize(int widthPx, int heightPx)

@@ -102,6 +102,8 @@ private:
     void setClientSize(QSize size);
     // move(), keeping the size set last.
     void moveTo(QPoint frameTopLeft);
+    // A place the program asks for, checked once the handler is done (see keepOnScreen).
+    void placeAt(QPoint frameTopLeft);
     // Frame width and height around the client area: the window's own once the window manager has
     // framed it, else what the last framed window of the same border had, else of the other border.
     QSize frameExtra() const;
@@ -127,6 +129,8 @@ private:
     bool m_placeCheckPending = false;
     bool m_placeCheckScheduled = false;
     std::optional<QSize> m_frameAtPlaceCheck; // the frame the last check counted with
+    // The frame's top-left corner the program last asked for, until a check with the frame known.
+    std::optional<QPoint> m_placeAsked;
 };
 
 } // namespace ui
