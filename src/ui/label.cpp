@@ -401,8 +401,10 @@ void Label::fitLinesToLimit()
     m_lines = m_written;
     m_drawnAt.clear();
     m_firstDrawn.clear();
-    cutOrWrapLines();
-    placeRows();
+    if (m_widthLimit)
+        cutOrWrapLines();
+    if (!m_rows.empty() || !m_paragraphStarts.isEmpty())
+        placeRows();
 }
 
 void Label::placeRows()
@@ -562,6 +564,8 @@ const std::vector<std::unique_ptr<QTextLayout>> &Label::laidLines() const
 
 Label::LineBox Label::lineBox() const
 {
+    if (m_textLineBox)
+        return *m_textLineBox;
     LineBox box = fontLineBox();
     // A fallback face's glyph reaching beyond the face's own line (㋿ from Noto Serif CJK JP in an
     // IPA Mincho title) would be cut: the line grows to hold it.
@@ -572,16 +576,15 @@ Label::LineBox Label::lineBox() const
         box.below = std::max(box.below, ink.below);
         box.shift = box.above - baseline;
     }
+    m_textLineBox = box;
     return box;
 }
 
-Label::TextInk Label::textInk() const
+Label::TextInk Label::measureTextInk() const
 {
-    if (m_textInk)
-        return *m_textInk;
     const auto isAsciiLine = [](const QString &line) { return isAscii(line); };
     TextInk ink;
-    if (m_lines.size() == 1 && GlyphTable::mayHold(m_lines.front())) {
+    if (m_tableWidth || (m_lines.size() == 1 && GlyphTable::mayHold(m_lines.front()))) {
         ink = charactersInk(m_lines.front()); // a time changes every second: its reach once a font
     } else if (!std::all_of(m_lines.begin(), m_lines.end(), isAsciiLine) || m_drawn.italic()) {
         // Other texts change rarely; one of ASCII alone is drawn by the font's face upright.
@@ -611,31 +614,40 @@ Label::TextInk Label::charactersInk(QStringView text) const
         layOutOneLine(layout, Qt::LeftToRight);
         const QRawFont primary = QRawFont::fromFont(m_drawn);
         const Reaches r = reachesBeyond(layout.lineAt(0), primary, true);
-        CharactersInk ink{int(std::ceil(r.above)), int(std::ceil(r.below)), {}};
+        CharactersInk ink;
+        ink.above = int(std::ceil(r.above));
+        ink.below = int(std::ceil(r.below));
         const QList<quint32> glyphs = primary.glyphIndexesForString(characters);
         const QList<QPointF> advances = primary.advancesForGlyphIndexes(glyphs);
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        for (qsizetype i = 0; i < glyphs.size() && i < characters.size(); ++i) {
             const QRectF bounds = glyphs[i] ? primary.boundingRect(glyphs[i]) : QRectF();
             const QRectF box = bounds.isEmpty() ? bounds : outlineBox(primary, glyphs[i], bounds);
-            ink.sides.push_back(box.isEmpty() ? std::pair(0, qreal(0))
-                                              : std::pair(wholePixels(-box.left()),
-                                                          std::max<qreal>(0, box.right() - advances[i].x())));
+            if (box.isEmpty())
+                continue;
+            const CharactersInk::Sides sides{wholePixels(-box.left()),
+                                             std::max<qreal>(0, box.right() - advances[i].x())};
+            if (CharactersInk::Sides *slot = ink.sidesOf(characters[i]))
+                *slot = sides;
+            if (characters[i].isDigit())
+                ink.digits = {std::max(ink.digits.left, sides.left), std::max(ink.digits.right, sides.right)};
+            else
+                ink.othersReach = ink.othersReach || sides.left > 0 || sides.right > 0;
         }
-        m_charactersInk = std::move(ink);
+        m_charactersInk = ink;
     }
     // The digits, which change every second, and the text's other characters.
-    TextInk ink{m_charactersInk->above, m_charactersInk->below, 0, 0};
-    const auto take = [&](QChar c) {
-        const qsizetype i = characters.indexOf(c);
-        if (i >= 0 && size_t(i) < m_charactersInk->sides.size()) {
-            ink.left = std::max(ink.left, m_charactersInk->sides[size_t(i)].first);
-            ink.right = std::max(ink.right, m_charactersInk->sides[size_t(i)].second);
+    TextInk ink{m_charactersInk->above, m_charactersInk->below, m_charactersInk->digits.left,
+                m_charactersInk->digits.right};
+    if (!m_charactersInk->othersReach)
+        return ink; // upright faces: no glyph of the table reaches beyond its advance
+    for (const QChar c : text) {
+        if (c.unicode() - u'0' < 10u)
+            continue; // taken above
+        if (const CharactersInk::Sides *sides = m_charactersInk->sidesOf(c)) {
+            ink.left = std::max(ink.left, sides->left);
+            ink.right = std::max(ink.right, sides->right);
         }
-    };
-    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
-        take(QChar(digit));
-    for (const QChar c : text)
-        take(c);
+    }
     return ink;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTextLayout>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -110,7 +111,8 @@ private:
         int above = 0, below = 0, left = 0;
         qreal right = 0; // beyond the advance, which the width rounds up
     };
-    TextInk textInk() const;
+    TextInk textInk() const { return m_textInk ? *m_textInk : measureTextInk(); }
+    TextInk measureTextInk() const;
     TextInk charactersInk(QStringView text) const; // of a text the table may hold
     void fit();
     // m_lines from m_written: each line as written, or cut or wrapped to the width limit; and the
@@ -130,6 +132,7 @@ private:
     void forgetFontMeasures() // of m_drawn, when it changes
     {
         m_lineBox.reset();
+        m_textLineBox.reset();
         m_charactersInk.reset();
         m_reach.reset();
         m_table.reset();
@@ -138,6 +141,7 @@ private:
     void forgetLaidLines()
     {
         m_textInk.reset();
+        m_textLineBox.reset();
         m_laid.reset();
         m_glyphs.reset();
         m_tableWidth.reset();
@@ -193,12 +197,30 @@ private:
     // Of the glyph table's characters in the current font: above and below, and each one's own reach
     // before and after its glyph, in the order of GlyphTable::characters().
     struct CharactersInk {
+        struct Sides {
+            int left = 0;
+            qreal right = 0;
+        };
         int above = 0, below = 0;
-        std::vector<std::pair<int, qreal>> sides;
+        Sides digits;                   // the most any digit reaches
+        bool othersReach = false;       // any character but a digit reaches beyond its glyph
+        std::array<Sides, 128> ascii{}; // by character
+        std::array<Sides, 3> date{};    // 年, 月, 日
+        const Sides *sidesOf(QChar c) const { return const_cast<CharactersInk *>(this)->sidesOf(c); }
+        Sides *sidesOf(QChar c)
+        {
+            const char16_t u = c.unicode();
+            return u < ascii.size() ? &ascii[u]
+                   : u == u'年'     ? &date[0]
+                   : u == u'月'     ? &date[1]
+                   : u == u'日'     ? &date[2]
+                                    : nullptr;
+        }
     };
     mutable std::optional<CharactersInk> m_charactersInk;
-    mutable std::optional<TextInk> m_textInk; // of the current lines
-    mutable std::optional<Reach> m_reach;     // of the current font
+    mutable std::optional<TextInk> m_textInk;     // of the current lines
+    mutable std::optional<LineBox> m_textLineBox; // of the current lines in the current font
+    mutable std::optional<Reach> m_reach;         // of the current font
     bool m_autoSize = false;
     bool m_fitPending = false;   // auto-size waits for the window to be shown
     bool m_facesPending = false; // m_drawn to be chosen for the text's characters (takeFacesForText)
