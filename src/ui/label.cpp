@@ -641,7 +641,7 @@ Label::TextInk Label::charactersInk(QStringView text) const
     if (!m_charactersInk->othersReach)
         return ink; // upright faces: no glyph of the table reaches beyond its advance
     for (const QChar c : text) {
-        if (c.unicode() - u'0' < 10u)
+        if (unsigned(c.unicode() - u'0') < 10u)
             continue; // taken above
         if (const CharactersInk::Sides *sides = m_charactersInk->sidesOf(c)) {
             ink.left = std::max(ink.left, sides->left);
