@@ -367,6 +367,23 @@ void Form::setVisible(bool visible)
     QWidget::setVisible(visible);
 }
 
+void Form::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // A state the window offers no button for is put back: Qt's own title bar on Wayland draws
+    // minimise and maximise on every window, whatever it asks for.
+    Qt::WindowStates refused;
+    if (!windowFlags().testFlag(Qt::WindowMaximizeButtonHint))
+        refused |= Qt::WindowMaximized;
+    if (!windowFlags().testFlag(Qt::WindowMinimizeButtonHint))
+        refused |= Qt::WindowMinimized;
+    if (windowState() & refused)
+        QMetaObject::invokeMethod(
+            this, [this, refused] { setWindowState(windowState() & ~refused); }, Qt::QueuedConnection);
+}
+
 void Form::closeEvent(QCloseEvent *event)
 {
     // The close box unloads this window alone; Program decides whether the program ends.
