@@ -14,7 +14,9 @@
 #include <optional>
 #include <vector>
 
+class QGlyphRun;
 class QPaintDevice;
+class QPainter;
 class QTextLayout;
 class QTextLine;
 
@@ -37,6 +39,15 @@ bool sameGlyphs(const GlyphLine &a, const GlyphLine &b);
 
 // The glyphs of `line` when one font draws all of them; none when it is empty or takes several.
 std::optional<GlyphLine> glyphLineOf(const QTextLine &line);
+
+// Whether `face` draws its glyphs in one bit, black or nothing: a fontconfig that turns anti-aliasing
+// off for a face at small sizes (as Japanese desktops often set it for the IPA faces, to draw them
+// from their bitmaps) has Qt draw them so, whatever a QFont's style strategy asks. Found out once
+// for each face and size, by drawing a glyph.
+bool drawsInOneBit(const QRawFont &face);
+// Draws `run` as QPainter::drawGlyphRun() does, from the glyphs' outlines, anti-aliased, where its
+// face draws in one bit; each glyph's outline is kept for the next time.
+void drawGlyphRunSmooth(QPainter &painter, QPointF origin, const QGlyphRun &run);
 
 // Lays out all of `layout`'s text on one line as drawText() lays out a single line of a label:
 // in `direction`, without wrapping, trailing spaces kept.

@@ -392,7 +392,7 @@ bool Label::drawTableGlyphs(QPainter &painter, QPoint origin, const QRect &textA
     run.setRawFont(glyphs.font);
     run.setGlyphIndexes(glyphs.indexes.mid(first, end - first));
     run.setPositions(glyphs.places.mid(first, end - first));
-    painter.drawGlyphRun(origin, run);
+    drawGlyphs(painter, origin, run);
     return !inside;
 }
 
@@ -839,7 +839,19 @@ bool Label::drawLines(QPainter &painter, const QRect &text, const QRect &textAre
         const qreal taller = laidOut ? laidOut->lineAt(0).ascent() - ascent : 0;
         const QRectF textRect = lineRect.adjusted(0, box.shift - taller, 0, 0);
         const QTextLayout *layout = fromLayout ? laidOut : nullptr;
-        if (layout) {
+        if (laidOut && linesInOneBit()) {
+            // From the glyphs' outlines, placed as drawText() places the line.
+            const QTextLine line = laidOut->lineAt(0);
+            const qreal room = lineRect.width() - line.naturalTextWidth();
+            const qreal x = horizontal == Qt::AlignHCenter ? room / 2
+                            : horizontal == Qt::AlignRight ? room
+                                                           : 0;
+            painter.save();
+            painter.setClipRect(lineRect.adjusted(-ink.left, 0, std::ceil(ink.right), 0), Qt::IntersectClip);
+            for (const QGlyphRun &run : line.glyphRuns())
+                drawGlyphRunSmooth(painter, textRect.topLeft() + QPointF(x, 0), run);
+            painter.restore();
+        } else if (layout) {
             // drawText() cuts a line that does not fit its box at the box.
             const bool fits = layout->lineAt(0).naturalTextWidth() <= lineRect.width();
             if (!fits) {
@@ -876,7 +888,31 @@ void Label::drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal ri
     run.setRawFont(m_glyphs->font);
     run.setGlyphIndexes(m_glyphs->indexes.mid(first, end - first));
     run.setPositions(places.mid(first, end - first));
-    painter.drawGlyphRun(origin, run);
+    drawGlyphs(painter, origin, run);
+}
+
+void Label::drawGlyphs(QPainter &painter, QPointF origin, const QGlyphRun &run) const
+{
+    // A face that draws in one bit, as a fontconfig may have it for the IPA faces at small sizes,
+    // is drawn from its outlines, smooth, as the sizes beside it are.
+    if (!m_glyphsOneBit)
+        m_glyphsOneBit = drawsInOneBit(run.rawFont());
+    if (*m_glyphsOneBit)
+        drawGlyphRunSmooth(painter, origin, run);
+    else
+        painter.drawGlyphRun(origin, run);
+}
+
+bool Label::linesInOneBit() const
+{
+    if (!m_linesOneBit) {
+        m_linesOneBit = false;
+        for (const auto &layout : laidLines())
+            if (layout)
+                for (const QGlyphRun &run : layout->lineAt(0).glyphRuns())
+                    m_linesOneBit = *m_linesOneBit || drawsInOneBit(run.rawFont());
+    }
+    return *m_linesOneBit;
 }
 
 void Label::changeEvent(QEvent *event)

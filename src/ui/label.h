@@ -133,6 +133,7 @@ private:
     {
         m_lineBox.reset();
         m_textLineBox.reset();
+        m_glyphsOneBit.reset();
         m_charactersInk.reset();
         m_reach.reset();
         m_table.reset();
@@ -142,6 +143,7 @@ private:
     {
         m_textInk.reset();
         m_textLineBox.reset();
+        m_linesOneBit.reset();
         m_laid.reset();
         m_glyphs.reset();
         m_tableWidth.reset();
@@ -169,6 +171,8 @@ private:
     // Draws the single line's glyphs that reach between `left` and `right` (pixels from the line's
     // start).
     void drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal right) const;
+    void drawGlyphs(QPainter &painter, QPointF origin, const QGlyphRun &run) const;
+    bool linesInOneBit() const; // a face of the laid lines draws in one bit
 
     QString m_text;
     QStringList m_written; // the text's lines
@@ -220,6 +224,8 @@ private:
     mutable std::optional<CharactersInk> m_charactersInk;
     mutable std::optional<TextInk> m_textInk;     // of the current lines
     mutable std::optional<LineBox> m_textLineBox; // of the current lines in the current font
+    mutable std::optional<bool> m_glyphsOneBit;   // the single line's face draws in one bit
+    mutable std::optional<bool> m_linesOneBit;    // a face of the laid lines does
     mutable std::optional<Reach> m_reach;         // of the current font
     bool m_autoSize = false;
     bool m_fitPending = false;   // auto-size waits for the window to be shown

@@ -169,6 +169,8 @@ private slots:
     void aLineHoldsEveryKindOfCharacter();
     void aLabelHoldsTheInkOfEveryFaceItDraws_data();
     void aLabelHoldsTheInkOfEveryFaceItDraws();
+    void aFaceDrawnInOneBitIsDrawnSmooth_data();
+    void aFaceDrawnInOneBitIsDrawnSmooth();
     void labelAlignsEachLine_data();
     void labelAlignsEachLine();
     void labelDrawsWhatThePainterDraws_data();
@@ -578,6 +580,59 @@ void TestControls::aLabelHoldsTheInkOfEveryFaceItDraws()
     const auto [left, right] = inkColumns(shown, 0, shown.height());
     QVERIFY2(left > 0 && right < shown.width() - 1,
              qPrintable(u"ink from column %1 to %2 of %3"_s.arg(left).arg(right).arg(shown.width())));
+}
+
+namespace {
+
+// Pixels of a black text on white that are neither: the shades of its anti-aliasing.
+int greyPixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) > 32 && qGray(image.pixel(x, y)) < 224;
+    return n;
+}
+
+} // namespace
+
+void TestControls::aFaceDrawnInOneBitIsDrawnSmooth_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("time, from the table") << u"IPAMincho"_s << false << u"10:01:11 (AM)"_s;
+    QTest::newRow("title, laid out") << u"IPAMincho"_s << false << u"昼食 まで"_s;
+    QTest::newRow("centred lines") << u"IPAPGothic"_s << true << u"「昼食」 の時間です。\r「昼食」 まで、"_s;
+}
+
+// Where fontconfig has a face drawn in one bit at the label's size (the ctest run with
+// onebitfaces.conf), the label draws it from its outlines, in shades of grey as at other sizes.
+void TestControls::aFaceDrawnInOneBitIsDrawnSmooth()
+{
+    QFETCH(QString, face);
+    QFETCH(bool, centred);
+    QFETCH(QString, text);
+    QImage free(400, 60, QImage::Format_RGB32);
+    free.fill(Qt::white);
+    {
+        QPainter p(&free);
+        QFont font(face);
+        font.setPointSizeF(12); // 16 pixels at 96 DPI
+        p.setFont(font);
+        p.drawText(QPointF(10, 40), text.section(u'\r', 0, 0));
+    }
+    QVERIFY(inkedPixels(free) > 0);
+    if (greyPixels(free) > 0)
+        QSKIP("the face is drawn in shades of grey here");
+    Label label;
+    label.grab(); // drawn once: a time takes its glyphs from the table
+    label.setForeColor(common::colours::kBlack);
+    label.setAlignment(centred ? Alignment::Centre : Alignment::Left);
+    showOnWhite(label, face, 12, false, text);
+    const QImage shown = label.grab().toImage();
+    QVERIFY2(greyPixels(shown) * 4 > inkedPixels(shown),
+             qPrintable(u"%1 shades for %2 inked pixels"_s.arg(greyPixels(shown)).arg(inkedPixels(shown))));
 }
 
 void TestControls::labelDrawsWhatThePainterDraws_data()
