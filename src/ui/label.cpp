@@ -891,16 +891,13 @@ void Label::drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal ri
     drawGlyphs(painter, origin, run);
 }
 
-void Label::drawGlyphs(QPainter &painter, QPointF origin, const QGlyphRun &run) const
+void Label::drawGlyphsOnce(QPainter &painter, QPointF origin, const QGlyphRun &run) const
 {
     // A face that draws in one bit, as a fontconfig may have it for the IPA faces at small sizes,
     // is drawn from its outlines, smooth, as the sizes beside it are.
     if (!m_glyphsOneBit)
         m_glyphsOneBit = drawsInOneBit(run.rawFont());
-    if (*m_glyphsOneBit)
-        drawGlyphRunSmooth(painter, origin, run);
-    else
-        painter.drawGlyphRun(origin, run);
+    drawGlyphRunSmooth(painter, origin, run);
 }
 
 bool Label::linesInOneBit() const

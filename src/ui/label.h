@@ -4,6 +4,7 @@
 #include "ui/glyphtable.h"
 #include "ui/paintedcontrol.h"
 
+#include <QPainter>
 #include <QStringList>
 #include <QTextLayout>
 
@@ -171,7 +172,15 @@ private:
     // Draws the single line's glyphs that reach between `left` and `right` (pixels from the line's
     // start).
     void drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal right) const;
-    void drawGlyphs(QPainter &painter, QPointF origin, const QGlyphRun &run) const;
+    // As QPainter::drawGlyphRun(), where the face draws in shades of grey (the check is made once).
+    void drawGlyphs(QPainter &painter, QPointF origin, const QGlyphRun &run) const
+    {
+        if (m_glyphsOneBit == false)
+            painter.drawGlyphRun(origin, run);
+        else
+            drawGlyphsOnce(painter, origin, run);
+    }
+    void drawGlyphsOnce(QPainter &painter, QPointF origin, const QGlyphRun &run) const;
     bool linesInOneBit() const; // a face of the laid lines draws in one bit
 
     QString m_text;
