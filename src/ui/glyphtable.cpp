@@ -113,6 +113,22 @@ void drawGlyphRunSmooth(QPainter &painter, QPointF origin, const QGlyphRun &run)
     painter.restore();
 }
 
+QRectF inkOfLine(const QTextLine &line)
+{
+    QRectF ink;
+    for (const QGlyphRun &run : line.glyphRuns()) {
+        const QRawFont face = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> places = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const QRectF box = face.boundingRect(glyphs[i]);
+            if (!box.isEmpty())
+                ink |= box.translated(places[i]);
+        }
+    }
+    return ink;
+}
+
 void layOutOneLine(QTextLayout &layout, Qt::LayoutDirection direction)
 {
     QTextOption option;

@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QRawFont>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <QStringView>
 
@@ -48,6 +49,12 @@ bool drawsInOneBit(const QRawFont &face);
 // Draws `run` as QPainter::drawGlyphRun() does, from the glyphs' outlines, anti-aliased, where its
 // face draws in one bit; each glyph's outline is kept for the next time.
 void drawGlyphRunSmooth(QPainter &painter, QPointF origin, const QGlyphRun &run);
+
+// Where the glyphs of a laid-out line reach, each glyph in the face that draws it, in its layout's
+// pixels; empty for a line that inks nothing. QFontMetricsF::tightBoundingRect() of a text of
+// several scripts joins its runs by their highest top and their tallest height, which can stop
+// short of the lowest glyph.
+QRectF inkOfLine(const QTextLine &line);
 
 // Lays out all of `layout`'s text on one line as drawText() lays out a single line of a label:
 // in `direction`, without wrapping, trailing spaces kept.

@@ -49,31 +49,14 @@ QStringList splitLines(const QString &text)
 const QString kInkSample = QStringLiteral("月定食校終容告ﾄ({|,;ÀÉÅÇbdfhklgjpqy");
 
 // How far the glyphs of a text reach around its baseline, each glyph in the face that draws it.
-// QFontMetricsF::tightBoundingRect() of a text of several scripts joins its runs by their highest
-// top and their tallest height, which can stop short of the lowest glyph.
 QRectF inkAroundBaseline(const QString &text, const QFont &font)
 {
     QTextLayout layout(text, font);
     layOutOneLine(layout, Qt::LeftToRight);
     const QTextLine line = layout.lineAt(0);
-    QRectF ink;
-    for (const QGlyphRun &run : line.glyphRuns()) {
-        const QRawFont face = run.rawFont();
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> places = run.positions();
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const QRectF box = face.boundingRect(glyphs[i]);
-            if (!box.isEmpty())
-                ink |= box.translated(places[i].x(), places[i].y() - line.ascent());
-        }
-    }
-    return ink;
+    return inkOfLine(line).translated(0, -line.y() - line.ascent());
 }
 
-// How far the glyphs of a laid-out line reach beyond what `primary`, the face the font loads first,
-// holds: above and below the baseline for glyphs of other faces, each within its own face's line;
-// before the line's start and after its advance for every glyph (after each glyph's own advance
-// when `eachGlyph`, for characters any text may end with). Pixels, zero or more.
 // Where a glyph's outline reaches across, pixels from its pen: its bounding rect comes in whole
 // pixels, outward, which would take a glyph ending at 9.1 with an advance of 9.5 for one reaching
 // past it. A glyph without an outline (a bitmap emoji) keeps the bounding rect `box`.

@@ -2,16 +2,15 @@
 #include "ui/richpage.h"
 
 #include "ui/fonts.h"
+#include "ui/glyphtable.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QFile>
 #include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRawFont>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextOption>
@@ -131,24 +130,6 @@ void RichPage::fixLinePitch()
 
 namespace {
 
-// Where the ink of a laid-out line reaches highest, pixels from its layout's top; none when the
-// line inks nothing.
-std::optional<qreal> inkTop(const QTextLine &line)
-{
-    std::optional<qreal> top;
-    for (const QGlyphRun &run : line.glyphRuns()) {
-        const QRawFont face = run.rawFont();
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> places = run.positions();
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const QRectF box = face.boundingRect(glyphs[i]);
-            if (!box.isEmpty())
-                top = std::min(top.value_or(places[i].y() + box.top()), places[i].y() + box.top());
-        }
-    }
-    return top;
-}
-
 // Where the underlines of a laid-out line end, pixels from its layout's top: the lowest of its
 // underlined runs' lines, a pixel of blending included.
 std::optional<qreal> underlineBottom(const QTextBlock &block, const QTextLine &line)
@@ -184,10 +165,10 @@ void RichPage::makeRoomForUnderlines()
         const QTextLayout *theirs = next.layout();
         if (!underline || !theirs || theirs->lineCount() == 0)
             continue;
-        const std::optional<qreal> top = inkTop(theirs->lineAt(0));
-        if (!top)
+        const QRectF ink = inkOfLine(theirs->lineAt(0));
+        if (ink.isEmpty())
             continue;
-        const qreal gap = layout->blockBoundingRect(next).top() + *top -
+        const qreal gap = layout->blockBoundingRect(next).top() + ink.top() -
                           (layout->blockBoundingRect(block).top() + *underline);
         if (gap < 0)
             room.emplace_back(block.position(), std::ceil(-gap));
