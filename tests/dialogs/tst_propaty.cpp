@@ -88,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(!d.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(d.windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QCOMPARE(d.minimumSize(), d.maximumSize()); // not resizable
-        QCOMPARE(ui::defaultButton(&d), nullptr);
+        QCOMPARE(ui::defaultButton(&d), &d.Command1);
 
         const auto on = [](QStringView flag) { return flag == u"1"; };
         QCOMPARE(d.chk_color.isChecked(), on(defaults::kColour));
