@@ -62,6 +62,15 @@ void fitCaption(QAbstractButton &button)
         button.resize(needed, button.QWidget::height());
 }
 
+// A button's own room for its caption, beyond the caption: 3 pixels a side, as the style draws
+// its frame. Its size hint would ask for more, the style's least button width.
+void fitMnemonicCaption(QPushButton &button)
+{
+    const int needed = button.fontMetrics().size(Qt::TextShowMnemonic, button.text()).width() + 2 * 3;
+    if (needed > button.QWidget::width())
+        button.resize(needed, button.QWidget::height());
+}
+
 QString twoDigits(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -188,10 +197,9 @@ frm_propaty::frm_propaty()
     design(Command2, 1296, 4080, 804, 372, QStringLiteral("&Cancel"));
     design(Command3, 3180, 4080, 948, 372, QStringLiteral("詳細(&M)"));
     design(Command5, 4260, 4080, 1092, 372, QStringLiteral("位置の保存(&S)"));
-    // The mnemonics make some captions wider than their design boxes.
-    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
-             &cmd_font, &Command4, &Command6, &Command1, &Command2, &Command3, &Command5})
-        fitCaption(*b);
+    // A mnemonic makes a caption wider: a button too narrow for it grows just enough.
+    for (QPushButton *b : {&cmd_font, &Command4, &Command6, &Command1, &Command2, &Command3, &Command5})
+        fitMnemonicCaption(*b);
 
     // A reader names each field by what labels it on screen: the font button below a face, the
     // "P" beside a size, the frame and the label of a schedule's title, hour, minute and lead.

@@ -72,8 +72,9 @@ private:
 
 // What presentAsGauge() gave a shape, kept as its child.
 class GaugeReading final : public QObject {
-public:
-    GaugeReading(QObject *bar, QString name, int minimum, int maximum, std::function<int()> value)
+    Q_OBJECT // found among the shape's children by its class
+        public
+        : GaugeReading(QObject *bar, QString name, int minimum, int maximum, std::function<int()> value)
         : QObject(bar), name(std::move(name)), minimum(minimum), maximum(maximum), value(std::move(value))
     {}
     const QString name;
@@ -86,8 +87,10 @@ constexpr char kPartOfGauge[] = "somira_partOfGauge";
 
 // What setCaptionOf() gave a label, kept as its child.
 class CaptionLink final : public QObject {
-public:
-    CaptionLink(QObject *caption, Label *captioned) : QObject(caption), captioned(captioned) {}
+    Q_OBJECT // found among the label's children by its class
+        public : CaptionLink(QObject *caption, Label *captioned)
+        : QObject(caption), captioned(captioned)
+    {}
     const QPointer<Label> captioned;
 };
 
@@ -678,3 +681,5 @@ void notifyAccessible(QObject *object, QAccessible::Event event)
 }
 
 } // namespace ui
+
+#include "accessible.moc"

@@ -68,7 +68,11 @@ DefaultButtonHook::DefaultButtonHook(QWidget *window) : QObject(window), m_windo
 {
     window->installEventFilter(this);
     // The focus going to a box that keeps Enter, or coming back from one, changes what Enter presses.
-    connect(qApp, &QApplication::focusChanged, this, [this] { showWhatEnterPresses(m_window); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget * /*old*/, QWidget *now) {
+        // Only while the window is up: an unloaded one is hidden before it is destroyed.
+        if (m_window && m_window->isVisible() && now && now->window() == m_window)
+            showWhatEnterPresses(m_window);
+    });
 }
 
 } // namespace
