@@ -363,19 +363,7 @@ private Q_SLOTS:
         fakes::TestEnvironment env;
         frm_propaty &d = openDialog();
         QTRY_COMPARE(QApplication::activeWindow(), &d);
-        QStringList letters;
-        for (QAbstractButton *b : d.findChildren<QAbstractButton *>()) {
-            const QString name = QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name);
-            QVERIFY2(!name.contains(u'&') && !name.contains(u'('), qPrintable(name));
-            if (const QKeySequence m = QKeySequence::mnemonic(b->text()); !m.isEmpty())
-                letters << m.toString() + u' ' + name;
-        }
-        for (const ui::Frame *f : d.findChildren<ui::Frame *>())
-            if (const QKeySequence m = QKeySequence::mnemonic(f->title()); !m.isEmpty())
-                letters << m.toString() + u' ' +
-                               QAccessible::queryAccessibleInterface(const_cast<ui::Frame *>(f))
-                                   ->text(QAccessible::Name);
-        letters.sort();
+        const QStringList letters = dialogtesting::mnemonicsOf(d);
         QCOMPARE(letters, (QStringList{"Alt+1 スケジュール 1", "Alt+2 スケジュール 2", "Alt+C Cancel",
                                        "Alt+D 日付  Font", "Alt+F 予定 Font", "Alt+H 時間表示",
                                        "Alt+I 色の変化", "Alt+L 言語", "Alt+M 詳細", "Alt+O OK",
