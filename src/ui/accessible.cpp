@@ -70,11 +70,11 @@ private:
     int m_caret = 0;
 };
 
-// What presentAsGauge() gave a shape, kept as its child.
+// What presentAsGauge() gave a shape, kept as its child (found by its class, hence Q_OBJECT).
 class GaugeReading final : public QObject {
-    Q_OBJECT // found among the shape's children by its class
-        public
-        : GaugeReading(QObject *bar, QString name, int minimum, int maximum, std::function<int()> value)
+    Q_OBJECT
+public:
+    GaugeReading(QObject *bar, QString name, int minimum, int maximum, std::function<int()> value)
         : QObject(bar), name(std::move(name)), minimum(minimum), maximum(maximum), value(std::move(value))
     {}
     const QString name;
@@ -85,12 +85,11 @@ class GaugeReading final : public QObject {
 // Set on a shape that only draws over a gauge: readers do not see it.
 constexpr char kPartOfGauge[] = "somira_partOfGauge";
 
-// What setCaptionOf() gave a label, kept as its child.
+// What setCaptionOf() gave a label, kept as its child (found by its class, hence Q_OBJECT).
 class CaptionLink final : public QObject {
-    Q_OBJECT // found among the label's children by its class
-        public : CaptionLink(QObject *caption, Label *captioned)
-        : QObject(caption), captioned(captioned)
-    {}
+    Q_OBJECT
+public:
+    CaptionLink(QObject *caption, Label *captioned) : QObject(caption), captioned(captioned) {}
     const QPointer<Label> captioned;
 };
 
