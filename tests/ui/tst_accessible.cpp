@@ -51,6 +51,18 @@ void verifyCharacterPlaces(QAccessibleInterface *iface)
     QVERIFY(text->characterRect(int(all.size())).isNull());
 }
 
+// Shows `window` as the active one with the focus on `first`, as a user tabbing from it would
+// have it; false when the window never became active.
+bool activeWithFocusOn(QWidget &window, QWidget &first)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    if (!QTest::qWaitForWindowActive(&window))
+        return false;
+    first.setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 } // namespace
 
 class TestAccessible final : public QObject {
@@ -328,10 +340,7 @@ private slots:
         QLineEdit before(&window);
         TextBox box(&window);
         box.move(0, 40);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        before.setFocus(Qt::TabFocusReason);
+        QVERIFY(activeWithFocusOn(window, before));
         fakes::AccessibleEvents recorder;
         QTest::keyClick(&before, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), box.editor());
@@ -498,10 +507,7 @@ private slots:
         for (const char *hour : {"11", "12", "13"})
             box.addItem(QString::fromLatin1(hour));
         box.setText(QStringLiteral("12"));
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        before.setFocus(Qt::TabFocusReason);
+        QVERIFY(activeWithFocusOn(window, before));
         fakes::AccessibleEvents recorder;
         QTest::keyClick(&before, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), &box);
