@@ -80,6 +80,11 @@ protected:
 private:
     // Grows the window to hold what it shows and cuts titles too long for it (after the layout).
     void keepEverythingInside();
+    // The stored size made no larger than the screen's work area, and told.
+    void keepSizeWithinScreen();
+    // The elements the file places moved back within the room the screen leaves the window, and
+    // told; `margin` in pixels, kept free at the right and bottom edges.
+    void keepElementsWithinRoom(int margin);
     // The schedule titles cut to the window's width, the countdowns placed from them.
     void fitTitlesToWidth();
     float countdownWidth() const; // twips, the widest a countdown gets

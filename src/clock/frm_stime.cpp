@@ -3,9 +3,8 @@
 
 #include "common/palette.h"
 #include "schedule/message.h"
-#include "settings/defaults.h"
 #include "settings/keys.h"
-#include "settings/settingsstore.h"
+#include "settings/reads.h"
 #include "ui/accessible.h"
 #include "ui/icons.h"
 #include "ui/program.h"
@@ -16,8 +15,6 @@
 #include <algorithm>
 
 using namespace settings::keys;
-using settings::setting;
-namespace defaults = settings::defaults;
 
 namespace {
 constexpr float kMessageMarginTwips = 120; // right of the message, inside the window
@@ -65,8 +62,7 @@ frm_stime::frm_stime()
 
 void frm_stime::tell(const schedule::Raise &raise)
 {
-    m_told.removeIf(
-        [&raise](const schedule::Raise &r) { return r.alarm == raise.alarm && r.missed == raise.missed; });
+    m_told.removeIf([&raise](const schedule::Raise &r) { return schedule::takesThePlaceOf(raise, r); });
     m_told.prepend(raise);
     m_unannounced = true;
     lbl_2.setText(schedule::kindText(raise.alarm).toString());
@@ -79,8 +75,7 @@ void frm_stime::composeMessage()
     QStringList messages;
     for (const schedule::Raise &r : std::as_const(m_told)) {
         const bool first = schedule::ofFirstSchedule(r.alarm);
-        const QString title =
-            setting(kStartUp, first ? kTitle1 : kTitle2, first ? defaults::kTitle1 : defaults::kTitle2);
+        const QString title = settings::read(first ? kTitle1 : kTitle2);
         messages << schedule::alarmMessage(r, title);
     }
     // CR breaks the message into lines; each alarm's starts with its title. No empty line between

@@ -20,7 +20,8 @@ public:
     ui::Button Command1{this}; // "確認"
 
     // Adds an alarm to the window, its kind into lbl_2. Every alarm told stays in the message,
-    // newest first, until 確認; a newer one of the same kind takes the older one's place.
+    // newest first, until 確認; a newer one of the same kind takes the older one's place, and a
+    // schedule's alarm that of its own warning.
     void tell(const schedule::Raise &raise);
     const QList<schedule::Raise> &told() const { return m_told; }
 

@@ -6,28 +6,21 @@
 #include "common/readings.h"
 #include "desktop/platform.h"
 #include "dialogs/frm_ctrl.h"
-#include "settings/defaults.h"
 #include "settings/keys.h"
+#include "settings/reads.h"
 #include "settings/settingsstore.h"
 #include "ui/accessible.h"
 #include "ui/icons.h"
 #include "ui/program.h"
+#include "ui/units.h"
 
 #include <QLineEdit>
 
 using namespace settings::keys;
-namespace defaults = settings::defaults;
 
 namespace {
 
-// The dialog's section as its loading spells it; it meets "Start_up".
-constexpr QStringView kStartUpRead = u"start_up";
 const QString kTitle = QStringLiteral("プロパティ");
-
-QString setting(QStringView key, QStringView defaultValue)
-{
-    return settings::setting(kStartUpRead, key, defaultValue);
-}
 
 QString flag(bool on)
 {
@@ -36,9 +29,9 @@ QString flag(bool on)
 
 using ui::design;
 
-// The keys a font choice is stored under, in "Start_up".
+// The keys a font choice is stored under.
 struct FontKeys {
-    QStringView face, size, bold, italic;
+    const settings::Key &face, &size, &bold, &italic;
 };
 
 // A font choice as the values of one save: face, size and style are stored whole or not at all.
@@ -46,10 +39,10 @@ std::vector<settings::Change> fontValues(const FontKeys &keys, const desktop::Fo
                                          const QString &sizeText)
 {
     return {
-        {kStartUp, keys.face, choice.face},
-        {kStartUp, keys.size, sizeText},
-        {kStartUp, keys.bold, common::booleanText(choice.bold)},
-        {kStartUp, keys.italic, common::booleanText(choice.italic)},
+        {keys.face, choice.face},
+        {keys.size, sizeText},
+        {keys.bold, common::booleanText(choice.bold)},
+        {keys.italic, common::booleanText(choice.italic)},
     };
 }
 
@@ -266,40 +259,40 @@ void frm_propaty::Form_Load()
 void frm_propaty::readSettings()
 {
     const settings::Store::ReadBatch batch(settings::defaultStore());
-    if (const auto on = notZero(setting(kColour, defaults::kColour)))
+    if (const auto on = notZero(settings::read(kColour)))
         chk_color.setChecked(*on);
-    if (const auto english = notZero(setting(kLanguage, defaults::kLanguage)))
+    if (const auto english = notZero(settings::read(kLanguage)))
         opt_lan[*english ? 1 : 0].setValue(true);
-    if (const auto hours24 = notZero(setting(kHourMode, defaults::kHourMode)))
+    if (const auto hours24 = notZero(settings::read(kHourMode)))
         opt_hour[*hours24 ? 1 : 0].setValue(true);
 
-    dfname = setting(kDateFace, defaults::kDateFace);
+    dfname = settings::read(kDateFace);
     Text1.setText(dfname.toString());
-    dfsize = setting(kDateSize, defaults::kDateSize);
+    dfsize = settings::read(kDateSize);
     Text3.setText(dfsize.toString());
-    hfname = setting(kTimeFace, defaults::kTimeFace);
+    hfname = settings::read(kTimeFace);
     Text2.setText(hfname);
-    if (const auto size = common::readByte(setting(kTimeSize, defaults::kTimeSize))) {
+    if (const auto size = common::readByte(settings::read(kTimeSize))) {
         hfsize = *size;
         Text4.setText(common::numberText(int(hfsize)));
     }
 
     // Only 1 checks "使用"; anything else keeps its cleared design state.
-    if (isOne(setting(kUse1, defaults::kUse1)).value_or(false))
+    if (isOne(settings::read(kUse1)).value_or(false))
         chk_sc1use.setChecked(true);
-    if (isOne(setting(kUse2, defaults::kUse2)).value_or(false))
+    if (isOne(settings::read(kUse2)).value_or(false))
         chk_sc2use.setChecked(true);
-    chk_sc1txt.setText(setting(kTitle1, defaults::kTitle1));
-    chk_sc2txt.setText(setting(kTitle2, defaults::kTitle2));
-    cbo_sc1h.setText(setting(kHour1, defaults::kHour1));
-    cbo_sc1m.setText(setting(kMinute1, defaults::kMinute1));
-    cbo_sc1b.setText(setting(kLead1, defaults::kLead1));
-    cbo_sc2h.setText(setting(kHour2, defaults::kHour2));
-    cbo_sc2m.setText(setting(kMinute2, defaults::kMinute2));
-    cbo_sc2b.setText(setting(kLead2, defaults::kLead2));
-    if (const auto on = isOne(setting(kWarn1, defaults::kWarn1)))
+    chk_sc1txt.setText(settings::read(kTitle1));
+    chk_sc2txt.setText(settings::read(kTitle2));
+    cbo_sc1h.setText(settings::read(kHour1));
+    cbo_sc1m.setText(settings::read(kMinute1));
+    cbo_sc1b.setText(settings::read(kLead1));
+    cbo_sc2h.setText(settings::read(kHour2));
+    cbo_sc2m.setText(settings::read(kMinute2));
+    cbo_sc2b.setText(settings::read(kLead2));
+    if (const auto on = isOne(settings::read(kWarn1)))
         chk_sc1v.setChecked(*on);
-    if (const auto on = isOne(setting(kWarn2, defaults::kWarn2)))
+    if (const auto on = isOne(settings::read(kWarn2)))
         chk_sc2v.setChecked(*on);
 }
 
@@ -362,21 +355,21 @@ void frm_propaty::Command1_Click()
         return;
     // One save: a disk that fills halfway stores none of them, not the first few.
     std::vector<settings::Change> values = {
-        {kStartUp, kColour, flag(chk_color.isChecked())},
-        {kStartUp, kLanguage, flag(!opt_lan[0].value())},
-        {kStartUp, kHourMode, flag(!opt_hour[0].value())},
-        {kStartUp, kUse1, flag(chk_sc1use.isChecked())},
-        {kStartUp, kUse2, flag(chk_sc2use.isChecked())},
-        {kStartUp, kTitle1, chk_sc1txt.text()},
-        {kStartUp, kTitle2, chk_sc2txt.text()},
-        {kStartUp, kHour1, cbo_sc1h.text()},
-        {kStartUp, kMinute1, cbo_sc1m.text()},
-        {kStartUp, kHour2, cbo_sc2h.text()},
-        {kStartUp, kMinute2, cbo_sc2m.text()},
-        {kStartUp, kWarn1, flag(chk_sc1v.isChecked())},
-        {kStartUp, kWarn2, flag(chk_sc2v.isChecked())},
-        {kStartUp, kLead1, cbo_sc1b.text()},
-        {kStartUp, kLead2, cbo_sc2b.text()},
+        {kColour, flag(chk_color.isChecked())},
+        {kLanguage, flag(!opt_lan[0].value())},
+        {kHourMode, flag(!opt_hour[0].value())},
+        {kUse1, flag(chk_sc1use.isChecked())},
+        {kUse2, flag(chk_sc2use.isChecked())},
+        {kTitle1, chk_sc1txt.text()},
+        {kTitle2, chk_sc2txt.text()},
+        {kHour1, cbo_sc1h.text()},
+        {kMinute1, cbo_sc1m.text()},
+        {kHour2, cbo_sc2h.text()},
+        {kMinute2, cbo_sc2m.text()},
+        {kWarn1, flag(chk_sc1v.isChecked())},
+        {kWarn2, flag(chk_sc2v.isChecked())},
+        {kLead1, cbo_sc1b.text()},
+        {kLead2, cbo_sc2b.text()},
     };
     // A save that fails leaves the dialog open with its edits; OK may be pressed again.
     store(std::move(values), [] {
@@ -410,12 +403,15 @@ void frm_propaty::Command5_Click()
         tell(QStringLiteral("時計のウィンドウが開いていないため、位置を保存できません。"));
         return;
     }
+    // Where the clock comes up from what is stored: a window dragged partly off the screen, or
+    // made larger than it by hand, is stored whole on the screen, so that no start repeats it.
+    const QRect kept = clock->fittedOnScreen();
     // One save, so that a stored place never has the size of one save and the edges of another.
     std::vector<settings::Change> values = {
-        {kPlace, kWidth, common::numberText(clock->width())},
-        {kPlace, kHeight, common::numberText(clock->height())},
-        {kPlace, kLeft, common::numberText(clock->left())},
-        {kPlace, kTop, common::numberText(clock->top())},
+        {kWidth, common::numberText(ui::toTwips(kept.width()))},
+        {kHeight, common::numberText(ui::toTwips(kept.height()))},
+        {kLeft, common::numberText(ui::toTwips(kept.x()))},
+        {kTop, common::numberText(ui::toTwips(kept.y()))},
     };
     // Where the compositor places the windows (Wayland) the clock's place reads as nonsense: the
     // place stored for the X sessions is kept, and only the size is saved.
@@ -434,20 +430,30 @@ std::optional<desktop::FontChoice> frm_propaty::comm_font_Show()
     return choice;
 }
 
+bool frm_propaty::refusesFontSize(const settings::Key &key, const QString &what, float chosen,
+                                  const std::optional<QString> &sizeText)
+{
+    // A size the clock would not draw as chosen (past its key's range, or past whole points a byte
+    // holds) is refused whole, so that face and size never disagree and the clock shows the choice.
+    if (sizeText && !settings::heldToRange(key, *sizeText))
+        return false;
+    tell(QStringLiteral("%1の文字の大きさは %2 から %3 ポイントまでです。%4 ポイントは選べません。")
+             .arg(what, common::numberText(key.range->least), common::numberText(key.range->most),
+                  common::numberText(chosen)));
+    return true;
+}
+
 void frm_propaty::Command4_Click()
 {
     const auto choice = comm_font_Show();
     if (!choice)
         return;
-    // A size past 255 points cannot be stored as whole points: the choice is refused whole, so
-    // that face and size never disagree.
     const auto size = common::roundToByte(double(choice->size));
-    if (!size) {
-        tell(QStringLiteral("時間の文字の大きさは 255 ポイントまでです。%1 ポイントは選べません。")
-                 .arg(common::numberText(choice->size)));
+    const std::optional<QString> rounded =
+        size ? std::optional(common::numberText(int(*size))) : std::nullopt;
+    if (refusesFontSize(kTimeSize, QStringLiteral("時間"), choice->size, rounded))
         return;
-    }
-    const QString sizeText = common::numberText(int(*size));
+    const QString sizeText = *rounded;
     store(fontValues({kTimeFace, kTimeSize, kTimeBold, kTimeItalic}, *choice, sizeText),
           [this, choice = *choice, size = *size, sizeText] {
               hfname = choice.face;
@@ -465,6 +471,8 @@ void frm_propaty::cmd_font_Click()
     if (!choice)
         return;
     const QString sizeText = common::numberText(choice->size);
+    if (refusesFontSize(kDateSize, QStringLiteral("日付"), choice->size, sizeText))
+        return;
     store(fontValues({kDateFace, kDateSize, kDateBold, kDateItalic}, *choice, sizeText),
           [this, choice = *choice, sizeText] {
               dfname = choice.face;
@@ -481,6 +489,8 @@ void frm_propaty::Command6_Click()
     const auto choice = comm_font_Show();
     if (!choice)
         return;
-    store(fontValues({kScheduleFace, kScheduleSize, kScheduleBold, kScheduleItalic}, *choice,
-                     common::numberText(choice->size)));
+    const QString sizeText = common::numberText(choice->size);
+    if (refusesFontSize(kScheduleSize, QStringLiteral("予定"), choice->size, sizeText))
+        return;
+    store(fontValues({kScheduleFace, kScheduleSize, kScheduleBold, kScheduleItalic}, *choice, sizeText));
 }

@@ -2,6 +2,8 @@
 #include "schedule/tick.h"
 
 #include "common/readings.h"
+#include "schedule/rows.h"
+#include "settings/keys.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -120,10 +122,19 @@ TickSettings::Schedule readSchedule(const ScheduleTexts &texts)
     r.inUse = common::isOne(texts.use).value_or(false);
     r.warns = common::isOne(texts.warn).value_or(false);
     // The texts the row shows, the same every second until the settings change.
-    r.sinceTitle = texts.title + QStringLiteral(" から");
+    r.untilTitle = untilTitle(texts.title);
+    r.sinceTitle = sinceTitle(texts.title);
     if (r.warning)
         r.warningTime = common::time24(*r.warning);
     return r;
+}
+
+// The title's form follows the countdown: " まで" while it counts down to today's instant
+// `today`, " から" from that instant on, midnight included (a title kept from the day before
+// would say " から" over a countdown to today's time).
+const QString &titleAt(const TickSettings::Schedule &s, qint64 nowSecond, qint64 today)
+{
+    return nowSecond >= today ? s.sinceTitle : s.untilTitle;
 }
 
 std::optional<int> byteOf(QStringView text)
@@ -148,6 +159,27 @@ QStringView kindText(Alarm alarm)
         return u"警告 2";
     }
     return {};
+}
+
+TickTexts tickTexts(const std::function<QString(const settings::Key &)> &textOf)
+{
+    using namespace settings::keys;
+    return {.gaugeColour = textOf(kGaugeColour),
+            .language = textOf(kLanguage),
+            .hourMode = textOf(kHourMode),
+            .colour = textOf(kColour),
+            .schedules = {{{.hour = textOf(kHour1),
+                            .minute = textOf(kMinute1),
+                            .lead = textOf(kLead1),
+                            .use = textOf(kUse1),
+                            .warn = textOf(kWarn1),
+                            .title = textOf(kTitle1)},
+                           {.hour = textOf(kHour2),
+                            .minute = textOf(kMinute2),
+                            .lead = textOf(kLead2),
+                            .use = textOf(kUse2),
+                            .warn = textOf(kWarn2),
+                            .title = textOf(kTitle2)}}}};
 }
 
 TickSettings readTickSettings(const TickTexts &texts)
@@ -217,9 +249,7 @@ Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSetting
         // The real seconds to or since today's instant of the schedule.
         const qint64 today = instantOf(local.date, *s.time, zone);
         out.countdown = durationText(std::abs(nowSecond - today));
-        // From the schedule's instant until midnight the title says " から".
-        if (nowSecond >= today)
-            out.title = s.sinceTitle;
+        out.title = titleAt(s, nowSecond, today);
         out.warningTime = s.warningTime;
     }
 
@@ -257,10 +287,9 @@ Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSetting
         r.dueOtherDay = r.due.date != local.date;
         if (t.warning) {
             const qint64 warned = warnedInstant(*t.schedule, occurrence->day, zone);
-            // Once its schedule's time has come, the alarm says more than "残り 3分"; a lead of 0
-            // asks for both at once.
-            const bool onTimeWithItsAlarm = t.schedule->lead == 0 && occurrence->at == nowSecond;
-            if (warned <= nowSecond && !onTimeWithItsAlarm)
+            // Once its schedule's time has come, the alarm says more than "残り 3分": a lead of 0
+            // gives the alarm alone, one line and one beep, rather than "残り 0分" beside it.
+            if (warned <= nowSecond)
                 continue;
             r.minutes = minutesRoundedUp(warned - (missed ? occurrence->at : nowSecond));
         }
@@ -272,6 +301,17 @@ Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSetting
     for (std::size_t i = 0; i < dueCount; ++i)
         tick.addRaise(due[i]);
     return tick;
+}
+
+std::array<QString, 2> titlesAt(const Moment &now, const TickSettings &settings, const Zone &zone)
+{
+    const QDate day = momentAt(now.epochSecond, zone).date;
+    std::array<QString, 2> titles;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const TickSettings::Schedule &s = settings.schedules[i];
+        titles[i] = s.time ? titleAt(s, now.epochSecond, instantOf(day, *s.time, zone)) : s.untilTitle;
+    }
+    return titles;
 }
 
 std::optional<qint64> nextDue(qint64 epochSecond, const TickSettings &settings, const Zone &zone)

@@ -157,18 +157,35 @@ void Form::keepOnScreenSoon()
         Qt::QueuedConnection);
 }
 
+namespace {
+QList<QRect> screenAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    return areas;
+}
+} // namespace
+
+QRect Form::outerGeometry() const
+{
+    // The window may be larger than the size asked for: it grew to hold what it lays out.
+    return QRect(frameGeometry().topLeft(), outerSize().expandedTo(size() + frameExtra()));
+}
+
+QRect Form::fittedOnScreen() const
+{
+    return desktop::fittedOnScreen(outerGeometry(), screenAreas());
+}
+
 void Form::keepOnScreen()
 {
     if (!m_placeCheckPending)
         return;
     m_placeCheckPending = false;
-    QList<QRect> areas;
-    for (const QScreen *screen : QGuiApplication::screens())
-        areas.append(screen->availableGeometry());
-    // The window may be larger than the size asked for: it grew to hold what it lays out.
-    const QRect outer(frameGeometry().topLeft(), outerSize().expandedTo(size() + frameExtra()));
+    const QRect outer = outerGeometry();
     m_frameAtPlaceCheck = outer.size() - size();
-    const QRect placed = desktop::keptOnScreen(outer, areas);
+    const QRect placed = desktop::keptOnScreen(outer, screenAreas());
     if (placed.topLeft() != outer.topLeft())
         moveTo(placed.topLeft());
 }
