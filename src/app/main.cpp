@@ -1,5 +1,6 @@
-// Start-up of ソミラ: one clock per user, platform, fonts, translations, services, the clock window.
+// Start-up and end of ソミラ: one clock per user, platform, fonts, translations, services, the clock window.
 #include "clock/frm_clock.h"
+#include "clock/programend.h"
 #include "desktop/platform.h"
 #include "desktop/services.h"
 #include "desktop/singleinstance.h"
@@ -12,6 +13,10 @@
 #include "ui/program.h"
 
 #include <QApplication>
+
+#include <csignal>
+
+#include <unistd.h>
 
 int main(int argc, char *argv[])
 {
@@ -43,8 +48,12 @@ int main(int argc, char *argv[])
     desktop::installQtServices();
 
     int status = 0;
+    ProgramEnd::Saves saves = ProgramEnd::Saves::Landed;
+    int endSignal = 0;
     {
         ui::Program program;
+        // SIGTERM, SIGHUP and SIGINT end the program as 終了 does, the saves asked for landing first.
+        ProgramEnd end(program);
         frm_Clock::setMenuCommands(
             {[] { ui::show<frm_propaty>(); }, [] { ui::show<frm_ver>(); }, [] { ui::show<frm_from>(); }});
         QObject::connect(&program, &ui::Program::ended, &app, [] { QCoreApplication::exit(0); });
@@ -53,9 +62,20 @@ int main(int argc, char *argv[])
                          [&program] { program.runHandler([] { ui::show<frm_Clock>(); }); });
         ui::show<frm_Clock>();
         status = QApplication::exec();
+        // An OK just before 終了 or a signal is on the disk before the program goes, or told.
+        saves = end.finishSaves();
+        endSignal = end.endSignal();
     }
-    desktop::setServices(nullptr);
-    // A save asked for just before the end is done before the program goes.
-    settings::setDefaultStore(nullptr);
-    return status;
+    if (saves != ProgramEnd::Saves::Unfinished) {
+        desktop::setServices(nullptr);
+        settings::setDefaultStore(nullptr);
+    }
+    // Ended by a signal, the process ends as that signal ends it, so that whoever sent it sees so.
+    if (endSignal)
+        ::raise(endSignal);
+    // A save the wait gave up on is not waited for: the file holds the old settings or the new.
+    if (saves == ProgramEnd::Saves::Unfinished)
+        ::_exit(1);
+    // A save lost at the end is no success.
+    return saves == ProgramEnd::Saves::Landed ? status : 1;
 }

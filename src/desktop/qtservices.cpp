@@ -263,7 +263,11 @@ void DialogMessageBox::notice(QWidget *parent, const QString &title, const QStri
     auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
-    box->show();
+    box->show(); // transient for its parent's window, which the window manager keeps it above
+    // In front and focused, even when the window it is about took the focus after it was asked
+    // for: a reader speaks the window that comes to the focus.
+    box->raise();
+    box->activateWindow();
 }
 
 } // namespace desktop

@@ -100,6 +100,10 @@ private:
     void store(std::vector<settings::Change> changes, std::function<void()> saved = {});
     void readSettings();
     bool schedulesReadAsTimes();
+    // Tells why a font of `what` ("時間") at `chosen` points is refused, when its size as stored
+    // (`sizeText`; none when it cannot be stored at all) lies outside `key`'s range.
+    bool refusesFontSize(const settings::Key &key, const QString &what, float chosen,
+                         const std::optional<QString> &sizeText);
     void tell(const QString &text);
 
     std::optional<desktop::FontChoice> m_lastFont;

@@ -22,6 +22,8 @@ PendingSave::PendingSave(ui::Form &dialog) : QObject(&dialog), m_dialog(dialog)
     m_busyLook.setInterval(kBusyLookMs);
     connect(&m_busyLook, &QTimer::timeout, this, [this] { showBusy(true); });
     dialog.installEventFilter(this);
+    // The dialog can tell nobody once the program is ending: the store keeps the failure for the end.
+    connect(&ui::Program::current(), &ui::Program::ended, this, [this] { m_asker.reset(); });
 }
 
 PendingSave::~PendingSave() = default;
@@ -32,8 +34,9 @@ void PendingSave::start(std::vector<settings::Change> changes, QString failed, s
         return;
     m_busy = true;
     m_busyLook.start();
+    m_asker = std::make_unique<QObject>();
     settings::defaultStore().writeLater(
-        std::move(changes), this,
+        std::move(changes), m_asker.get(),
         [this, failed = std::move(failed), saved = std::move(saved)](const settings::WriteResult &result) {
             m_busyLook.stop();
             showBusy(false);

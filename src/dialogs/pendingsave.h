@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPushButton;
@@ -33,7 +34,8 @@ public:
 
     // Stores `changes` in one save, all or none. `saved` runs as a handler of the dialog once they
     // are stored; a save that fails is told to the user under `failed` and its reason, and the
-    // dialog stays as it was. Does nothing while a save is under way.
+    // dialog stays as it was. Does nothing while a save is under way. Once the program ends, the
+    // dialog goes with it and the program's end tells of a failure.
     void start(std::vector<settings::Change> changes, QString failed, std::function<void()> saved);
 
 protected:
@@ -43,6 +45,7 @@ private:
     void showBusy(bool busy);
 
     ui::Form &m_dialog;
+    std::unique_ptr<QObject> m_asker; // what the store answers; gone with the program's end
     QTimer m_busyLook;
     bool m_busy = false;
     std::vector<QPointer<QPushButton>> m_waiting; // the buttons disabled while it waits

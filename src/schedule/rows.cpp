@@ -12,6 +12,11 @@ QString untilTitle(const QString &title)
     return title + QStringLiteral(" まで");
 }
 
+QString sinceTitle(const QString &title)
+{
+    return title + QStringLiteral(" から");
+}
+
 Place firstCountdownPlace(const Box &title1)
 {
     return {(title1.left + title1.width) / 4 * 3, title1.top + title1.height + 25};

@@ -2,6 +2,8 @@
 #include "schedule/tick.h"
 
 #include "common/readings.h"
+#include "schedule/rows.h"
+#include "settings/keys.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,22 +25,30 @@ int timeColourIndex(int second)
     return second <= 10 ? 6 : 6 - (second - 1) / 10;
 }
 
-// The zone around one tick: where its offset is the same two days either side of the tick (every
-// day of the year but a few), the instants the tick looks at need no look at the zone's rules,
-// which costs a lookup in the C library each.
+// The zone around one tick: where its offset does not change two days either side of the tick
+// (every day of the year but a few), the instants the tick looks at need no look at the zone's
+// rules, which costs a lookup in the C library each. Its changes decide, not the offsets at the ends:
+// a summer of a day within the span starts and ends with the same offset.
 class SteadyZone final : public Zone {
 public:
     SteadyZone(const Zone &zone, qint64 around)
-        : m_zone(zone), m_from(around - kSpan), m_to(around + kSpan), m_offset(zone.offsetAt(around)),
-          m_steady(zone.offsetAt(m_from) == m_offset && zone.offsetAt(m_to) == m_offset)
+        : m_zone(zone), m_from(around - kSpan), m_to(around + kSpan), m_offset(zone.offsetAt(m_from)),
+          m_steady(!zone.nextChange(m_from, m_to))
     {}
     int offsetAt(qint64 epochSecond) const override
     {
-        const bool within = epochSecond >= m_from && epochSecond <= m_to;
-        return m_steady && within ? m_offset : m_zone.offsetAt(epochSecond);
+        return m_steady && within(epochSecond) ? m_offset : m_zone.offsetAt(epochSecond);
+    }
+    std::optional<qint64> nextChange(qint64 after, qint64 until) const override
+    {
+        if (m_steady && within(after) && within(until))
+            return std::nullopt;
+        return m_zone.nextChange(after, until);
     }
 
 private:
+    bool within(qint64 epochSecond) const { return epochSecond >= m_from && epochSecond <= m_to; }
+
     static constexpr qint64 kSpan = 50 * 3600; // yesterday's and today's instants, and some
     const Zone &m_zone;
     qint64 m_from, m_to;
@@ -120,10 +130,19 @@ TickSettings::Schedule readSchedule(const ScheduleTexts &texts)
     r.inUse = common::isOne(texts.use).value_or(false);
     r.warns = common::isOne(texts.warn).value_or(false);
     // The texts the row shows, the same every second until the settings change.
-    r.sinceTitle = texts.title + QStringLiteral(" から");
+    r.untilTitle = untilTitle(texts.title);
+    r.sinceTitle = sinceTitle(texts.title);
     if (r.warning)
         r.warningTime = common::time24(*r.warning);
     return r;
+}
+
+// The title's form follows the countdown: " まで" while it counts down to today's instant
+// `today`, " から" from that instant on, midnight included (a title kept from the day before
+// would say " から" over a countdown to today's time).
+const QString &titleAt(const TickSettings::Schedule &s, qint64 nowSecond, qint64 today)
+{
+    return nowSecond >= today ? s.sinceTitle : s.untilTitle;
 }
 
 std::optional<int> byteOf(QStringView text)
@@ -148,6 +167,27 @@ QStringView kindText(Alarm alarm)
         return u"警告 2";
     }
     return {};
+}
+
+TickTexts tickTexts(const std::function<QString(const settings::Key &)> &textOf)
+{
+    using namespace settings::keys;
+    return {.gaugeColour = textOf(kGaugeColour),
+            .language = textOf(kLanguage),
+            .hourMode = textOf(kHourMode),
+            .colour = textOf(kColour),
+            .schedules = {{{.hour = textOf(kHour1),
+                            .minute = textOf(kMinute1),
+                            .lead = textOf(kLead1),
+                            .use = textOf(kUse1),
+                            .warn = textOf(kWarn1),
+                            .title = textOf(kTitle1)},
+                           {.hour = textOf(kHour2),
+                            .minute = textOf(kMinute2),
+                            .lead = textOf(kLead2),
+                            .use = textOf(kUse2),
+                            .warn = textOf(kWarn2),
+                            .title = textOf(kTitle2)}}}};
 }
 
 TickSettings readTickSettings(const TickTexts &texts)
@@ -217,9 +257,7 @@ Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSetting
         // The real seconds to or since today's instant of the schedule.
         const qint64 today = instantOf(local.date, *s.time, zone);
         out.countdown = durationText(std::abs(nowSecond - today));
-        // From the schedule's instant until midnight the title says " から".
-        if (nowSecond >= today)
-            out.title = s.sinceTitle;
+        out.title = titleAt(s, nowSecond, today);
         out.warningTime = s.warningTime;
     }
 
@@ -257,10 +295,9 @@ Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSetting
         r.dueOtherDay = r.due.date != local.date;
         if (t.warning) {
             const qint64 warned = warnedInstant(*t.schedule, occurrence->day, zone);
-            // Once its schedule's time has come, the alarm says more than "残り 3分"; a lead of 0
-            // asks for both at once.
-            const bool onTimeWithItsAlarm = t.schedule->lead == 0 && occurrence->at == nowSecond;
-            if (warned <= nowSecond && !onTimeWithItsAlarm)
+            // Once its schedule's time has come, the alarm says more than "残り 3分": a lead of 0
+            // gives the alarm alone, one line and one beep, rather than "残り 0分" beside it.
+            if (warned <= nowSecond)
                 continue;
             r.minutes = minutesRoundedUp(warned - (missed ? occurrence->at : nowSecond));
         }
@@ -272,6 +309,17 @@ Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSetting
     for (std::size_t i = 0; i < dueCount; ++i)
         tick.addRaise(due[i]);
     return tick;
+}
+
+std::array<QString, 2> titlesAt(const Moment &now, const TickSettings &settings, const Zone &zone)
+{
+    const QDate day = momentAt(now.epochSecond, zone).date;
+    std::array<QString, 2> titles;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const TickSettings::Schedule &s = settings.schedules[i];
+        titles[i] = s.time ? titleAt(s, now.epochSecond, instantOf(day, *s.time, zone)) : s.untilTitle;
+    }
+    return titles;
 }
 
 std::optional<qint64> nextDue(qint64 epochSecond, const TickSettings &settings, const Zone &zone)

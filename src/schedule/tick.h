@@ -13,8 +13,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+
+namespace settings {
+struct Key;
+}
 
 namespace schedule {
 
@@ -28,6 +33,8 @@ struct TickTexts {
     QString gaugeColour, language, hourMode, colour;
     std::array<ScheduleTexts, 2> schedules;
 };
+// The texts of the keys the tick reads, each as `textOf` gives it, in the order the tick reads them.
+TickTexts tickTexts(const std::function<QString(const settings::Key &)> &textOf);
 
 // What the tick reads back from the window.
 struct Shown {
@@ -39,11 +46,13 @@ enum class Alarm : std::uint8_t { Schedule1, Schedule2, Warning1, Warning2 };
 // The alarm kind the alarm window is told: "ｽｹｼﾞｭｰﾙ 1", "ｽｹｼﾞｭｰﾙ 2", "警告 1", "警告 2".
 QStringView kindText(Alarm alarm);
 
-// One schedule row's texts. Nothing where a stored text did not read, or, for the title, before
-// the schedule time: the label then keeps what it shows.
+// One schedule row's texts. Nothing where a stored text did not read: the label then keeps what
+// it shows.
 struct ScheduleFace {
-    std::optional<QString> countdown;   // "hh:mm:ss" to or since the schedule time
-    std::optional<QString> title;       // title + " から", from the schedule time until midnight
+    std::optional<QString> countdown; // "hh:mm:ss" to or since the schedule time
+    // title + " まで" while the countdown counts down to today's schedule time, title + " から"
+    // from that instant until midnight, as it counts up
+    std::optional<QString> title;
     std::optional<QString> warningTime; // "hh:mm:ss" of the warning, the lead before the schedule
 };
 
@@ -54,7 +63,8 @@ struct Raise {
     Moment due;               // the instant it fell due, on the local clock
     bool dueOtherDay = false; // due on another local day than the tick's
     // A warning rung: whole minutes left until its schedule's instant, rounded up. A warning
-    // missed: the minutes it came before its schedule.
+    // missed: the minutes it came before its schedule. At least 1 either way: a warning that
+    // falls on its schedule's instant is left to the alarm.
     int minutes = 0;
 };
 
@@ -97,12 +107,16 @@ struct TickSettings {
         common::TimeOfDay lead = 0;               // seconds, where the warning reads
         bool inUse = false;
         bool warns = false;
-        QString sinceTitle;                 // title + " から"
+        QString untilTitle, sinceTitle;     // title + " まで", title + " から"
         std::optional<QString> warningTime; // "hh:mm:ss" of the warning
     };
     std::array<Schedule, 2> schedules;
 };
 TickSettings readTickSettings(const TickTexts &texts);
+
+// The titles of the schedule rows at `now`, in the form the tick gives them then (the " まで" form
+// for a time that does not read): what an activation writes.
+std::array<QString, 2> titlesAt(const Moment &now, const TickSettings &settings, const Zone &zone);
 
 // An alarm whose second no tick handled is still raised up to this late; older ones are missed.
 inline constexpr int kLateLimitSeconds = 5 * 60;

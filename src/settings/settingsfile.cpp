@@ -58,14 +58,6 @@ FileIdentity statFile(const QByteArray &path)
     return FileIdentity::of(st);
 }
 
-mode_t notARegularFile(const QByteArray &path)
-{
-    struct stat st {};
-    if (sys::stat(path.constData(), &st) != 0 || S_ISREG(st.st_mode))
-        return 0;
-    return st.st_mode;
-}
-
 int makeFolders(const QString &folder)
 {
     struct stat st {};

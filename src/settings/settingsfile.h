@@ -37,10 +37,6 @@ struct FileIdentity {
 
 FileIdentity statFile(const QByteArray &path);
 
-// The mode of what stands at `path` when it is there and no regular file; 0 for a regular file or
-// nothing there. A FIFO waits in open() for a writer that may never come: such a path is never opened.
-mode_t notARegularFile(const QByteArray &path);
-
 // Creates the missing folders of `folder` as private to the user (0700, as XDG asks for the
 // config home); 0 or the errno of the failure.
 int makeFolders(const QString &folder);

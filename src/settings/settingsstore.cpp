@@ -7,8 +7,10 @@
 #include "settings/settingsfile.h"
 #include "settings/worker.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -94,29 +96,14 @@ QString reasonTail(int error)
                  : reasons::text(reasons::kNoReasonTail);
 }
 
-// Whether `name` could be the six random letters and digits of a temporary file that an earlier
-// version of the program named "<name>.XXXXXX". A word ("backup", "Backup", "BACKUP") is a name
-// someone chose: such a file is never ours to remove.
-bool isEarlierRandomPart(QStringView name)
-{
-    const auto lower = [](QChar c) { return c >= u'a' && c <= u'z'; };
-    const auto upper = [](QChar c) { return c >= u'A' && c <= u'Z'; };
-    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    if (name.size() != 6 ||
-        !std::all_of(name.begin(), name.end(), [&](QChar c) { return lower(c) || upper(c) || digit(c); }))
-        return false;
-    const QStringView rest = name.sliced(1);
-    const bool word =
-        std::all_of(name.begin(), name.end(), upper) || std::all_of(rest.begin(), rest.end(), lower);
-    return !word;
-}
-
-// Whether `rest`, what follows "<name>." in a file name, names one of our temporary files.
+// Whether `rest`, what follows "<name>." in a file name, names one of our temporary files: the mark
+// and six random letters and digits. A name without the mark may be a copy the user made
+// ("Tavrin.ini.240101", "Tavrin.ini.bak001"), whatever it holds: it is never ours to remove.
 bool isTemporaryPart(QStringView rest)
 {
     const QLatin1StringView mark(kTemporaryMark);
     if (!rest.startsWith(mark))
-        return isEarlierRandomPart(rest);
+        return false;
     const QStringView random = rest.sliced(mark.size());
     return random.size() == 6 && std::all_of(random.begin(), random.end(), [](QChar c) {
                return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
@@ -191,6 +178,7 @@ struct Store::Impl {
     std::atomic<bool> lookAsked{false};
     std::atomic<int> outstanding{0};
     std::unique_ptr<QObject> home; // on the thread that asked for saves; their answers go through it
+    QStringList untold;            // on that thread: failures whose asker was gone
     Worker worker;
 
     explicit Impl(const QString &filePath)
@@ -528,9 +516,15 @@ struct Store::Impl {
                                .arg(nativePathText(folder), reasons::ofError(error)));
 
         const QString lockPath = path + QStringLiteral(".lock");
-        if (const mode_t kind = file::notARegularFile(QFile::encodeName(lockPath)))
+        // A FIFO there would hold QLockFile's open() until a writer came, and symbolic links in a
+        // loop would refuse every try until the wait ran out: both are told at once.
+        const FileIdentity atLock = statFile(QFile::encodeName(lockPath));
+        if (atLock.exists() && !S_ISREG(atLock.mode))
+            return failure(reasons::text(reasons::kLockNotAFile)
+                               .arg(nativePathText(lockPath), reasons::ofKind(atLock.mode)));
+        if (atLock.statError == ELOOP)
             return failure(
-                reasons::text(reasons::kLockNotAFile).arg(nativePathText(lockPath), reasons::ofKind(kind)));
+                reasons::text(reasons::kLockUnusable).arg(nativePathText(lockPath), reasons::ofError(ELOOP)));
         QLockFile lock(lockPath);
         lock.setStaleLockTime(kStaleLock);
         if (const int error = file::takeLock(lock, kLockWait); !lock.isLocked())
@@ -660,6 +654,8 @@ void Store::writeLater(std::vector<Change> changes, QObject *context,
             [impl, context, done, result] {
                 if (context)
                     done(result);
+                else if (!result)
+                    impl->untold += result.error; // the program's end tells the user instead
                 --impl->outstanding;
             },
             Qt::QueuedConnection);
@@ -685,6 +681,23 @@ QStringList Store::takeNotices()
 bool Store::working() const
 {
     return d && d->outstanding > 0;
+}
+
+bool Store::finishSaves(std::chrono::milliseconds wait)
+{
+    if (!d)
+        return true;
+    if (!d->worker.finish(std::chrono::steady_clock::now() + wait))
+        return false;
+    // Every answer waits in this thread's event queue by now.
+    if (d->home)
+        QCoreApplication::sendPostedEvents(d->home.get(), QEvent::MetaCall);
+    return true;
+}
+
+QStringList Store::takeUntoldFailures()
+{
+    return d ? std::exchange(d->untold, {}) : QStringList();
 }
 
 Store::ReadBatch::ReadBatch(const Store &store) : m_impl(store.d.get())

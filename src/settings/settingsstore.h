@@ -1,11 +1,14 @@
 // The per-user settings store: text values addressed by section and key, in one UTF-8 file.
 #pragma once
 
+#include "settings/keys.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <QtGlobal>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <span>
@@ -28,6 +31,7 @@ struct Change {
     Change(QStringView section, QStringView key, QString value)
         : section(section.toString()), key(key.toString()), value(std::move(value))
     {}
+    Change(const Key &key, QString value) : Change(key.section, key.name, std::move(value)) {}
     QString section;
     QString key;
     QString value;
@@ -72,9 +76,10 @@ public:
 
     // The same save on the store's own thread: the calling thread goes on at once (a lock held by
     // another process or a slow disk can take seconds). `done` runs on the calling thread, through
-    // its event loop, once the save is over; not at all when `context` is gone by then. Saves run
-    // in the order they were asked for, and reads see what one stored from the moment it is done.
-    // Meant for a store that looks in the background: otherwise a read waits for the save.
+    // its event loop, once the save is over; not at all when `context` is gone by then (a failure is
+    // then kept for takeUntoldFailures()). Saves run in the order they were asked for, and reads
+    // see what one stored from the moment it is done. Meant for a store that looks in the
+    // background: otherwise a read waits for the save.
     void writeLater(std::vector<Change> changes, QObject *context,
                     std::function<void(const WriteResult &)> done);
 
@@ -89,6 +94,14 @@ public:
 
     // Whether saves or looks asked for are still under way, or their `done` has yet to run.
     bool working() const;
+
+    // Waits until every save asked for is done, at most `wait`, and then runs their `done` here (on
+    // the thread that asked, which calls this); true when all were. When time runs out the saves go
+    // on: a later call, or the store's end, waits for them again.
+    bool finishSaves(std::chrono::milliseconds wait);
+    // Why saves failed whose `context` was gone when they were done, so that nobody told the user
+    // (a dialog closed by the program's end): each once, oldest first, in Japanese.
+    QStringList takeUntoldFailures();
 
     // The file behind the store.
     QString filePath() const;
@@ -114,11 +127,5 @@ private:
 // Tests replace it with setDefaultStore() before any window touches it.
 Store &defaultStore();
 void setDefaultStore(std::unique_ptr<Store> store);
-
-// A read of the default store, the way the windows' handlers read: afresh, with their own default.
-inline QString setting(QStringView section, QStringView key, QStringView defaultValue)
-{
-    return defaultStore().read(section, key, defaultValue.toString());
-}
 
 } // namespace settings

@@ -1,6 +1,7 @@
 // The settings store's own thread: jobs run one after another, started with the first one.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -19,36 +20,26 @@ public:
     Worker(const Worker &) = delete;
     Worker &operator=(const Worker &) = delete;
 
-    void post(std::function<void()> job)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_jobs.push_back(std::move(job));
-            if (!m_thread.joinable())
-                m_thread = std::thread([this] { run(); });
-        }
-        m_wake.notify_one();
-    }
+    void post(std::function<void()> job);
 
-    void stop()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (!m_thread.joinable())
-                return;
-            m_stopping = true;
-        }
-        m_wake.notify_one();
-        m_thread.join();
-    }
+    // Runs every job posted so far and ends the thread, waiting at most until `deadline`; true once
+    // it has ended. When time runs out the jobs still run, and a later finish() or stop() waits for
+    // them again: a job is never dropped.
+    bool finish(std::chrono::steady_clock::time_point deadline);
+    // The same, waiting as long as the jobs take.
+    void stop();
 
 private:
     void run();
+    // Ends the thread once it is over; false while it runs.
+    bool joinEnded(std::unique_lock<std::mutex> &lock);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_over;
     std::deque<std::function<void()>> m_jobs;
     bool m_stopping = false;
+    bool m_ended = false; // run() has returned; the thread is yet to be joined
     std::thread m_thread;
 };
 

@@ -9,12 +9,14 @@
 #include "ui/units.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QVarLengthArray>
@@ -56,9 +58,48 @@ int shiftCode(Qt::KeyboardModifiers m)
 }
 } // namespace
 
+namespace {
+// Whether the last input the program had came from a pointer (mouse, touch, pen) rather than the
+// keyboard; none yet counts as the keyboard.
+bool g_lastInputByPointer = false;
+
+class InputWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject * /*watched*/, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            g_lastInputByPointer = false;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            g_lastInputByPointer = true;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void watchInput()
+{
+    static QPointer<InputWatch> watch;
+    if (!watch && QCoreApplication::instance()) {
+        watch = new InputWatch(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
+}
+} // namespace
+
 Form::Form() : QWidget(nullptr)
 {
     installAccessibility(); // before a reader can ask for this window or its controls
+    watchInput();
     setAttribute(Qt::WA_DeleteOnClose, false);
     setTitleButtons(true, true);
 }
@@ -117,25 +158,42 @@ void Form::keepOnScreenSoon()
         Qt::QueuedConnection);
 }
 
+namespace {
+QList<QRect> screenAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    return areas;
+}
+} // namespace
+
+QRect Form::outerGeometry() const
+{
+    // The window may be larger than the size asked for: it grew to hold what it lays out.
+    return QRect(frameGeometry().topLeft(), outerSize().expandedTo(size() + frameExtra()));
+}
+
+QRect Form::fittedOnScreen() const
+{
+    return desktop::fittedOnScreen(outerGeometry(), screenAreas());
+}
+
 void Form::keepOnScreen()
 {
     if (!m_placeCheckPending)
         return;
     m_placeCheckPending = false;
-    QList<QRect> areas;
-    for (const QScreen *screen : QGuiApplication::screens())
-        areas.append(screen->availableGeometry());
     // From where the program asked, until the window manager has framed the window: at a scale of
     // 1.5 (144 DPI) the window manager's first placement and a resize that follows it round the place
     // another way than a move with the frame known does, which the next activation makes (the
     // clock came up at y = 278, then stood at 276).
-    const QPoint from = m_placeAsked.value_or(frameGeometry().topLeft());
+    QRect outer = outerGeometry();
+    outer.moveTopLeft(m_placeAsked.value_or(outer.topLeft()));
     if (!(frameGeometry().size() - size()).isNull())
         m_placeAsked.reset();
-    // The window may be larger than the size asked for: it grew to hold what it lays out.
-    const QRect outer(from, outerSize().expandedTo(size() + frameExtra()));
     m_frameAtPlaceCheck = outer.size() - size();
-    const QRect placed = desktop::keptOnScreen(outer, areas);
+    const QRect placed = desktop::keptOnScreen(outer, screenAreas());
     if (placed.topLeft() != frameGeometry().topLeft())
         moveTo(placed.topLeft());
 }
@@ -349,6 +407,10 @@ bool Form::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
         Program::current().systemActivated(*this);
+    // Qt shows where the focus is only after a Tab (and forgets it as a window shows); a window
+    // that comes while the keyboard is in use shows its focused control's frame from its first frame.
+    if (event->type() == QEvent::Show && !g_lastInputByPointer)
+        setAttribute(Qt::WA_KeyboardFocusChange);
     const bool result = QWidget::event(event);
     if (event->type() == QEvent::Show)
         frameMayHaveChanged(); // some platforms know the frame as soon as the window exists

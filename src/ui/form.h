@@ -44,6 +44,9 @@ public:
     void setLeastClientSize(QSize pixels);
     // The largest client area the screen the window lies on leaves it, in pixels.
     QSize clientRoom() const;
+    // Where the window comes up once placed where it is now: its outer rectangle, in pixels, moved
+    // whole onto a screen and no larger than that screen's work area (see desktop::fittedOnScreen).
+    QRect fittedOnScreen() const;
 
     // Design properties.
     void setCaption(const QString &caption) { setWindowTitle(caption); }
@@ -109,6 +112,7 @@ private:
     // framed it, else what the last framed window of the same border had, else of the other border.
     QSize frameExtra() const;
     QSize outerSize() const;
+    QRect outerGeometry() const; // pixels, as the window really is: never less than it grew to
     void frameMayHaveChanged();
     // After the program placed or sized the window: keepOnScreen() at the next turn of the event
     // loop, or at the show, whichever comes first.

@@ -2,14 +2,20 @@
 // weekday, time, gauge and colours.
 #include "clock/frm_clock.h"
 #include "common/palette.h"
+#include "desktop/qtservices.h"
+#include "desktop/services.h"
 #include "fakes/accessibleevents.h"
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
+#include "ui/shape.h"
 #include "ui/units.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 
@@ -101,24 +107,51 @@ private Q_SLOTS:
         QCOMPARE(shown, selfDrawn);
     }
 
-    // A reader asking about the clock (its focus, Where Am I) hears the date, time and weekday as
-    // they are at that moment; the ticks tell it nothing about the window.
-    void aReaderAskingHearsDateTimeAndWeekday()
+    // A reader asking about the clock (its focus, Where Am I) hears the date, time and weekday and
+    // the schedule rows shown, as they are at that moment, the countdowns in words; the seconds
+    // gauge is one slider whose value is the second. The ticks tell it nothing about the window.
+    void aReaderAskingHearsTheClockAsItIs()
     {
         fakes::TestEnvironment env;
         frm_Clock &c = ui::form<frm_Clock>();
         QAccessibleInterface *clock = QAccessible::queryAccessibleInterface(&c);
         QCOMPARE(clock->text(QAccessible::Name), QStringLiteral("ソミラ"));
-        QCOMPARE(clock->text(QAccessible::Description), QStringLiteral("日付 時間 曜日"));
+        QCOMPARE(clock->text(QAccessible::Description),
+                 QStringLiteral("日付 時間 曜日、予定１ 残り１、予定2 残り2"));
         fakes::AccessibleEvents recorder;
         env.clock().set(kWednesday, 21, 7, 33);
         env.clock().fireTimers();
         QCOMPARE(clock->text(QAccessible::Description),
-                 QStringLiteral("1997年02月05日 09:07:33 (PM) 水曜日"));
+                 QStringLiteral("1997年02月05日 09:07:33 (PM) 水曜日、昼食 から 8時間22分、%1 4時間47分")
+                     .arg(c.lbl_3.text()));
         env.clock().tick();
         QCOMPARE(clock->text(QAccessible::Description),
-                 QStringLiteral("1997年02月05日 09:07:34 (PM) 水曜日"));
+                 QStringLiteral("1997年02月05日 09:07:34 (PM) 水曜日、昼食 から 8時間22分、%1 4時間47分")
+                     .arg(c.lbl_3.text()));
+
+        QAccessibleInterface *gauge = QAccessible::queryAccessibleInterface(&c.shp_long);
+        QCOMPARE(gauge->role(), QAccessible::Slider);
+        QCOMPARE(gauge->text(QAccessible::Name), QStringLiteral("秒"));
+        QCOMPARE(gauge->valueInterface()->currentValue().toInt(), 34);
+        QCOMPARE(gauge->valueInterface()->maximumValue().toInt(), 59);
+        QVERIFY(gauge->state().readOnly);
+        int shapes = 0;
+        for (int i = 0; i < clock->childCount(); ++i)
+            shapes += qobject_cast<ui::Shape *>(clock->child(i)->object()) != nullptr;
+        QCOMPARE(shapes, 1);
+        QCOMPARE(clock->indexOfChild(gauge), 3); // after the date, time and weekday
+        env.clock().tick();
+        QCOMPARE(gauge->valueInterface()->currentValue().toInt(), 35);
         QVERIFY(recorder.about(&c).isEmpty());
+        QVERIFY(recorder.about(&c.shp_long).isEmpty());
+
+        // A row the settings hide is not told.
+        env.put(kStartUp, kUse2, QStringLiteral("0"));
+        ui::show<frm_Clock>();
+        QVERIFY(c.lbl_3.isHidden());
+        env.clock().tick();
+        QCOMPARE(clock->text(QAccessible::Description),
+                 QStringLiteral("1997年02月05日 09:07:36 (PM) 水曜日、昼食 から 8時間22分"));
     }
 
     // The weekend colour follows the text the previous tick wrote, so it comes one tick late
@@ -174,9 +207,10 @@ private Q_SLOTS:
     void anEditElsewhereShowsAndADamagedFileIsToldOnce()
     {
         fakes::TestEnvironment env;
-        frm_Clock &c = ui::form<frm_Clock>();
         env.clock().set(kWednesday, 14, 0, 0);
-        env.clock().fireTimers();
+        ui::show<frm_Clock>(); // the clock tells once it is seen
+        frm_Clock &c = ui::form<frm_Clock>();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
         QVERIFY(settings::Store::atPath(env.storePath()).write(kStartUp, kHourMode, QStringLiteral("1")));
         env.clock().tick(); // asks the store's thread to look
         env.waitForStore();
@@ -197,6 +231,58 @@ private Q_SLOTS:
         QCOMPARE(calls[0].kind, fakes::FakeMessageBox::Call::Notice);
         QCOMPARE(calls[0].parent, &c);
         QVERIFY2(calls[0].text.contains(env.storePath()), qUtf8Printable(calls[0].text));
+    }
+
+    // The notice about a damaged settings file stands in front of the clock: shown once the
+    // clock's window is on the screen (the first tick, which finds it, runs before), transient for
+    // it and active; a reader is told of it as an alert, with its words.
+    void theSettingsFileNoticeStandsInFrontOfTheClock()
+    {
+        fakes::TestEnvironment env;
+        desktop::services().messageBox = std::make_unique<desktop::DialogMessageBox>(); // the real box
+        QFile file(env.storePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[Start_up]\nA=1\0\n", 16)); // a NUL byte: no settings in it
+        file.close();
+        env.store().revision(); // the store's thread looks, and finds it
+        env.waitForStore();
+
+        // Whether the clock's window was on the screen when the box came.
+        struct Watch : QObject {
+            QPointer<QMessageBox> box;
+            bool clockSeen = false;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (auto *b = qobject_cast<QMessageBox *>(o); b && e->type() == QEvent::Show && !box) {
+                    box = b;
+                    const QWindow *clock = ui::loaded<frm_Clock>()->windowHandle();
+                    clockSeen = clock && clock->isExposed();
+                }
+                return false;
+            }
+        } watch;
+        qApp->installEventFilter(&watch);
+        fakes::AccessibleEvents recorder;
+        ui::show<frm_Clock>();
+        frm_Clock &c = ui::form<frm_Clock>();
+        QTRY_VERIFY(watch.box);
+        qApp->removeEventFilter(&watch);
+        QVERIFY(watch.clockSeen);
+        QVERIFY(watch.box->isVisible());
+        QCOMPARE(watch.box->windowHandle()->transientParent(), c.windowHandle());
+        QTRY_COMPARE(QApplication::activeWindow(), watch.box.data());
+        QVERIFY2(watch.box->text().contains(env.storePath()), qUtf8Printable(watch.box->text()));
+
+        bool alerted = false;
+        for (const auto &e : recorder.ofType(QAccessible::Alert))
+            alerted = alerted || e.object == watch.box;
+        QVERIFY(alerted);
+        QStringList words;
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(watch.box);
+        for (int i = 0; i < box->childCount(); ++i)
+            words << box->child(i)->text(QAccessible::Name);
+        QVERIFY2(words.contains(watch.box->text()), qUtf8Printable(words.join(u'|')));
+        watch.box->close();
     }
 
     // The window draws its face in one pass and repaints only what each tick changed: after a
@@ -239,7 +325,7 @@ private Q_SLOTS:
         env.clock().set(kWednesday, 9, 7, 3);
         env.clock().fireTimers();
 
-        const bool language = key == kLanguage;
+        const bool language = key == kLanguage.name;
         QCOMPARE(c.lbl_day.text(), language ? QStringLiteral("日付") : QStringLiteral("1997年02月05日"));
         QCOMPARE(c.lbl_youbi.text(), language ? QStringLiteral("曜日") : QStringLiteral("水曜日"));
         QCOMPARE(c.lbl_2.text(), language ? QStringLiteral("03:37:57") : QStringLiteral("残り１"));

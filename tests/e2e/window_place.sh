@@ -24,22 +24,16 @@ echo "outer left top width height: $E2E_LAST"
 
 # 位置の保存 in the properties dialog (Ctrl+P) stores the window's outer size and place. The stored
 # numbers are changed by hand first, so that the file shows when the button has stored them.
-xdotool windowactivate --sync "$id" key --clearmodifiers ctrl+p
-pid=$(wait_window プロパティ)
-framed() { window_outer "$1" >/dev/null; }
-wait_for "openbox to frame the properties dialog" framed "$pid"
-sed 's/^\(横サイズ\|縦サイズ\|左端\|上端\)=.*/\1=1/' "$ini" >"$ini.new"
-mv "$ini.new" "$ini"
-xdotool mousemove --window "$pid" 320 284 click 1
+forget_place() {
+    sed 's/^\(横サイズ\|縦サイズ\|左端\|上端\)=.*/\1=1/' "$ini" >"$ini.new"
+    mv "$ini.new" "$ini"
+}
+press_save_place "$id" forget_place
 within() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= 15) }'; }
 stored() {
-    local key values=()
-    for key in 横サイズ 縦サイズ 左端 上端; do
-        values+=("$(sed -n "s/^$key=//p" "$ini")")
-    done
-    E2E_LAST=${values[*]}
-    within "${values[0]}" 4500 && within "${values[1]}" 3600 && within "${values[2]}" 1500 &&
-        within "${values[3]}" 1200
+    E2E_LAST=$(stored_place "$ini")
+    set -- $E2E_LAST
+    within "$1" 4500 && within "$2" 3600 && within "$3" 1500 && within "$4" 1200
 }
 wait_for "位置の保存 to store about 4500 3600 1500 1200" stored
 echo "stored back: $E2E_LAST"

@@ -133,7 +133,14 @@ enum class Fault {
     NoTemporary,
     AsideRefused
 };
-enum class Unprivileged { UnreadableFile, ReadOnlyFile, ReadOnlyFolder };
+enum class AtTheLock { Fifo, Folder, LinkLoop };
+enum class Unprivileged {
+    UnreadableFile,
+    ReadOnlyFile,
+    ReadOnlyFolder,
+    LockOfAProcessGone,
+    LockOfAnotherUser
+};
 enum class Death { MakingLock, HoldingLock };
 
 class TestSettingsStore final : public QObject {
@@ -160,7 +167,8 @@ private slots:
     void damagedFileGivesDefaultsAndIsKeptAside_data();
     void damagedFileGivesDefaultsAndIsKeptAside();
     void shiftJisFileReadsAsMeantAndIsSavedAsUtf8();
-    void fifoAtTheLockIsRefusedAtOnce();
+    void whatIsNoLockIsRefusedAtOnce_data();
+    void whatIsNoLockIsRefusedAtOnce();
     void keptAsideFileNeverReplacesAnother();
     void failedSaveKeepsWhatWasStored_data();
     void failedSaveKeepsWhatWasStored();
@@ -171,11 +179,15 @@ private slots:
     void permissionsAreKeptAndNewOnesPrivate();
     void unchangedWriteWaitsForNoLock();
     void runningOutOfMemoryLeaksNoDescriptor();
+    void saveIsSyncedAroundItsRename();
     void batchStoresAllOrNothing();
     void passingReadErrorLosesNothing();
     void lockOfAWriterThatDiedIsTakenOver_data();
     void lockOfAWriterThatDiedIsTakenOver();
     void leftoversOfAKilledWriterAreRemoved();
+    void copiesBesideTheFileAreNeverTouched_data();
+    void copiesBesideTheFileAreNeverTouched();
+    void savesAskedForLandBeforeTheStoreGoes();
 
     void writeByAnotherProcessIsSeen();
     void sameSizeEditInPlaceIsSeen();
@@ -325,7 +337,7 @@ void TestSettingsStore::valuesAndNamesComeBackExactly_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     const QString s = keys::kStartUp.toString();
-    const QString k = keys::kTitle1.toString();
+    const QString k = keys::kTitle1.name.toString();
 
     QTest::newRow("empty value") << s << k << u""_s;
     QTest::newRow("Japanese") << s << k << u"会議の準備（第２会議室）"_s;
@@ -788,40 +800,79 @@ void TestSettingsStore::shiftJisFileReadsAsMeantAndIsSavedAsUtf8()
     QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kHour1, {}), u"8"_s);
 }
 
-void TestSettingsStore::fifoAtTheLockIsRefusedAtOnce()
+void TestSettingsStore::whatIsNoLockIsRefusedAtOnce_data()
 {
+    QTest::addColumn<AtTheLock>("atTheLock");
+    QTest::addColumn<QString>("words"); // what the message must say it is
+    // Opening a FIFO would wait for a writer that never comes.
+    QTest::newRow("FIFO") << AtTheLock::Fifo << u"ファイルではなく名前付きパイプ（FIFO）なので"_s;
+    QTest::newRow("folder") << AtTheLock::Folder << u"ファイルではなくフォルダなので"_s;
+    // Every try to take it would fail, until the wait ran out.
+    QTest::newRow("symbolic links in a loop")
+        << AtTheLock::LinkLoop
+        << u"シンボリックリンクが輪になっています（"_s + qt_error_string(ELOOP) + u'）';
+}
+
+// What stands at the lock's path and can be no lock makes a save fail at once, saying what it is;
+// the save lands once it is gone.
+void TestSettingsStore::whatIsNoLockIsRefusedAtOnce()
+{
+    QFETCH(AtTheLock, atTheLock);
+    QFETCH(QString, words);
     SavedStore saved;
     QVERIFY(saved.ok);
     const QString &path = saved.path;
     Store &store = saved.store;
     const QByteArray before = fileBytes(path);
-    const QByteArray lock = QFile::encodeName(path + u".lock"_s);
-    QCOMPARE(::mkfifo(lock.constData(), 0600), 0);
+    const QString lockPath = path + u".lock"_s;
+    const QByteArray lock = QFile::encodeName(lockPath);
+    switch (atTheLock) {
+    case AtTheLock::Fifo:
+        QCOMPARE(::mkfifo(lock.constData(), 0600), 0);
+        break;
+    case AtTheLock::Folder:
+        QVERIFY(QDir().mkdir(lockPath));
+        break;
+    case AtTheLock::LinkLoop:
+        QVERIFY(QFile::link(lockPath + u".other"_s, lockPath));
+        QVERIFY(QFile::link(lockPath, lockPath + u".other"_s));
+        break;
+    }
 
-    // Opening it would wait for a writer that never comes.
     const WriteResult result = store.write(keys::kStartUp, keys::kTitle1, u"会議"_s);
     QVERIFY(!result);
-    QVERIFY2(result.error.contains(u"名前付きパイプ"_s) && result.error.contains(path + u".lock"_s),
+    QVERIFY2(result.error.contains(lockPath) && result.error.contains(words) &&
+                 result.error.contains(u"取り除いてから"_s),
              qUtf8Printable(result.error));
     QCOMPARE(fileBytes(path), before);
 
-    QCOMPARE(::unlink(lock.constData()), 0);
+    QVERIFY(QFile::remove(lockPath) || QDir().rmdir(lockPath));
     QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
 }
 
 void TestSettingsStore::failingCallIsToldAndChangesNothing_data()
 {
     QTest::addColumn<Fault>("fault");
-    QTest::addColumn<QString>("words"); // the reason the message must give
+    QTest::addColumn<QString>("words");   // the reason the message must give
+    QTest::addColumn<QByteArray>("file"); // what the settings file holds; empty: what the store saved
+    const QByteArray saved;
+    const QByteArray damaged("garbage\xff");
+    const QByteArray shiftJis("[Start_up]\r\ntxt1=\x92\x8b\x90\x48\r\n"); // 昼食 in CP932
     QTest::newRow("rename across file systems (a file bind-mounted alone)")
-        << Fault::RenameAcrossFileSystems << u"別のファイルシステムにある"_s;
-    QTest::newRow("rename of a busy file (a mount point)") << Fault::RenameBusy << u"使用中"_s;
-    QTest::newRow("permissions refused") << Fault::ModeRefused << u"元のアクセス権 0640"_s;
-    QTest::newRow("sync fails") << Fault::SyncFails << u"ディスクの読み書きに失敗しました"_s;
+        << Fault::RenameAcrossFileSystems << u"別のファイルシステムにある"_s << saved;
+    QTest::newRow("rename of a busy file (a mount point)") << Fault::RenameBusy << u"使用中"_s << saved;
+    QTest::newRow("permissions refused") << Fault::ModeRefused << u"元のアクセス権 0640"_s << saved;
+    QTest::newRow("sync fails") << Fault::SyncFails << u"ディスクの読み書きに失敗しました"_s << saved;
     QTest::newRow("close fails (a network file system)")
-        << Fault::CloseFails << u"ディスクの読み書きに失敗しました"_s;
-    QTest::newRow("no temporary file") << Fault::NoTemporary << u"ディスクの空きが足りません"_s;
-    QTest::newRow("damaged file cannot be moved aside") << Fault::AsideRefused << u"退避できない"_s;
+        << Fault::CloseFails << u"ディスクの読み書きに失敗しました"_s << saved;
+    QTest::newRow("no temporary file") << Fault::NoTemporary << u"ディスクの空きが足りません"_s << saved;
+    QTest::newRow("damaged file cannot be moved aside")
+        << Fault::AsideRefused << u"退避できない"_s << damaged;
+    // The old file was moved aside already when the new one cannot take its place: it goes back.
+    QTest::newRow("rename fails after the damaged file was moved aside")
+        << Fault::RenameAcrossFileSystems << u"別のファイルシステムにある"_s << damaged;
+    QTest::newRow("rename fails after the Shift_JIS file was moved aside")
+        << Fault::RenameBusy << u"使用中"_s << shiftJis;
 }
 
 // Every call of a save that fails is told in Japanese, leaves the file as it was, and leaves no
@@ -830,14 +881,16 @@ void TestSettingsStore::failingCallIsToldAndChangesNothing()
 {
     QFETCH(Fault, fault);
     QFETCH(QString, words);
+    QFETCH(QByteArray, file);
     SavedStore saved;
     QVERIFY(saved.ok);
     const QString &path = saved.path;
     Store &store = saved.store;
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-    if (fault == Fault::AsideRefused)
-        QVERIFY(putFile(path, "garbage\xff"));
+    if (!file.isEmpty())
+        QVERIFY(putFile(path, file));
     const QByteArray before = fileBytes(path);
+    const QStringList entries = entriesOf(saved.tmp.path());
 
     WriteResult result;
     {
@@ -877,6 +930,7 @@ void TestSettingsStore::failingCallIsToldAndChangesNothing()
     QCOMPARE(fileBytes(path), before);
     QCOMPARE(temporaries(saved.tmp.path()), QStringList());
     QCOMPARE(keptAside(saved.tmp.path()), QStringList());
+    QCOMPARE(entriesOf(saved.tmp.path()), entries);
 
     QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
     QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
@@ -888,6 +942,10 @@ void TestSettingsStore::unprivilegedWriterIsToldWhatItMayNot_data()
     QTest::newRow("unreadable file: defaults, kept aside") << Unprivileged::UnreadableFile;
     QTest::newRow("read-only file: left as it is") << Unprivileged::ReadOnlyFile;
     QTest::newRow("read-only folder") << Unprivileged::ReadOnlyFolder;
+    // A lock held that names a process which is gone, or one of another user, which the writer may
+    // not signal: the message tells the two apart.
+    QTest::newRow("lock of a process that is gone") << Unprivileged::LockOfAProcessGone;
+    QTest::newRow("lock of another user's live process") << Unprivileged::LockOfAnotherUser;
 }
 
 // What only a user without privileges meets, run through a child of such a user when the tests run
@@ -944,6 +1002,36 @@ void TestSettingsStore::unprivilegedWriterIsToldWhatItMayNot()
     case Unprivileged::ReadOnlyFolder:
         QVERIFY(QFile::setPermissions(dir, P::ReadOwner | P::ExeOwner));
         break;
+    case Unprivileged::LockOfAProcessGone:
+    case Unprivileged::LockOfAnotherUser: {
+        const bool gone = setting == Unprivileged::LockOfAProcessGone;
+        qint64 holder = 1; // init, of root
+        if (gone) {
+            QProcess ended;
+            ended.start(u"true"_s, {});
+            QVERIFY(ended.waitForStarted());
+            holder = ended.processId();
+            QVERIFY(ended.waitForFinished());
+        } else if (QFileInfo(u"/proc/1"_s).ownerId() == (root ? kNobody : ::geteuid())) {
+            QSKIP("process 1 is the writer's own here");
+        }
+        // Held by this process (a file lock on it), it names the holder in its first line.
+        const QString lockPath = path + u".lock"_s;
+        QLockFile held(lockPath);
+        QVERIFY(held.tryLock(std::chrono::milliseconds(0)));
+        const QByteArray info = fileBytes(lockPath);
+        QVERIFY(putFile(lockPath, QByteArray::number(holder) + info.sliced(info.indexOf('\n'))));
+        QVERIFY(QFile::setPermissions(lockPath, P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther));
+        QCOMPARE(run({QString::fromLatin1(kWriteOne), path, u"Start_up"_s, u"txt2"_s, u"夕食"_s}, &output),
+                 1);
+        const QByteArray words = gone ? "古いロック" : "保存し続けている";
+        QVERIFY2(output.contains(words) && output.contains(QFile::encodeName(lockPath.chopped(5))),
+                 output.constData());
+        if (!gone)
+            QVERIFY2(output.contains("PID 1"), output.constData());
+        QCOMPARE(fileBytes(path), good);
+        return;
+    }
     }
     QCOMPARE(run({QString::fromLatin1(kWriteOne), path, u"Start_up"_s, u"txt2"_s, u"夕食"_s}, &output), 1);
     QVERIFY2(output.contains("アクセスする権限がありません"), output.constData());
@@ -1029,6 +1117,39 @@ void TestSettingsStore::runningOutOfMemoryLeaksNoDescriptor()
         QCOMPARE(openDescriptors(), before);
     }
     QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
+}
+
+// A save is on the disk before it is reported: the new file's data synced before it takes the old
+// one's place, and the folder synced after, so that the rename survives a power cut.
+void TestSettingsStore::saveIsSyncedAroundItsRename()
+{
+    SavedStore saved;
+    QVERIFY(saved.ok);
+    static QStringList *calls;
+    QStringList recorded;
+    calls = &recorded;
+    using Table = sys::Table;
+    const ReplacedCall fdatasync(&Table::fdatasync, [](int fd) {
+        *calls += u"fdatasync "_s + pathOf(fd);
+        return sys::system().fdatasync(fd);
+    });
+    const ReplacedCall rename(&Table::rename, [](const char *from, const char *to) {
+        *calls += u"rename "_s + QFile::decodeName(from) + u' ' + QFile::decodeName(to);
+        return sys::system().rename(from, to);
+    });
+    const ReplacedCall fsync(&Table::fsync, [](int fd) {
+        *calls += u"fsync "_s + pathOf(fd);
+        return sys::system().fsync(fd);
+    });
+    QVERIFY(saved.store.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
+
+    const QString folder = QFileInfo(saved.tmp.path()).canonicalFilePath();
+    const QString path = folder + u"/Tavrin.ini"_s;
+    QCOMPARE(recorded.size(), 3);
+    QVERIFY2(recorded[0].startsWith(u"fdatasync "_s + path + u".somira-tmp-"_s), qPrintable(recorded[0]));
+    const QString temporary = recorded[0].sliced(sizeof("fdatasync ") - 1);
+    QCOMPARE(recorded[1], u"rename "_s + temporary + u' ' + path);
+    QCOMPARE(recorded[2], u"fsync "_s + folder);
 }
 
 void TestSettingsStore::batchStoresAllOrNothing()
@@ -1150,15 +1271,16 @@ void TestSettingsStore::leftoversOfAKilledWriterAreRemoved()
         {u"Tavrin.ini.somira-tmp-Zx5Cv1"_s, header, 0, false},         // maybe a live save
         {u"Tavrin.ini.somira-tmp-Mn8Bv4"_s, "[位置]\n左端=1\n", 3600, false}, // not what we write
         {u"Tavrin.ini.somira-tmp-aB3dE9x"_s, header, 3600, false},            // seven characters
-        // Named as an earlier version named them.
-        {u"Tavrin.ini.aB3dE9"_s, header, 3600, true},
-        {u"Tavrin.ini.Qw7Rt2"_s, QByteArray(), 3600, true},        // killed before writing
-        {u"Tavrin.ini.Zx5Cv1"_s, header, 0, false},                // maybe a live save
-        {u"Tavrin.ini.Mn8Bv4"_s, "[位置]\n左端=1\n", 3600, false}, // not what we write
-        {u"Tavrin.ini.backup"_s, header, 3600, false},             // a name someone chose
+        // Without the mark: as a user's copy may be named, and holding what a copy holds.
+        {u"Tavrin.ini.aB3dE9"_s, header, 3600, false},
+        {u"Tavrin.ini.Qw7Rt2"_s, QByteArray(), 3600, false},
+        {u"Tavrin.ini.Zx5Cv1"_s, header, 0, false},
+        {u"Tavrin.ini.Mn8Bv4"_s, "[位置]\n左端=1\n", 3600, false},
+        {u"Tavrin.ini.backup"_s, header, 3600, false},
         {u"Tavrin.ini.Backup"_s, header, 3600, false},
-        {u"Tavrin.ini.a1b2c3d"_s, header, 3600, false}, // seven characters
+        {u"Tavrin.ini.a1b2c3d"_s, header, 3600, false},
         {u"Other.ini.aB3dE9"_s, header, 3600, false},
+        {u"Other.ini.somira-tmp-aB3dE9"_s, header, 3600, false}, // beside another file
     };
     for (const File &f : files) {
         QVERIFY(putFile(tmp.filePath(f.name), f.bytes));
@@ -1168,6 +1290,92 @@ void TestSettingsStore::leftoversOfAKilledWriterAreRemoved()
     QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
     for (const File &f : files)
         QVERIFY2(QFileInfo::exists(tmp.filePath(f.name)) != f.removed, qPrintable(f.name));
+}
+
+void TestSettingsStore::copiesBesideTheFileAreNeverTouched_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("bytes"); // how many of the file's bytes the copy holds; -1: all of them
+    for (const char *suffix : {"240101", "250103", "bak001", "v2copy", "Copy01", "backup", "Backup", "OLD001",
+                               "old-01", "2024v1", "aB3dE9", "orig", "somira-tmp-"})
+        QTest::newRow(suffix) << QString::fromLatin1(suffix) << -1;
+    // What a copy made with `touch` or cut short holds: what a temporary file killed early holds.
+    QTest::newRow("Qw7Rt2, empty") << u"Qw7Rt2"_s << 0;
+    QTest::newRow("Zx5Cv1, the header's first bytes") << u"Zx5Cv1"_s << 20;
+}
+
+// A copy made by hand beside the settings file (`cp -p Tavrin.ini Tavrin.ini.240101`) is the
+// user's, however it is named and whatever it holds: saves and starts leave it byte for byte.
+void TestSettingsStore::copiesBesideTheFileAreNeverTouched()
+{
+    QFETCH(QString, suffix);
+    QFETCH(int, bytes);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"Tavrin.ini"_s);
+    QVERIFY(Store::atPath(path).write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
+    const QByteArray copied = bytes < 0 ? fileBytes(path) : fileBytes(path).left(bytes);
+    const QString copy = path + u'.' + suffix;
+    QVERIFY(putFile(copy, copied));
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner)); // as the file's own 0600
+    QVERIFY(age(copy, 3600));
+
+    Store store = Store::atPath(path);
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
+    QVERIFY(store.write(keys::kStartUp, keys::kTitle2, u"夕食"_s));
+    // A start: a fresh store's first look and first save.
+    Store started = Store::atPath(path);
+    started.lookInBackground();
+    QCOMPARE(started.read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
+    QVERIFY(started.write(keys::kStartUp, keys::kTitle1, u"授業"_s));
+    QCOMPARE(fileBytes(copy), copied);
+    QCOMPARE(entriesOf(tmp.path()), (QStringList{u"Tavrin.ini"_s, u"Tavrin.ini."_s + suffix}));
+}
+
+// Every save asked for lands before the store goes, also those still queued when a wait for them
+// ran out (the program's end gives up after a while).
+void TestSettingsStore::savesAskedForLandBeforeTheStoreGoes()
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"Tavrin.ini"_s);
+    static std::atomic<int> syncs;
+    static std::atomic<bool> diskFree;
+    syncs = 0;
+    diskFree = false;
+    // The first save waits in its sync until the test lets it go on.
+    const ReplacedCall slowSync(&sys::Table::fdatasync, [](int fd) {
+        ++syncs;
+        diskFree.wait(false);
+        return sys::system().fdatasync(fd);
+    });
+    QStringList answered;
+    {
+        Store store = Store::atPath(path);
+        store.lookInBackground();
+        QObject asker;
+        for (int i = 1; i <= 3; ++i) {
+            store.writeLater(
+                {{keys::kStartUp, u"txt"_s + QString::number(i), u"昼食"_s + QString::number(i)}}, &asker,
+                [&answered, i](const WriteResult &result) {
+                    QVERIFY(result.ok);
+                    answered += QString::number(i);
+                });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(syncs.load(), 1, 30000);
+        QVERIFY(!store.finishSaves(std::chrono::milliseconds(0))); // the first save is still in its sync
+        QVERIFY(answered.isEmpty());
+        diskFree = true;
+        diskFree.notify_all();
+        QVERIFY(store.finishSaves(std::chrono::seconds(30)));
+        QCOMPARE(answered, (QStringList{u"1"_s, u"2"_s, u"3"_s})); // answered there and then
+        QVERIFY(!store.working());
+
+        // Saves asked for after the wait land too, as the store goes.
+        store.writeLater({{keys::kStartUp, u"txt4"_s, u"昼食4"_s}}, &asker, [](const WriteResult &) {});
+    }
+    const Store reopened = Store::atPath(path);
+    for (int i = 1; i <= 4; ++i)
+        QCOMPARE(reopened.read(keys::kStartUp, u"txt"_s + QString::number(i), {}),
+                 u"昼食"_s + QString::number(i));
 }
 
 void TestSettingsStore::writeByAnotherProcessIsSeen()
