@@ -106,8 +106,8 @@ private:
     // How far the ink of the text reaches beyond what the font's own line box and the lines' advances
     // hold, pixels: glyphs of other faces above and below (㋿ or an emoji from a fallback face), and
     // any glyph before the line's start or after its advance (an italic's slant). A text the glyph
-    // table may hold takes the reach of all the table's characters, so that a time keeps its width
-    // from second to second.
+    // table may hold takes the reach of its characters and of every digit, so that a time keeps its
+    // width from second to second.
     struct TextInk {
         int above = 0, below = 0, left = 0;
         qreal right = 0; // beyond the advance, which the width rounds up
@@ -208,7 +208,7 @@ private:
     mutable bool m_drawnOnce = false;         // painted at least once: the table may be built
     mutable std::optional<LineBox> m_lineBox; // of the current font
     // Of the glyph table's characters in the current font: above and below, and each one's own reach
-    // before and after its glyph, in the order of GlyphTable::characters().
+    // before and after its glyph, by character.
     struct CharactersInk {
         struct Sides {
             int left = 0;
