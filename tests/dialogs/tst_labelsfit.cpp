@@ -224,6 +224,8 @@ private Q_SLOTS:
         QVERIFY(alarm.lbl_1.geometry().bottom() < alarm.Command1.geometry().top());
         QVERIFY(alarm.rect().contains(alarm.Command1.geometry()));
         QCOMPARE(alarm.lbl_1.lines().join(u'\r'), alarm.lbl_1.text());
+        // No line longer than 30 ems of the message's 16.2 points, on any screen.
+        QVERIFY(alarm.lbl_1.QWidget::width() <= ui::toPixels(30 * 16.2f * 20));
         // Where the screen has room (800 pixels at 96 DPI), the message keeps to its lines as composed,
         // and 確認 its place.
         if (alarm.devicePixelRatioF() == 1 && ui::logicalDpi() == 96 && titles == 1) {
