@@ -112,6 +112,18 @@ QStringList kinds(const Tick &tick)
 const QString kS1 = u"ｽｹｼﾞｭｰﾙ 1"_s, kS2 = u"ｽｹｼﾞｭｰﾙ 2"_s, kW1 = u"警告 1"_s, kW2 = u"警告 2"_s;
 const QString kMissed = u" missed"_s;
 
+// The columns of a tick by instants in a zone, and what it shows of schedule 1 and raises.
+void addFirstRowAndRaisesColumns()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("last"); // empty: the first tick
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("countdown1");
+    QTest::addColumn<QString>("title1");
+    QTest::addColumn<QStringList>("raised");
+}
+
 // The tick of a row checked against its columns countdown1, title1 and raised; an activation at
 // that second writes the title the tick shows.
 void checkFirstRowAndRaises()
@@ -572,13 +584,7 @@ private Q_SLOTS:
     // " から" from the instant on, and each alarm rings once, at its instant.
     void theNightsOfTheChange_data()
     {
-        QTest::addColumn<QString>("zone");
-        QTest::addColumn<QString>("settings");
-        QTest::addColumn<QString>("last"); // empty: the first tick
-        QTest::addColumn<QString>("now");
-        QTest::addColumn<QString>("countdown1");
-        QTest::addColumn<QString>("title1");
-        QTest::addColumn<QStringList>("raised");
+        addFirstRowAndRaisesColumns();
         const QString ny = u"America/New_York"_s, berlin = u"Europe/Berlin"_s;
         const QStringList none;
         const QString quiet = u"警告1=0;use2=0"_s;
@@ -659,13 +665,7 @@ private Q_SLOTS:
     // its schedule's day.
     void theDaysAScheduleRingsOn_data()
     {
-        QTest::addColumn<QString>("zone");
-        QTest::addColumn<QString>("settings");
-        QTest::addColumn<QString>("last"); // empty: the first tick
-        QTest::addColumn<QString>("now");
-        QTest::addColumn<QString>("countdown1");
-        QTest::addColumn<QString>("title1");
-        QTest::addColumn<QStringList>("raised");
+        addFirstRowAndRaisesColumns();
         const QString tokyo = u"Asia/Tokyo"_s, ny = u"America/New_York"_s;
         const QStringList none;
         const QString weekdays = u"曜日1=月火水木金;警告1=0;use2=0"_s;
