@@ -4,6 +4,7 @@
 #include "clock/frm_stime.h"
 #include "common/palette.h"
 #include "common/readings.h"
+#include "common/textforms.h"
 #include "desktop/clocksource.h"
 #include "desktop/fontpages.h"
 #include "desktop/services.h"
@@ -12,6 +13,7 @@
 #include "settings/keys.h"
 #include "settings/reads.h"
 #include "settings/settingsstore.h"
+#include "ui/accessible.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/program.h"
@@ -45,6 +47,10 @@ class SourceZone final : public schedule::Zone {
 public:
     explicit SourceZone(const desktop::ClockSource &source) : m_source(source) {}
     int offsetAt(qint64 epochSecond) const override { return m_source.utcOffset(epochSecond); }
+    std::optional<qint64> nextChange(qint64 after, qint64 until) const override
+    {
+        return m_source.nextUtcOffsetChange(after, until);
+    }
 
 private:
     const desktop::ClockSource &m_source;
@@ -128,6 +134,9 @@ frm_Clock::frm_Clock()
     }
     shp_long.setGeometryTwips(216, 1368, 2604, 168);
     shp_short.setGeometryTwips(216, 1368, 252, 168);
+    // To a reader the two bars are one gauge, the seconds of the minute as its value, read when
+    // asked: nothing is told as they go by.
+    ui::presentAsGauge(shp_long, QStringLiteral("秒"), 0, 59, [this] { return m_second; }, {&shp_short});
 
     for (ui::Label *l : {&lbl_1, &lbl_3})
         l->setBackColor(common::colours::kLightGreen);
@@ -152,13 +161,15 @@ frm_Clock::frm_Clock()
                            &lbl_4, &lbl_5, &lbl_6});
 
     menu_1.setTitle(QStringLiteral("メニュー"));
-    menu_propaty.setText(QStringLiteral("設定"));
+    // Each item has its mnemonic as Japanese programs write it, a Latin letter in brackets; a
+    // reader hears the item's name without it, and its shortcut.
+    menu_propaty.setText(QStringLiteral("設定(&S)"));
     menu_propaty.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    menu_version.setText(QStringLiteral("バージョン"));
-    menu_info.setText(QStringLiteral("作者より"));
+    menu_version.setText(QStringLiteral("バージョン(&V)"));
+    menu_info.setText(QStringLiteral("作者より(&A)"));
     // A separator line and nothing else: a text given to it would be drawn beside the line.
     menu_.setSeparator(true);
-    menu_end.setText(QStringLiteral("終了"));
+    menu_end.setText(QStringLiteral("終了(&X)"));
     menu_end.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     menu_1.addActions({&menu_propaty, &menu_version, &menu_info, &menu_, &menu_end});
     // Added to the window too, so that the shortcuts work without the menu being open.
@@ -494,21 +505,28 @@ QString frm_Clock::accessibleSummary() const
 {
     // A reader asking where it is hears the clock's texts, read from the labels when it asks:
     // the clock itself tells the reader nothing as the seconds go by. A national holiday's name
-    // follows its date, as the red weekday says it to the eye.
-    QStringList texts{lbl_day.text()};
+    // follows its date, as the red weekday says it to the eye. The schedule rows shown follow,
+    // each countdown in words ("2時間52分"): its digits would be read out one by one.
+    QStringList clock{lbl_day.text()};
     if (const auto holiday = schedule::holidayName(m_shownDate))
-        texts << holiday->toString();
-    texts << lbl_hour.text() << lbl_youbi.text();
-    return texts.join(QLatin1Char(' '));
+        clock << holiday->toString();
+    clock << lbl_hour.text() << lbl_youbi.text();
+    QStringList parts{clock.join(u' ')};
+    for (const auto &[title, countdown] : {std::pair{&lbl_1, &lbl_2}, std::pair{&lbl_3, &lbl_4}})
+        if (!title->isHidden())
+            parts << ui::spokenLines(title->text()).simplified() + u' ' +
+                         common::spokenDuration(countdown->text());
+    return parts.join(u'、');
 }
 
 void frm_Clock::keyPressEvent(QKeyEvent *event)
 {
     // Shift+F10 and the Menu key open the popup, as in any desktop program: the menu's items are
-    // reached without a mouse.
+    // reached without a mouse. F10, which opens a window's menu elsewhere, opens it too.
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool menuKey = (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
-                         (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    const bool menuKey =
+        (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+        (event->key() == Qt::Key_F10 && (modifiers == Qt::ShiftModifier || modifiers == Qt::NoModifier));
     if (!menuKey) {
         ui::Form::keyPressEvent(event);
         return;
@@ -576,6 +594,7 @@ void frm_Clock::tmr_tokei_Timer()
 
     // What the tick leaves empty stays as it is: a setting that does not read undoes its step only.
     shp_short.setWidth(tick.gaugeWidth);
+    m_second = now.second();
     if (tick.gaugeColour)
         shp_short.setBackColor(*tick.gaugeColour);
     if (tick.weekdayColour)
@@ -626,8 +645,10 @@ void frm_Clock::raiseAlarms(std::span<const schedule::Raise> raises)
     // while the alarm window is open come in a fresh one, in its place, with what it still told.
     QList<schedule::Raise> earlier;
     std::optional<QRectF> place;
+    std::optional<bool> focusWasElsewhere;
     if (frm_stime *open = ui::loaded<frm_stime>(); open && open->isVisible()) {
         earlier = open->told();
+        focusWasElsewhere = open->focusWasElsewhere();
         place = QRectF(open->left(), open->top(), open->width(), open->height());
         ui::unload<frm_stime>();
     }
@@ -638,6 +659,8 @@ void frm_Clock::raiseAlarms(std::span<const schedule::Raise> raises)
         alarm.setWidth(float(place->width()));
         alarm.setHeight(float(place->height()));
     }
+    if (focusWasElsewhere)
+        alarm.setFocusWasElsewhere(*focusWasElsewhere);
     for (auto r = earlier.crbegin(); r != earlier.crend(); ++r)
         alarm.tell(*r);
     for (const schedule::Raise &r : raises) {

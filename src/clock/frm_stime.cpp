@@ -10,6 +10,8 @@
 #include "ui/program.h"
 #include "ui/units.h"
 
+#include <QApplication>
+
 #include <algorithm>
 
 using namespace settings::keys;
@@ -46,6 +48,10 @@ frm_stime::frm_stime()
     ui::design(lbl_1, 1680, 420, 648, 324, QStringLiteral("内容"));
     lbl_1.setAutoSize(true);
 
+    // The kind captions the message; a reader hears both as 確認's description, so that Where Am
+    // I and Say All on the focused button give them, and does not speak them as loose texts of the
+    // window when it appears, which would tell them twice.
+    ui::setCaptionOf(lbl_2, lbl_1);
     Command1.setText(QStringLiteral("確認"));
     Command1.setBackColor(common::rgb(128, 128, 255));
     Command1.setGeometryTwips(1500, kButtonTopTwips, 1032, 432);
@@ -75,6 +81,8 @@ void frm_stime::composeMessage()
     // CR breaks the message into lines; each alarm's starts with its title. No empty line between
     // them: a screen reader breaks its speech there and may drop what follows.
     lbl_1.setText(messages.join(u'\r'));
+    Command1.setAccessibleDescription(
+        ui::spokenLines(lbl_2.text() + u' ' + lbl_1.text()).replace(u'\n', u' ').simplified());
     fitMessageToScreen();
     if (m_unannounced) {
         m_unannounced = false;
@@ -105,7 +113,20 @@ void frm_stime::announce()
     ui::notifyAccessible(this, QAccessible::Alert);
 }
 
+void frm_stime::setVisible(bool visible)
+{
+    // Before the window system gives this window the focus, while it can still tell where it was.
+    if (visible && !m_focusWasElsewhere)
+        m_focusWasElsewhere = !qobject_cast<ui::Form *>(QApplication::activeWindow());
+    ui::Form::setVisible(visible);
+}
+
 void frm_stime::Command1_Click()
 {
-    ui::unload<frm_stime>();
+    // The focus goes back where the user was: to the window of ours that had it, or, when the
+    // alarm came over another program, to that program, which the window system knows.
+    if (focusWasElsewhere())
+        ui::Program::current().unloadWithoutActivating(this);
+    else
+        ui::unload<frm_stime>();
 }

@@ -4,7 +4,12 @@
 #include "common/textforms.h"
 
 #include <QDate>
+#include <QList>
+#include <QTimeZone>
 #include <QtGlobal>
+
+#include <optional>
+#include <string>
 
 namespace desktop {
 
@@ -26,6 +31,13 @@ public:
     // Seconds the local clock is (or was, or will be) ahead of UTC at `epochSecond`: the zone's
     // changes of daylight saving time, for alarms that are instants.
     virtual int utcOffset(qint64 epochSecond) const = 0;
+    // The first instant after `after`, and no later than `until`, at which utcOffset() changes. A
+    // source that knows no rules finds one change, by halving between the two ends.
+    virtual std::optional<qint64> nextUtcOffsetChange(qint64 after, qint64 until) const;
+
+protected:
+    // The change by halving, in a span whose offset at `after` is `offsetAfter`.
+    std::optional<qint64> halvedChange(qint64 after, qint64 until, int offsetAfter) const;
 };
 
 // The system's real-time clock in the local time zone, truncated to the whole second.
@@ -33,9 +45,21 @@ class SystemClock final : public ClockSource {
 public:
     LocalTime now() const override;
     int utcOffset(qint64 epochSecond) const override;
+    std::optional<qint64> nextUtcOffsetChange(qint64 after, qint64 until) const override;
 
 private:
+    void takeRulesAgainIfTheZoneChanged() const;
+
     mutable qint64 m_zoneLookedAt = -1; // epoch second of the last look at the time zone
+    // The rules of the zone the C library reads, as Qt reads the same TZ or zone file, and what the
+    // C library's zone looked like when they were taken.
+    mutable QTimeZone m_rules;
+    mutable std::string m_rulesNames[2];
+    mutable long m_rulesWestOfUtc = 0;
+    mutable int m_rulesDaylight = -1;
+    // The changes of m_rules in a span of days, earliest first, epoch seconds.
+    mutable qint64 m_changesFrom = 0, m_changesTo = -1;
+    mutable QList<qint64> m_changes;
 };
 
 } // namespace desktop

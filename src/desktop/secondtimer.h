@@ -72,6 +72,8 @@ private:
     void arm(timespec now);
     void onReadable();
     void onWake();
+    // A reading before the second the timer was armed in: the clock went back, and a sleep ends.
+    void endSleepIfSetBack(const timespec &now);
     void useQtTimer();
     void closeTimerFd();
 

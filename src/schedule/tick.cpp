@@ -26,22 +26,30 @@ int timeColourIndex(int second)
     return second <= 10 ? 6 : 6 - (second - 1) / 10;
 }
 
-// The zone around one tick: where its offset is the same two days either side of the tick (every
-// day of the year but a few), the instants the tick looks at need no look at the zone's rules,
-// which costs a lookup in the C library each.
+// The zone around one tick: where its offset does not change two days either side of the tick
+// (every day of the year but a few), the instants the tick looks at need no look at the zone's
+// rules, which costs a lookup in the C library each. Its changes decide, not the offsets at the ends:
+// a summer of a day within the span starts and ends with the same offset.
 class SteadyZone final : public Zone {
 public:
     SteadyZone(const Zone &zone, qint64 around)
-        : m_zone(zone), m_from(around - kSpan), m_to(around + kSpan), m_offset(zone.offsetAt(around)),
-          m_steady(zone.offsetAt(m_from) == m_offset && zone.offsetAt(m_to) == m_offset)
+        : m_zone(zone), m_from(around - kSpan), m_to(around + kSpan), m_offset(zone.offsetAt(m_from)),
+          m_steady(!zone.nextChange(m_from, m_to))
     {}
     int offsetAt(qint64 epochSecond) const override
     {
-        const bool within = epochSecond >= m_from && epochSecond <= m_to;
-        return m_steady && within ? m_offset : m_zone.offsetAt(epochSecond);
+        return m_steady && within(epochSecond) ? m_offset : m_zone.offsetAt(epochSecond);
+    }
+    std::optional<qint64> nextChange(qint64 after, qint64 until) const override
+    {
+        if (m_steady && within(after) && within(until))
+            return std::nullopt;
+        return m_zone.nextChange(after, until);
     }
 
 private:
+    bool within(qint64 epochSecond) const { return epochSecond >= m_from && epochSecond <= m_to; }
+
     static constexpr qint64 kSpan = 50 * 3600; // yesterday's and today's instants, and some
     const Zone &m_zone;
     qint64 m_from, m_to;

@@ -9,12 +9,14 @@
 #include "ui/units.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QVarLengthArray>
@@ -56,9 +58,48 @@ int shiftCode(Qt::KeyboardModifiers m)
 }
 } // namespace
 
+namespace {
+// Whether the last input the program had came from a pointer (mouse, touch, pen) rather than the
+// keyboard; none yet counts as the keyboard.
+bool g_lastInputByPointer = false;
+
+class InputWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject * /*watched*/, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            g_lastInputByPointer = false;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            g_lastInputByPointer = true;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void watchInput()
+{
+    static QPointer<InputWatch> watch;
+    if (!watch && QCoreApplication::instance()) {
+        watch = new InputWatch(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
+}
+} // namespace
+
 Form::Form() : QWidget(nullptr)
 {
     installAccessibility(); // before a reader can ask for this window or its controls
+    watchInput();
     setAttribute(Qt::WA_DeleteOnClose, false);
     setTitleButtons(true, true);
 }
@@ -355,6 +396,10 @@ bool Form::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
         Program::current().systemActivated(*this);
+    // Qt shows where the focus is only after a Tab (and forgets it as a window shows); a window
+    // that comes while the keyboard is in use shows its focused control's frame from its first frame.
+    if (event->type() == QEvent::Show && !g_lastInputByPointer)
+        setAttribute(Qt::WA_KeyboardFocusChange);
     const bool result = QWidget::event(event);
     if (event->type() == QEvent::Show)
         frameMayHaveChanged(); // some platforms know the frame as soon as the window exists

@@ -81,6 +81,21 @@ struct FittedLine {
     QList<std::pair<qsizetype, qsizetype>> drawnAt; // (line among `lines`, column), by column
 };
 
+// Qt's elision may take the "…" of a design face's stand-in for narrower than it is drawn, and a
+// title would run over the countdown beside it: elided again with the overshoot taken off.
+QString elidedWithin(const QString &text, qreal room, const QFontMetricsF &metrics)
+{
+    QString cut = metrics.elidedText(text, Qt::ElideRight, room);
+    for (qreal asked = room; !cut.isEmpty();) {
+        const qreal over = metrics.horizontalAdvance(cut) - room;
+        if (over <= 0)
+            break;
+        asked -= std::max<qreal>(over, 1);
+        cut = metrics.elidedText(text, Qt::ElideRight, asked);
+    }
+    return cut;
+}
+
 // The last word stays whole: a schedule title's " まで" or " から" tells before from after.
 FittedLine cutLine(const QString &line, qreal room, const QFontMetricsF &metrics)
 {
@@ -90,9 +105,9 @@ FittedLine cutLine(const QString &line, qreal room, const QFontMetricsF &metrics
     const qreal headRoom = room - metrics.horizontalAdvance(tail);
     QString cut;
     if (!tail.isEmpty() && headRoom >= metrics.horizontalAdvance(QChar(0x2026)))
-        cut = metrics.elidedText(head, Qt::ElideRight, headRoom) + tail;
+        cut = elidedWithin(head, headRoom, metrics) + tail;
     else
-        cut = metrics.elidedText(line, Qt::ElideRight, room);
+        cut = elidedWithin(line, room, metrics);
     const qsizetype headKept = cut.endsWith(tail) ? cut.size() - tail.size() : cut.size();
     qsizetype kept = 0;
     while (kept < headKept && kept < head.size() && cut[kept] == head[kept])

@@ -4,8 +4,10 @@
 #include "ui/fonts.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -74,7 +76,65 @@ void RichPage::setHtml(const QString &html)
     m_document.setHtml(html);
     fixLinePitch();
     drawBoldInRealBold();
+    // Pages that open with an empty line would give a reader nothing to hear on focus.
+    m_caret = 0;
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        if (!block.text().trimmed().isEmpty()) {
+            m_caret = block.position();
+            break;
+        }
+    }
     update();
+}
+
+void RichPage::setCaretPosition(int position)
+{
+    position = std::clamp(position, 0, std::max(0, m_document.characterCount() - 1));
+    if (position == m_caret)
+        return;
+    m_caret = position;
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(this, m_caret);
+        QAccessible::updateAccessibility(&moved);
+    }
+}
+
+void RichPage::keyPressEvent(QKeyEvent *event)
+{
+    // A reader reads the page by line with Up and Down, by character with Left and Right, as in a
+    // read-only document of any desktop program. Lines are the page's paragraphs (it never wraps).
+    const QTextBlock block = m_document.findBlock(m_caret);
+    const int column = m_caret - block.position();
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    auto sameColumnIn = [column](const QTextBlock &line) {
+        return line.position() + std::min(column, line.length() - 1);
+    };
+    switch (event->key()) {
+    case Qt::Key_Up:
+        if (block.previous().isValid())
+            setCaretPosition(sameColumnIn(block.previous()));
+        break;
+    case Qt::Key_Down:
+        if (block.next().isValid())
+            setCaretPosition(sameColumnIn(block.next()));
+        break;
+    case Qt::Key_Left:
+        setCaretPosition(m_caret - 1);
+        break;
+    case Qt::Key_Right:
+        setCaretPosition(m_caret + 1);
+        break;
+    case Qt::Key_Home:
+        setCaretPosition(control ? 0 : block.position());
+        break;
+    case Qt::Key_End:
+        setCaretPosition(control ? m_document.characterCount() - 1 : block.position() + block.length() - 1);
+        break;
+    default:
+        Control<QWidget>::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 // Bold runs in a Mincho face take a real bold serif face where one is installed (see drawingFont).

@@ -7,6 +7,7 @@
 #include "settings/keys.h"
 #include "ui/units.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -451,7 +452,24 @@ private Q_SLOTS:
             items << (a->isSeparator() ? QStringLiteral("separator") + a->text()
                                        : a->text() + u'|' + a->shortcut().toString());
         // The separator has no text: the style would draw it beside the line.
-        QCOMPARE(items, (QStringList{"設定|Ctrl+P", "バージョン|", "作者より|", "separator", "終了|Ctrl+Q"}));
+        QCOMPARE(items, (QStringList{"設定(&S)|Ctrl+P", "バージョン(&V)|", "作者より(&A)|", "separator",
+                                     "終了(&X)|Ctrl+Q"}));
+        // A reader hears each item's name without its mnemonic, its shortcut with it (the key
+        // binding's third part), and its letter when it asks where it is.
+        QStringList heard;
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(&f.clock->menu_1);
+        for (int i = 0; i < menu->childCount(); ++i) {
+            QAccessibleInterface *item = menu->child(i);
+            QAccessibleActionInterface *actions = item->actionInterface();
+            heard << item->text(QAccessible::Name) + u'|' +
+                         (actions->actionNames().isEmpty()
+                              ? QString()
+                              : actions->keyBindingsForAction(actions->actionNames().value(0)).join(u';'));
+        }
+        QCOMPARE(heard, (QStringList{"設定|s;;<Control>p", "バージョン|v;;", "作者より|a;;", "|",
+                                     "終了|x;;<Control>q"}));
+        QCOMPARE(menu->child(4)->role(), QAccessible::MenuItem);
+        QCOMPARE(menu->child(3)->role(), QAccessible::Separator);
         QVERIFY(f.clock->menu_1.isHidden());
         f.clock->menu_version.trigger();
         f.clock->menu_info.trigger();
@@ -519,8 +537,8 @@ private Q_SLOTS:
             QCOMPARE(popupAt, window->mapToGlobal(release));
     }
 
-    // Shift+F10 and the Menu key open the popup on the window, its first item highlighted, so that
-    // Enter chooses it; other keys open nothing.
+    // F10, Shift+F10 and the Menu key open the popup on the window, its first item highlighted, so
+    // that Enter chooses it; other keys open nothing.
     void theMenuKeysOpenThePopupAtTheWindow_data()
     {
         QTest::addColumn<int>("key");
@@ -528,7 +546,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("opens");
         QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
         QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
-        QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << false;
+        QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << true;
         QTest::newRow("Ctrl+Shift+F10")
             << int(Qt::Key_F10) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
         QTest::newRow("Ctrl+Menu") << int(Qt::Key_Menu) << int(Qt::ControlModifier) << false;

@@ -9,6 +9,7 @@
 #include "settings/settingsstore.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QMap>
 #include <QPointer>
 #include <QTest>
@@ -494,8 +495,9 @@ private Q_SLOTS:
         QVERIFY(alarm.lbl_1.geometry().right() < alarm.rect().right());
     }
 
-    // The alarm is an alert whose labels a reader speaks: its kind and whole message, once; no
-    // description repeats them.
+    // The alarm is an alert told once; its kind and whole message are 確認's description, so that a
+    // reader hears them with the focused button, on Where Am I and in Say All. The kind captions
+    // the message: neither is a loose text a reader would speak with the alert a second time.
     void aReaderIsToldTheAlarmOnceWithItsWords()
     {
         Fixture f;
@@ -509,12 +511,64 @@ private Q_SLOTS:
         QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("アラーム"));
         QCOMPARE(iface->text(QAccessible::Description), QString());
         QCOMPARE(spokenWords(alarm), (QStringList{"ｽｹｼﾞｭｰﾙ 1", "「昼食」 の時間です。"}));
+        for (int i = 0; i < iface->childCount(); ++i)
+            if (iface->child(i)->role() == QAccessible::StaticText)
+                QVERIFY(!iface->child(i)->relations().isEmpty());
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(&alarm->Command1);
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("確認"));
+        QCOMPARE(button->text(QAccessible::Description), QStringLiteral("ｽｹｼﾞｭｰﾙ 1 「昼食」 の時間です。"));
         QCOMPARE(alerts(recorder), 1);
 
         // Coming back to it from another window of ours tells nothing new.
         ui::show<frm_Clock>();
         ui::show<frm_stime>();
         QCOMPARE(alerts(recorder), 1);
+
+        // A second alarm: the description holds every message, line breaks as spaces.
+        f.at(16, 16, 59);
+        f.env.clock().tick();
+        button = QAccessible::queryAccessibleInterface(&ui::loaded<frm_stime>()->Command1);
+        QCOMPARE(button->text(QAccessible::Description),
+                 QStringLiteral("警告 2 「授業の終わり」 まで、 残り 3分です。 「昼食」 の時間です。"));
+    }
+
+    // After 確認 the focus goes back where the user was when the alarm came: to the window of ours
+    // that had it, through a fresh window in the first one's place too; when the user was in
+    // another program, the clock is not brought forward over it.
+    void confirmGivesTheFocusBackWhereItWas_data()
+    {
+        QTest::addColumn<bool>("inAnotherProgram");
+        QTest::addColumn<bool>("secondAlarm");
+        QTest::newRow("in the clock") << false << false;
+        QTest::newRow("in the clock, a second alarm over the first") << false << true;
+        QTest::newRow("in another program") << true << false;
+        QTest::newRow("in another program, a second alarm over the first") << true << true;
+    }
+    void confirmGivesTheFocusBackWhereItWas()
+    {
+        QFETCH(bool, inAnotherProgram);
+        QFETCH(bool, secondAlarm);
+        Fixture f;
+        ui::show<frm_Clock>();
+        QTRY_COMPARE(QApplication::activeWindow(), &f.clock);
+        QWidget other; // stands for the other program's window
+        if (inAnotherProgram) {
+            other.show();
+            other.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &other);
+        }
+        f.at(12, 41, 59);
+        f.env.clock().tick(); // 12:42:00, warning 1
+        QTRY_COMPARE(QApplication::activeWindow(), ui::loaded<frm_stime>());
+        if (secondAlarm) {
+            f.at(12, 44, 59);
+            f.env.clock().tick();
+            fakes::TestEnvironment::processEvents();
+        }
+        QTest::keyClick(&ui::loaded<frm_stime>()->Command1, Qt::Key_Return);
+        fakes::TestEnvironment::processEvents();
+        QVERIFY(!ui::loaded<frm_stime>());
+        QCOMPARE(f.env.program().activeForm(), inAnotherProgram ? nullptr : &f.clock);
     }
 
     void escapeIsConfirm()

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -99,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(!d.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(d.windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QCOMPARE(d.minimumSize(), d.maximumSize()); // not resizable
-        QCOMPARE(ui::defaultButton(&d), nullptr);
+        QCOMPARE(ui::defaultButton(&d), &d.Command1);
 
         const auto on = [](QStringView flag) { return flag == u"1"; };
         QCOMPARE(d.chk_color.isChecked(), on(kColour.defaultValue));
@@ -397,6 +398,75 @@ private Q_SLOTS:
         d.Command1.click();
         fakes::TestEnvironment::waitForStore();
         QCOMPARE(env.get(kStartUp, kTitle1), QStringLiteral("ab\ncd"));
+    }
+
+    // OK is the default button: Enter presses it from every control but a focused button, which
+    // presses itself, and the title boxes, where it starts a new line; the button drawn as the
+    // default is the one Enter presses, none in a title box.
+    void enterPressesOkButInTheTitleBoxes_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("presses"); // "OK", "Cancel" or "" (a new line)
+        QTest::newRow("title of schedule 1") << "chk_sc1txt"
+                                             << "";
+        QTest::newRow("title of schedule 2") << "chk_sc2txt"
+                                             << "";
+        QTest::newRow("date face box") << "Text1"
+                                       << "OK";
+        QTest::newRow("hour box") << "cbo_sc1h"
+                                  << "OK";
+        QTest::newRow("check box") << "chk_color"
+                                   << "OK";
+        QTest::newRow("option button") << "opt_hour"
+                                       << "OK";
+        QTest::newRow("Cancel focused") << "Command2"
+                                        << "Cancel";
+    }
+    void enterPressesOkButInTheTitleBoxes()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QString, presses);
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        QTRY_COMPARE(QApplication::activeWindow(), &d);
+        const QMap<QString, QWidget *> controls{{QStringLiteral("chk_sc1txt"), d.chk_sc1txt.editor()},
+                                                {QStringLiteral("chk_sc2txt"), d.chk_sc2txt.editor()},
+                                                {QStringLiteral("Text1"), d.Text1.editor()},
+                                                {QStringLiteral("cbo_sc1h"), &d.cbo_sc1h},
+                                                {QStringLiteral("chk_color"), &d.chk_color},
+                                                {QStringLiteral("opt_hour"), &d.opt_hour[1]},
+                                                {QStringLiteral("Command2"), &d.Command2}};
+        QWidget *control = controls.value(focus);
+        control->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+        QCOMPARE(d.Command1.isDefault(), presses == u"OK");
+        QCOMPARE(d.Command2.isDefault(), presses == u"Cancel");
+        QSignalSpy ok(&d.Command1, &QPushButton::clicked), cancel(&d.Command2, &QPushButton::clicked);
+        const QString titleBefore = d.chk_sc1txt.text() + d.chk_sc2txt.text();
+        QTest::keyClick(control, Qt::Key_Return);
+        QCOMPARE(ok.size(), presses == u"OK" ? 1 : 0);
+        QCOMPARE(cancel.size(), presses == u"Cancel" ? 1 : 0);
+        if (presses.isEmpty())
+            QCOMPARE((d.chk_sc1txt.text() + d.chk_sc2txt.text()).count(u'\n'), titleBefore.count(u'\n') + 1);
+        fakes::TestEnvironment::waitForStore();
+    }
+
+    // Every button, check box and frame caption of the dialog has a mnemonic of its own, which a
+    // reader does not hear as part of the name; Alt and the letter reach the control.
+    void captionsHaveMnemonicsOfTheirOwn()
+    {
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        QTRY_COMPARE(QApplication::activeWindow(), &d);
+        const QStringList letters = dialogtesting::mnemonicsOf(d);
+        QCOMPARE(letters, (QStringList{"Alt+1 スケジュール 1", "Alt+2 スケジュール 2", "Alt+C Cancel",
+                                       "Alt+D 日付  Font", "Alt+F 予定 Font", "Alt+H 時間表示",
+                                       "Alt+I 色の変化", "Alt+L 言語", "Alt+M 詳細", "Alt+O OK",
+                                       "Alt+S 位置の保存", "Alt+T 時間　Font"}));
+        QTest::keyClick(&d, Qt::Key_2, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), &d.chk_sc2use); // the frame's first control
+        QTest::keyClick(&d, Qt::Key_I, Qt::AltModifier);
+        QTRY_VERIFY(!d.chk_color.isChecked()); // the check box's mnemonic presses it
     }
 
     // The clock minimised while プロパティ is open sleeps until the schedule OK stored, not the old one.

@@ -19,6 +19,12 @@ const QDate kDay(1997, 2, 5); // a Wednesday
 constexpr int kNoTick = INT_MIN;
 const QString kNothing = u"(nothing)"_s; // a field left empty: the label keeps what it shows
 const TzZone kUtc{QTimeZone::utc()};     // the rows without a zone of their own
+// Zones written as TZ rules, with two changes close together: a summer of 23 hours, from 2:00 on
+// the second Sunday of March to 2:00 on the Monday after; one of nine hours, over by 12:00 that
+// Sunday; and a winter hour, the clock put back on the Sunday and forward on the Monday.
+const QString kShortSummer = u"AAA-1BBB,M3.2.0/2,M3.2.1/2"_s;
+const QString kNineHourSummer = u"AAA-1BBB,M3.2.0/2,M3.2.0/12"_s;
+const QString kWinterHour = u"AAA-2BBB-1,M3.2.0/2,M3.2.1/2"_s;
 
 constexpr int hms(int h, int m, int s)
 {
@@ -564,6 +570,33 @@ private Q_SLOTS:
             << berlin << deFall << hms(2, 30, 0) << "2026-10-25T02:30:00+02:00" << false;
         QTest::newRow("Berlin, 3:00 once, after")
             << berlin << deFall << hms(3, 0, 0) << "2026-10-25T03:00:00+01:00" << false;
+        const QDate sunday(2026, 3, 8), monday(2026, 3, 9);
+        QTest::newRow("23-hour summer, 14:00 the day before")
+            << kShortSummer << QDate(2026, 3, 7) << hms(14, 0, 0) << "2026-03-07T14:00:00+01:00" << false;
+        QTest::newRow("23-hour summer, 14:00 in it")
+            << kShortSummer << sunday << hms(14, 0, 0) << "2026-03-08T14:00:00+02:00" << false;
+        QTest::newRow("23-hour summer, 23:30 in it")
+            << kShortSummer << sunday << hms(23, 30, 0) << "2026-03-08T23:30:00+02:00" << false;
+        QTest::newRow("23-hour summer, 14:00 the day after")
+            << kShortSummer << monday << hms(14, 0, 0) << "2026-03-09T14:00:00+01:00" << false;
+        QTest::newRow("23-hour summer, skipped 2:30")
+            << kShortSummer << sunday << hms(2, 30, 0) << "2026-03-08T03:00:00+02:00" << true;
+        QTest::newRow("23-hour summer, repeated 1:30 at its end: the first")
+            << kShortSummer << monday << hms(1, 30, 0) << "2026-03-09T01:30:00+02:00" << false;
+        QTest::newRow("nine-hour summer, skipped 2:30")
+            << kNineHourSummer << sunday << hms(2, 30, 0) << "2026-03-08T03:00:00+02:00" << true;
+        QTest::newRow("nine-hour summer, 7:00 in it")
+            << kNineHourSummer << sunday << hms(7, 0, 0) << "2026-03-08T07:00:00+02:00" << false;
+        QTest::newRow("nine-hour summer, repeated 11:30: the first")
+            << kNineHourSummer << sunday << hms(11, 30, 0) << "2026-03-08T11:30:00+02:00" << false;
+        QTest::newRow("nine-hour summer, 12:00 once, after")
+            << kNineHourSummer << sunday << hms(12, 0, 0) << "2026-03-08T12:00:00+01:00" << false;
+        QTest::newRow("winter hour, repeated 1:30: the first")
+            << kWinterHour << sunday << hms(1, 30, 0) << "2026-03-08T01:30:00+02:00" << false;
+        QTest::newRow("winter hour, 14:00 in it")
+            << kWinterHour << sunday << hms(14, 0, 0) << "2026-03-08T14:00:00+01:00" << false;
+        QTest::newRow("winter hour, skipped 2:30 the day after")
+            << kWinterHour << monday << hms(2, 30, 0) << "2026-03-09T03:00:00+02:00" << true;
     }
     void aTimeOfDayIsOneInstantOfItsDay()
     {
@@ -656,6 +689,50 @@ private Q_SLOTS:
             << "2026-10-25T02:30:00+01:00"
             << "01:00:00"
             << "昼食 から" << none;
+        const QString at14 = "S1h=14;S1m=00;" + quiet;
+        QTest::newRow("23-hour summer: 14:00 rings at 14:00")
+            << kShortSummer << at14 << "2026-03-08T13:59:59+02:00"
+            << "2026-03-08T14:00:00+02:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("23-hour summer: and not at 15:00")
+            << kShortSummer << at14 << "2026-03-08T14:59:59+02:00"
+            << "2026-03-08T15:00:00+02:00"
+            << "01:00:00"
+            << "昼食 から" << none;
+        QTest::newRow("23-hour summer: from 1:59:59 before it, 14:00 is 11:00:01 away")
+            << kShortSummer << at14 << ""
+            << "2026-03-08T01:59:59+01:00"
+            << "11:00:01" << u"昼食 まで"_s << none;
+        QTest::newRow("23-hour summer: the day after, 14:00 as every day")
+            << kShortSummer << at14 << "2026-03-09T13:59:59+01:00"
+            << "2026-03-09T14:00:00+01:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("23-hour summer: a repeated 1:30 at its end rings the first time")
+            << kShortSummer << "S1h=1;S1m=30;" + quiet << "2026-03-09T01:29:59+02:00"
+            << "2026-03-09T01:30:00+02:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("23-hour summer: and not the second time")
+            << kShortSummer << "S1h=1;S1m=30;" + quiet << "2026-03-09T01:29:59+01:00"
+            << "2026-03-09T01:30:00+01:00"
+            << "01:00:00"
+            << "昼食 から" << none;
+        QTest::newRow("nine-hour summer: at midnight, 11:30 is 10:30 away")
+            << kNineHourSummer << "S1h=11;S1m=30;" + quiet << ""
+            << "2026-03-08T00:00:00+01:00"
+            << "10:30:00" << u"昼食 まで"_s << none;
+        QTest::newRow("nine-hour summer: a late tick across its end rings 11:59 of the summer")
+            << kNineHourSummer << "S1h=11;S1m=59;" + quiet << "2026-03-08T11:58:00+02:00"
+            << "2026-03-08T11:01:00+01:00"
+            << "00:02:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("winter hour: the day after, a skipped 2:30 rings at 3:00")
+            << kWinterHour << "S1h=2;S1m=30;" + quiet << "2026-03-09T01:59:59+01:00"
+            << "2026-03-09T03:00:00+02:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
     }
     void theNightsOfTheChange() { checkFirstRowAndRaises(); }
 
@@ -799,6 +876,10 @@ private Q_SLOTS:
         QTest::newRow("150 s late: half a minute left") << utc << ""
                                                         << "1997-02-05T12:41:50Z"
                                                         << "1997-02-05T12:44:30Z" << 1;
+        QTest::newRow("a lead as long as the time since midnight: at midnight, that day's")
+            << utc << "S1h=0;S1m=05;S1b=05"
+            << "1997-02-04T23:59:59Z"
+            << "1997-02-05T00:00:00Z" << 5;
         QTest::newRow("missed: how long before it came") << utc << "S1b=15"
                                                          << "1997-02-05T12:20:00Z"
                                                          << "1997-02-05T12:40:00Z" << 15;
@@ -889,6 +970,9 @@ private Q_SLOTS:
         QTest::newRow("Berlin spring: a skipped 2:30 at 3:00") << berlin << "S1h=2;S1m=30;警告1=0;use2=0"
                                                                << "2026-03-29T00:00:00+01:00"
                                                                << "2026-03-29T03:00:00+02:00";
+        QTest::newRow("23-hour summer: 14:00 at 14:00") << kShortSummer << "S1h=14;S1m=00;警告1=0;use2=0"
+                                                        << "2026-03-08T09:00:00+02:00"
+                                                        << "2026-03-08T14:00:00+02:00";
         // Days a schedule does not ring on are slept over.
         const QString tokyo = u"Asia/Tokyo"_s;
         QTest::newRow("weekdays, after Friday's last: Monday's first")

@@ -163,6 +163,8 @@ private slots:
     void labelLineBreaks();
     void labelCutsOrWrapsBeyondItsWidthLimit_data();
     void labelCutsOrWrapsBeyondItsWidthLimit();
+    void labelNeverRunsPastItsWidthLimit_data();
+    void labelNeverRunsPastItsWidthLimit();
     void labelLineIsAsHighAsItsInk_data();
     void labelLineIsAsHighAsItsInk();
     void aLineHoldsEveryKindOfCharacter_data();
@@ -397,6 +399,43 @@ void TestControls::labelCutsOrWrapsBeyondItsWidthLimit()
     label.setFontSize(16);
     QVERIFY(label.QWidget::width() <= limit);
     QVERIFY(label.shownLines().size() >= shownLines);
+}
+
+void TestControls::labelNeverRunsPastItsWidthLimit_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Label::Overflow>("overflow");
+    QTest::addColumn<int>("limit"); // pixels at 96 DPI, border included
+    // The schedules' design face, whose "…" Qt's elision takes for narrower than it is drawn.
+    QTest::newRow("cut in the design face")
+        << u"ＭＳ 明朝"_s << u"12:45 まで"_s << Label::Overflow::Cut << 35;
+    QTest::newRow("wrapped, each glyph wider than the limit")
+        << u"IPAMincho"_s << u"会議室"_s << Label::Overflow::Wrap << 10;
+}
+
+// Border included, the label is never wider than its limit, so a title never runs over the
+// countdown beside it: a cut line fits with its "…", and a glyph wider than the limit is cut where
+// it is drawn.
+void TestControls::labelNeverRunsPastItsWidthLimit()
+{
+    QFETCH(QString, face);
+    QFETCH(QString, text);
+    QFETCH(Label::Overflow, overflow);
+    QFETCH(int, limit);
+    Label label;
+    label.setFontName(face);
+    label.setFontSize(12);
+    label.setBorder(true);
+    label.setAutoSize(true);
+    label.setText(text);
+    label.setWidthLimit(toTwips(limit), overflow);
+    QVERIFY2(label.QWidget::width() <= limit, qPrintable(QString::number(label.QWidget::width())));
+    if (overflow == Label::Overflow::Cut) {
+        const QString shown = label.shownLines().join(u'\r');
+        QVERIFY2(shown.endsWith(u'…'), qPrintable(shown));
+        QVERIFY2(QFontMetricsF(label.font()).horizontalAdvance(shown) <= limit - 2, qPrintable(shown));
+    }
 }
 
 namespace {

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QWindow>
 
@@ -138,6 +140,55 @@ private Q_SLOTS:
         QCOMPARE(program.activeForm(), &c);
         QCOMPARE(c.activations, cBefore + 1);
         QCOMPARE(b.activations, bBefore);
+    }
+
+    // A window unloaded while the user was in another program makes none of ours active: the
+    // window system gives the focus back there, and its word still counts afterwards.
+    void anUnloadLeftToTheSystemActivatesNoOtherWindow()
+    {
+        ui::Program program;
+        ui::show<A>();
+        ui::show<B>();
+        A &a = *ui::loaded<A>();
+        QTRY_COMPARE(QApplication::activeWindow(), ui::loaded<B>());
+        const int aBefore = a.activations;
+        program.unloadWithoutActivating(ui::loaded<B>());
+        settleEvents();
+        QCOMPARE(program.activeForm(), nullptr);
+        QCOMPARE(a.activations, aBefore);
+        userActivates(&a);
+        QCOMPARE(program.activeForm(), &a);
+        QCOMPARE(a.activations, aBefore + 1);
+    }
+
+    // A window shown while the keyboard is in use shows where its focus is from its first frame;
+    // one shown after a click shows it only after a Tab, as Qt does.
+    void aWindowOpenedFromTheKeyboardShowsItsFocus_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("after a key") << true;
+        QTest::newRow("after a click") << false;
+    }
+    void aWindowOpenedFromTheKeyboardShowsItsFocus()
+    {
+        QFETCH(bool, byKey);
+        ui::Program program;
+        ui::show<A>();
+        A &a = *ui::loaded<A>();
+        QTRY_COMPARE(QApplication::activeWindow(), &a);
+        if (byKey)
+            QTest::keyClick(&a, Qt::Key_Return);
+        else
+            QTest::mouseClick(&a, Qt::LeftButton);
+        B &b = ui::form<B>();
+        QPushButton button(QStringLiteral("確認"), &b);
+        ui::show<B>();
+        QTRY_COMPARE(QApplication::activeWindow(), &b);
+        QTRY_VERIFY(button.hasFocus());
+        QStyleOptionButton drawn;
+        drawn.initFrom(&button);
+        QVERIFY(drawn.state.testFlag(QStyle::State_HasFocus));
+        QCOMPARE(drawn.state.testFlag(QStyle::State_KeyboardFocusChange), byKey);
     }
 
     void aHandlerMayUnloadItsOwnWindowAndGoOn()
