@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -190,6 +191,38 @@ private Q_SLOTS:
         if (stored == u"long title") {
             QCOMPARE(l->text().startsWith(kLongTitle), label == u"lbl_1"); // cut as drawn, whole as read
             QVERIFY(l->shownLines().join(QString()).endsWith(label == u"lbl_1" ? u"… まで" : u""));
+        }
+    }
+
+    // Every control of both dialogs lies whole inside the frame or window it stands in, a caption
+    // widened for its mnemonic too: a frame's line would cut it (時間　Font(T) in 表示).
+    void everyControlLiesWholeInItsFrame_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("propaty") << QStringLiteral("propaty");
+        QTest::newRow("ctrl") << QStringLiteral("ctrl");
+    }
+    void everyControlLiesWholeInItsFrame()
+    {
+        QFETCH(QString, window);
+        fakes::TestEnvironment env;
+        QWidget *dialog = nullptr;
+        if (window == u"propaty") {
+            ui::show<frm_propaty>();
+            dialog = ui::loaded<frm_propaty>();
+        } else {
+            ui::show<frm_ctrl>();
+            dialog = ui::loaded<frm_ctrl>();
+        }
+        for (const QWidget *w : dialog->findChildren<QWidget *>()) {
+            const QWidget *room = w->parentWidget();
+            if (!w->isVisible() || w->isWindow() || !room || !room->inherits("ui::Frame"))
+                continue;
+            // Inside the frame's line, a pixel wide (2 with Qt's own scaling).
+            const int line = int(std::ceil(w->devicePixelRatioF()));
+            QVERIFY2(room->rect().adjusted(line, 0, -line, -line).contains(w->geometry()),
+                     qPrintable(w->objectName() + u' ' + w->metaObject()->className() + u' ' +
+                                w->property("text").toString()));
         }
     }
 
