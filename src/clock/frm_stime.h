@@ -41,6 +41,7 @@ public:
 private:
     // The window as wide as the message, up to its screen; beyond, the message wraps.
     void fitMessageToScreen();
+    void centreHorizontally();
     // Tells a screen reader that alarms have come.
     void announce();
 
@@ -50,4 +51,5 @@ private:
 
 protected:
     void Form_Activate() override { composeMessage(); }
+    void resizeEvent(QResizeEvent *event) override;
 };

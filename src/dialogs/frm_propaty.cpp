@@ -16,6 +16,8 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+
 using namespace settings::keys;
 
 namespace {
@@ -60,8 +62,16 @@ void fitCaption(QAbstractButton &button)
 void fitMnemonicCaption(QPushButton &button)
 {
     const int needed = button.fontMetrics().size(Qt::TextShowMnemonic, button.text()).width() + 2 * 3;
-    if (needed > button.QWidget::width())
-        button.resize(needed, button.QWidget::height());
+    if (needed <= button.QWidget::width())
+        return;
+    button.resize(needed, button.QWidget::height());
+    // Grown towards the left where the frame it stands in ends: past the frame's line, the frame
+    // would cut the caption (時間　Font(T) in 表示). Pixels: the line and a pixel of air.
+    if (const QWidget *frame = button.parentWidget(); frame && frame->parentWidget()) {
+        const int overflow = button.geometry().right() + 1 - (frame->width() - 3);
+        if (overflow > 0)
+            button.move(std::max(0, button.x() - overflow), button.y());
+    }
 }
 
 QString twoDigits(int n)

@@ -47,7 +47,8 @@ struct RowWidths {
     float countdown = 0;                  // the widest a countdown gets
 };
 // The client width the rows need, from schedule 1's title at `title1Left`: each title counts up to
-// the room title's width, so that a larger font widens the window and a long title does not.
+// the wider room title's width, in either row, so that a larger font widens the window and a long
+// title does not.
 float rowsWidth(float title1Left, const RowWidths &widths);
 // The widest each title may be in a client area `clientWidth` wide: the title inside it, and
 // schedule 1's countdown, which hangs from its title's width, whole inside it too.

@@ -10,7 +10,8 @@ namespace ui {
 
 // A read-only page of rich text (HTML, usually a Qt resource). The page keeps its own faces,
 // sizes in points, styles and colours; lines break only at its own paragraph ends, and each line
-// is one em of its largest font high; tab stops lie every 720 twips. No frame and no scroll bars:
+// is one em of its largest font high, an underlined line and the room its underline needs above the
+// next line's glyphs; tab stops lie every 720 twips. No frame and no scroll bars:
 // the page is not scrolled and what lies beyond the area's edges is not seen. The page takes the
 // focus by click and Tab; the arrow keys, Home and End move a caret that only readers follow (the
 // page draws none), every other key (Enter for the default button) goes on to the window. A
@@ -50,6 +51,7 @@ private:
     void fixLinePitch();
     void paintFocusFrame(QPainter &painter);
     void drawBoldInRealBold();
+    void makeRoomForUnderlines();
 
     QTextDocument m_document;
     int m_caret = 0;

@@ -458,23 +458,34 @@ private Q_SLOTS:
         QTEST(alarm.lbl_1.text(), "message");
     }
 
-    void aTwoLineMessageIsTallerAndKeepsItsPlace()
+    // The message and 確認 stand in the middle of the window, however wide it is, the message with
+    // room beside it; each alarm's lines stand a blank line apart from the next alarm's.
+    void theMessagesStandCentredAndApart()
     {
         fakes::TestEnvironment env;
         frm_stime &alarm = ui::form<frm_stime>();
         alarm.tell(rung(schedule::Alarm::Schedule1));
         ui::show<frm_stime>();
-        // The whole message lies inside the window, which widens when it must.
-        QVERIFY(alarm.lbl_1.geometry().right() < alarm.rect().right());
-        const float oneLine = alarm.lbl_1.height();
-        const float left = alarm.lbl_1.left(), top = alarm.lbl_1.top();
+        const int line = alarm.lbl_1.QWidget::height();
+        const float top = alarm.lbl_1.top();
         const QRect button = alarm.Command1.geometry();
         alarm.tell(rung(schedule::Alarm::Warning1, 3));
         alarm.composeMessage();
-        QVERIFY(alarm.lbl_1.height() > oneLine * 1.5f);
-        QCOMPARE(alarm.lbl_1.left(), left);
+        QCOMPARE(alarm.lbl_1.shownLines().size(), 3);
+        QCOMPARE(alarm.lbl_1.QWidget::height(), 4 * line);
         QCOMPARE(alarm.lbl_1.top(), top);
-        QCOMPARE(alarm.Command1.geometry(), button); // room enough for two alarms
+        QCOMPARE(alarm.Command1.geometry().top(), button.top()); // room enough for two alarms
+        for (const int wider : {0, 200}) {
+            alarm.resize(alarm.size() + QSize(wider, 0));
+            const int twiceTheMiddle = alarm.rect().left() + alarm.rect().right();
+            for (const QWidget *w : std::initializer_list<const QWidget *>{&alarm.lbl_1, &alarm.Command1})
+                QVERIFY2(qAbs(w->geometry().left() + w->geometry().right() - twiceTheMiddle) <= 1,
+                         qPrintable(QStringLiteral("%1 to %2 in a window %3 wide")
+                                        .arg(w->geometry().left())
+                                        .arg(w->geometry().right())
+                                        .arg(alarm.QWidget::width())));
+            QVERIFY(alarm.lbl_1.geometry().left() >= line);
+        }
     }
 
     // However many alarms wait for 確認, each is in view, the button below them all.

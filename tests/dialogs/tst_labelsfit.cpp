@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -195,6 +196,38 @@ private Q_SLOTS:
         }
     }
 
+    // Every control of both dialogs lies whole inside the frame or window it stands in, a caption
+    // widened for its mnemonic too: a frame's line would cut it (時間　Font(T) in 表示).
+    void everyControlLiesWholeInItsFrame_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("propaty") << QStringLiteral("propaty");
+        QTest::newRow("ctrl") << QStringLiteral("ctrl");
+    }
+    void everyControlLiesWholeInItsFrame()
+    {
+        QFETCH(QString, window);
+        fakes::TestEnvironment env;
+        QWidget *dialog = nullptr;
+        if (window == u"propaty") {
+            ui::show<frm_propaty>();
+            dialog = ui::loaded<frm_propaty>();
+        } else {
+            ui::show<frm_ctrl>();
+            dialog = ui::loaded<frm_ctrl>();
+        }
+        for (const QWidget *w : dialog->findChildren<QWidget *>()) {
+            const QWidget *room = w->parentWidget();
+            if (!w->isVisible() || w->isWindow() || !room || !room->inherits("ui::Frame"))
+                continue;
+            // Inside the frame's line, a pixel wide (2 with Qt's own scaling).
+            const int line = int(std::ceil(w->devicePixelRatioF()));
+            QVERIFY2(room->rect().adjusted(line, 0, -line, -line).contains(w->geometry()),
+                     qPrintable(w->objectName() + u' ' + w->metaObject()->className() + u' ' +
+                                w->property("text").toString()));
+        }
+    }
+
     // The alarm window is never wider than its screen: a message too long for it wraps, and lies
     // whole inside the window.
     void theAlarmMessageFitsItsScreen_data()
@@ -226,6 +259,8 @@ private Q_SLOTS:
         QVERIFY(alarm.lbl_1.geometry().bottom() < alarm.Command1.geometry().top());
         QVERIFY(alarm.rect().contains(alarm.Command1.geometry()));
         QCOMPARE(alarm.lbl_1.lines().join(u'\r'), alarm.lbl_1.text());
+        // No line longer than 30 ems of the message's 16.2 points, on any screen.
+        QVERIFY(alarm.lbl_1.QWidget::width() <= ui::toPixels(30 * 16.2f * 20));
         // Where the screen has room (800 pixels at 96 DPI), the message keeps to its lines as composed,
         // and 確認 its place.
         if (alarm.devicePixelRatioF() == 1 && ui::logicalDpi() == 96 && titles == 1) {

@@ -290,6 +290,36 @@ private Q_SLOTS:
         QCOMPARE(program.activeForm(), ui::loaded<B>());
     }
 
+    // A window without a maximise or minimise button is never left maximised or minimised: Qt's own
+    // title bar on Wayland offers both on every window.
+    void aStateWithoutItsButtonIsPutBack_data()
+    {
+        QTest::addColumn<bool>("minimise");
+        QTest::addColumn<bool>("maximise");
+        QTest::addColumn<int>("asked"); // Qt::WindowStates
+        QTest::addColumn<int>("kept");
+        QTest::newRow("the clock, maximised") << true << false << int(Qt::WindowMaximized) << 0;
+        QTest::newRow("the clock, minimised")
+            << true << false << int(Qt::WindowMinimized) << int(Qt::WindowMinimized);
+        QTest::newRow("the alarm, minimised") << false << false << int(Qt::WindowMinimized) << 0;
+        QTest::newRow("both buttons") << true << true << int(Qt::WindowMaximized) << int(Qt::WindowMaximized);
+    }
+    void aStateWithoutItsButtonIsPutBack()
+    {
+        QFETCH(bool, minimise);
+        QFETCH(bool, maximise);
+        QFETCH(int, asked);
+        QFETCH(int, kept);
+        ui::Program program;
+        A &a = ui::form<A>();
+        a.setTitleButtons(minimise, maximise);
+        ui::show<A>();
+        QVERIFY(QTest::qWaitForWindowExposed(&a));
+        a.windowHandle()->setWindowStates(Qt::WindowStates(asked)); // as the title bar asks
+        settleEvents();
+        QCOMPARE(int(a.windowState()), kept);
+    }
+
     // The offscreen screen is 800 × 800 pixels; the window 3072 × 3240 twips (205 × 216 pixels).
     void aStoredPlaceOffTheScreenComesWholeOntoIt_data()
     {
