@@ -8,6 +8,7 @@
 #include "desktop/clocksource.h"
 #include "desktop/fontpages.h"
 #include "desktop/services.h"
+#include "schedule/holidays.h"
 #include "schedule/rows.h"
 #include "settings/keys.h"
 #include "settings/reads.h"
@@ -259,8 +260,16 @@ const schedule::TickSettings &frm_Clock::tickSettings()
 {
     const settings::Store &store = settings::defaultStore();
     if (const quint64 revision = store.revision(); !m_tickSettings || revision != m_tickSettingsRevision) {
-        m_tickSettings = schedule::readTickSettings(readTickTexts());
+        const schedule::TickTexts texts = readTickTexts();
+        m_tickSettings = schedule::readTickSettings(texts);
         m_tickSettingsRevision = revision;
+        // Days the schedule cannot read ring every day, and the user is told so, once.
+        for (const auto &[key, days] :
+             {std::pair{&kDays1, texts.schedules[0].days}, {&kDays2, texts.schedules[1].days}}) {
+            if (!common::readWeekdays(days))
+                settings::noteOutOfRange(*key, common::weekdaysText(common::kEveryDay),
+                                         settings::Bound::Weekdays);
+        }
     }
     return *m_tickSettings;
 }
@@ -321,11 +330,11 @@ void frm_Clock::Form_Activate()
     place(lbl_4, schedule::secondCountdownPlace(boxOf(lbl_3), boxOf(lbl_2)));
     applyScheduleFont(lbl_4);
 
-    if (const auto shown = schedule::rowShown(settings::read(kUse1))) {
+    if (const auto shown = schedule::rowShown(settings::read(kUse1), settings::read(kDays1))) {
         lbl_1.setVisible(*shown);
         lbl_2.setVisible(*shown);
     }
-    if (const auto shown = schedule::rowShown(settings::read(kUse2))) {
+    if (const auto shown = schedule::rowShown(settings::read(kUse2), settings::read(kDays2))) {
         lbl_3.setVisible(*shown);
         lbl_4.setVisible(*shown);
     }
@@ -444,9 +453,16 @@ void frm_Clock::keepElementsWithinRoom(int margin)
         shp_short.setWidth(shp_long.width());
 }
 
-float frm_Clock::countdownWidth() const
+float frm_Clock::countdownWidth()
 {
-    return std::max(lbl_2.width(), lbl_2.widthFor(schedule::kCountdownSample.toString()));
+    // A schedule that rests on some days counts down to its next day, with hours past 99 at times.
+    const auto rests = [](const schedule::TickSettings::Schedule &s) {
+        return s.days != common::kEveryDay || s.holidaysOff;
+    };
+    const auto &schedules = tickSettings().schedules;
+    const QStringView widest = rests(schedules[0]) || rests(schedules[1]) ? schedule::kRestingCountdownSample
+                                                                          : schedule::kCountdownSample;
+    return std::max(lbl_2.width(), lbl_2.widthFor(widest.toString()));
 }
 
 void frm_Clock::fitTitlesToWidth()
@@ -488,9 +504,14 @@ void frm_Clock::Form_MouseUp(int button, int /*shift*/, float /*x*/, float /*y*/
 QString frm_Clock::accessibleSummary() const
 {
     // A reader asking where it is hears the clock's texts, read from the labels when it asks:
-    // the clock itself tells the reader nothing as the seconds go by. The schedule rows shown
-    // follow, each countdown in words ("2時間52分"): its digits would be read out one by one.
-    QStringList parts{QStringList{lbl_day.text(), lbl_hour.text(), lbl_youbi.text()}.join(u' ')};
+    // the clock itself tells the reader nothing as the seconds go by. A national holiday's name
+    // follows its date, as the red weekday says it to the eye. The schedule rows shown follow,
+    // each countdown in words ("2時間52分"): its digits would be read out one by one.
+    QStringList clock{lbl_day.text()};
+    if (const auto holiday = schedule::holidayName(m_shownDate))
+        clock << holiday->toString();
+    clock << lbl_hour.text() << lbl_youbi.text();
+    QStringList parts{clock.join(u' ')};
     for (const auto &[title, countdown] : {std::pair{&lbl_1, &lbl_2}, std::pair{&lbl_3, &lbl_4}})
         if (!title->isHidden())
             parts << ui::spokenLines(title->text()).simplified() + u' ' +
@@ -566,8 +587,9 @@ void frm_Clock::tmr_tokei_Timer()
         memory.lastHandled = std::min(*memory.lastHandled, *m_unseenTickFrom);
     m_unseenTickFrom = m_unseen ? m_alarms.lastHandled : std::nullopt;
     const QString shownWeekday = lbl_youbi.text();
-    const schedule::Tick tick = schedule::computeTick({now.date, now.time, now.epochSecond}, memory, stored,
-                                                      {shp_long.width(), shownWeekday}, SourceZone(clock));
+    const schedule::Tick tick =
+        schedule::computeTick({now.date, now.time, now.epochSecond}, memory, stored,
+                              {shp_long.width(), shownWeekday, m_shownDate}, SourceZone(clock));
     m_alarms = tick.memory;
 
     // What the tick leaves empty stays as it is: a setting that does not read undoes its step only.
@@ -580,8 +602,10 @@ void frm_Clock::tmr_tokei_Timer()
     lbl_youbi.setFontBold(true);
     if (tick.date)
         lbl_day.setText(*tick.date);
-    if (tick.weekday)
+    if (tick.weekday) {
         lbl_youbi.setText(tick.weekday->toString());
+        m_shownDate = now.date;
+    }
     if (tick.time)
         lbl_hour.setText(*tick.time);
     if (tick.dateColour)

@@ -8,6 +8,7 @@
 #include "ui/shape.h"
 
 #include <QAction>
+#include <QDate>
 #include <QMenu>
 #include <QPointer>
 #include <QWindow>
@@ -87,7 +88,7 @@ private:
     void keepElementsWithinRoom(int margin);
     // The schedule titles cut to the window's width, the countdowns placed from them.
     void fitTitlesToWidth();
-    float countdownWidth() const; // twips, the widest a countdown gets
+    float countdownWidth(); // twips, the widest a countdown gets with the schedules' days
     // The schedule rows' font, read afresh for each label.
     void applyScheduleFont(ui::Label &label);
     // The popup at the window's top-left corner with its first item highlighted, for the keyboard.
@@ -103,6 +104,7 @@ private:
 
     schedule::AlarmMemory m_alarms;  // the last second handled and the alarms' instants handled
     int m_ticksHandled = 0;          // counted up to 3
+    QDate m_shownDate;               // whose date and weekday the labels show; none before the first tick
     bool m_rowsLaidOut = false;      // by an activation: the titles follow the window's width
     bool m_keepInsideAtShow = false; // the first activation's keepEverythingInside(), at the show
     // The stored texts the tick reads, as read at the store's revision m_tickSettingsRevision.

@@ -16,6 +16,8 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+
 using namespace settings::keys;
 
 namespace {
@@ -60,8 +62,16 @@ void fitCaption(QAbstractButton &button)
 void fitMnemonicCaption(QPushButton &button)
 {
     const int needed = button.fontMetrics().size(Qt::TextShowMnemonic, button.text()).width() + 2 * 3;
-    if (needed > button.QWidget::width())
-        button.resize(needed, button.QWidget::height());
+    if (needed <= button.QWidget::width())
+        return;
+    button.resize(needed, button.QWidget::height());
+    // Grown towards the left where the frame it stands in ends: past the frame's line, the frame
+    // would cut the caption (時間　Font(T) in 表示). Pixels: the line and a pixel of air.
+    if (const QWidget *frame = button.parentWidget(); frame && frame->parentWidget()) {
+        const int overflow = button.geometry().right() + 1 - (frame->width() - 3);
+        if (overflow > 0)
+            button.move(std::max(0, button.x() - overflow), button.y());
+    }
 }
 
 QString twoDigits(int n)
@@ -95,6 +105,46 @@ void fillLeads(ui::ComboBox &c)
 using common::isOne;
 using common::notZero;
 
+// Each schedule's week takes two rows below its warning, twips: the frames grow by them and what
+// lies below moves down, so the dialog is taller than its design by two such rows a schedule.
+constexpr float kWeekRows = 570;
+
+// The week's rows in a schedule frame: the days it rings on, 日 to 土, seven toggles as wide as
+// the title box (seven check boxes with their captions are wider than the frame), light cyan as
+// the title while on, the Sunday red and the Saturday blue as on a calendar; then 祝日は鳴らさない.
+void designWeek(ui::Frame &frame, std::array<ui::ToggleButton, 7> &days, ui::CheckBox &holidays)
+{
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        const QStringView name = common::kJapaneseWeekdays[i];
+        design(days[i], 144 + float(i) * 336, 1512, 300, 264, name.first(1).toString());
+        days[i].setCheckedColor(common::colours::kLightCyan);
+        ui::nameByCaptions(days[i], {frame.title(), name.toString()});
+    }
+    days.front().setForeColor(common::palette(12));
+    days.back().setForeColor(common::palette(9));
+    design(holidays, 144, 1836, 1860, 228, QStringLiteral("祝日は鳴らさない"));
+    ui::nameByCaptions(holidays, {frame.title(), holidays.text()});
+    frame.setHeight(frame.height() + kWeekRows);
+}
+
+void showWeek(std::array<ui::ToggleButton, 7> &days, ui::CheckBox &holidays, const settings::Key &daysKey,
+              const settings::Key &holidaysKey)
+{
+    // Days that do not read ring every day, as the clock rings them (and says so).
+    const common::Weekdays on = common::readWeekdays(settings::read(daysKey)).value_or(common::kEveryDay);
+    for (std::size_t i = 0; i < days.size(); ++i)
+        days[i].setChecked(on & common::weekdayBit(int(i) + 1));
+    holidays.setChecked(isOne(settings::read(holidaysKey)).value_or(false));
+}
+
+QString weekText(const std::array<ui::ToggleButton, 7> &days)
+{
+    common::Weekdays on = 0;
+    for (std::size_t i = 0; i < days.size(); ++i)
+        on |= days[i].isChecked() ? common::weekdayBit(int(i) + 1) : 0;
+    return common::weekdaysText(on);
+}
+
 } // namespace
 
 frm_propaty::frm_propaty()
@@ -104,7 +154,7 @@ frm_propaty::frm_propaty()
     setWindowIcon(ui::windowIcon(QStringLiteral("properties")));
     setTitleButtons(/*minimise=*/false, /*maximise=*/false);
     setBorderStyle(Border::FixedSingle);
-    setGeometryTwips(1260, 1992, 5532, 4536);
+    setGeometryTwips(1260, 1992, 5532, 4536 + 2 * kWeekRows);
 
     design(fra_lan, 60, 60, 2316, 516, QStringLiteral("言語(&L)"));
     design(opt_lan[0], 72, 216, 948, 228, QStringLiteral("日本語"));
@@ -193,6 +243,16 @@ frm_propaty::frm_propaty()
     // A mnemonic makes a caption wider: a button too narrow for it grows just enough.
     for (QPushButton *b : {&cmd_font, &Command4, &Command6, &Command1, &Command2, &Command3, &Command5})
         fitMnemonicCaption(*b);
+
+    designWeek(fra_sc1, chk_sc1day, chk_sc1hol);
+    designWeek(fra_sc2, chk_sc2day, chk_sc2hol);
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{&chk_sc1hol, &chk_sc2hol})
+        fitCaption(*b);
+    fra_sc2.setTop(fra_sc2.top() + kWeekRows);
+    for (ui::Frame *f : {&fra_scall, &fra_show})
+        f->setHeight(f->height() + 2 * kWeekRows);
+    for (ui::Button *b : {&Command1, &Command2, &Command3, &Command5})
+        b->setTop(b->top() + 2 * kWeekRows);
 
     // A reader names each field by what labels it on screen: the font button below a face, the
     // "P" beside a size, the frame and the label of a schedule's title, hour, minute and lead.
@@ -294,6 +354,8 @@ void frm_propaty::readSettings()
         chk_sc1v.setChecked(*on);
     if (const auto on = isOne(settings::read(kWarn2)))
         chk_sc2v.setChecked(*on);
+    showWeek(chk_sc1day, chk_sc1hol, kDays1, kHolidaysOff1);
+    showWeek(chk_sc2day, chk_sc2hol, kDays2, kHolidaysOff2);
 }
 
 void frm_propaty::tell(const QString &text)
@@ -370,6 +432,10 @@ void frm_propaty::Command1_Click()
         {kWarn2, flag(chk_sc2v.isChecked())},
         {kLead1, cbo_sc1b.text()},
         {kLead2, cbo_sc2b.text()},
+        {kDays1, weekText(chk_sc1day)},
+        {kHolidaysOff1, flag(chk_sc1hol.isChecked())},
+        {kDays2, weekText(chk_sc2day)},
+        {kHolidaysOff2, flag(chk_sc2hol.isChecked())},
     };
     // A save that fails leaves the dialog open with its edits; OK may be pressed again.
     store(std::move(values), [] {

@@ -51,8 +51,10 @@ TitleLimits titleLimits(float title1Left, float clientWidth, float countdownWidt
     return {std::max(0.0f, std::min(room - title1Left, forCountdown)), std::max(0.0f, room - title2Left)};
 }
 
-std::optional<bool> rowShown(QStringView use)
+std::optional<bool> rowShown(QStringView use, QStringView days)
 {
+    if (common::readWeekdays(days) == common::Weekdays(0))
+        return false; // it never rings: a countdown would say when it does
     return common::notZero(use);
 }
 

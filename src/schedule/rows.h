@@ -32,6 +32,9 @@ Place secondCountdownPlace(const Box &title2, const Box &countdown1);
 // What the rows must not cut: a countdown, whatever its time ("hh:mm:ss"), and the titles the
 // window was drawn for, in any schedule font; a longer title gives way to the countdown.
 inline constexpr QStringView kCountdownSample = u"00:00:00";
+// A schedule that rests on some days counts down to a day that may be days away, with three digits
+// of hours (132:45:00 over Golden Week).
+inline constexpr QStringView kRestingCountdownSample = u"000:00:00";
 inline constexpr QStringView kRoomTitle1 = u"昼食";         // in either form
 inline constexpr QStringView kRoomTitle2 = u"学校の終わり"; // in either form
 // Between the rows and the window's right edge, twips.
@@ -54,8 +57,8 @@ struct TitleLimits {
 };
 TitleLimits titleLimits(float title1Left, float clientWidth, float countdownWidth);
 
-// A row is shown unless its use switch reads as 0 ("2" shows it; only "1" rings, see the tick);
-// a switch that does not read leaves the row as it is.
-std::optional<bool> rowShown(QStringView use);
+// A row is shown unless its use switch reads as 0 or its days name none ("2" shows it; only "1"
+// rings, see the tick); a switch that does not read leaves the row as it is.
+std::optional<bool> rowShown(QStringView use, QStringView days);
 
 } // namespace schedule

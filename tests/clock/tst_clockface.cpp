@@ -185,6 +185,41 @@ private Q_SLOTS:
         QCOMPARE(c.lbl_youbi.foreColor(), lightBlue);
     }
 
+    // On a national holiday the weekday turns the Sunday colour, one tick late as on a Sunday, and
+    // keeps it the day after as a Monday does; a reader asking hears the holiday's name with the
+    // date, and the row of a schedule resting on holidays counting to its next day.
+    void aHolidayIsRedAndNamedToAReader()
+    {
+        fakes::TestEnvironment env;
+        env.put(kHolidaysOff1, QStringLiteral("1"));
+        frm_Clock &c = ui::form<frm_Clock>();
+        QAccessibleInterface *clock = QAccessible::queryAccessibleInterface(&c);
+        const auto heard = [clock] { return clock->text(QAccessible::Description).section(u'、', 0, 0); };
+        env.clock().set(QDate(2026, 5, 1), 12, 0, 0); // a Friday
+        env.clock().fireTimers();
+        env.clock().tick();
+        QCOMPARE(c.lbl_youbi.foreColor(), common::colours::kBlack);
+        QCOMPARE(heard(), QStringLiteral("2026年05月01日 12:00:01 (PM) 金曜日"));
+        env.clock().set(QDate(2026, 5, 6), 12, 0, 0);
+        env.clock().fireTimers();
+        QCOMPARE(c.lbl_youbi.foreColor(), common::colours::kBlack);
+        env.clock().tick();
+        QCOMPARE(c.lbl_youbi.foreColor(), common::palette(12));
+        QCOMPARE(clock->text(QAccessible::Description),
+                 QStringLiteral("2026年05月06日 振替休日 12:00:01 (PM) 水曜日、昼食 まで 24時間44分、"
+                                "授業の終わり まで 4時間19分"));
+        env.put(kLanguage, QStringLiteral("1"));
+        env.clock().tick();
+        env.clock().tick();
+        QCOMPARE(c.lbl_youbi.foreColor(), common::palette(12));
+        QCOMPARE(heard(), QStringLiteral("2026/05/06 振替休日 12:00:03 (PM) Wednesday"));
+        env.clock().set(QDate(2026, 5, 7), 12, 0, 0);
+        env.clock().fireTimers();
+        env.clock().tick();
+        QCOMPARE(c.lbl_youbi.foreColor(), common::palette(12));
+        QCOMPARE(heard(), QStringLiteral("2026/05/07 12:00:01 (PM) Thursday"));
+    }
+
     void aChangedSettingShowsAtTheNextTick()
     {
         fakes::TestEnvironment env;
