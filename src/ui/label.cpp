@@ -186,6 +186,8 @@ FittedLine wrapLine(const QString &line, qreal room, const QFont &font, QPaintDe
     return fitted;
 }
 
+quint64 g_linesShaped = 0; // by laidLines(), of every label
+
 } // namespace
 
 Label::Label(QWidget *parent)
@@ -554,6 +556,7 @@ const std::vector<std::unique_ptr<QTextLayout>> &Label::laidLines() const
         auto layout = std::make_unique<QTextLayout>(line, m_drawn, this);
         layout->setCacheEnabled(true); // keeps the shaped glyphs for drawing
         layOutOneLine(*layout, layoutDirection());
+        ++g_linesShaped;
         laid.push_back(std::move(layout));
     }
     m_laid = std::move(laid);
@@ -731,11 +734,18 @@ void Label::takeFacesForText()
     layFromTable();
 }
 
+quint64 Label::linesShaped()
+{
+    return g_linesShaped;
+}
+
 void Label::fit()
 {
-    // Measured once the window shows it or someone asks, with the font and text it then has.
+    // Measured once the window shows it or someone asks, with the font and text it then has. A
+    // label kept hidden waits likewise: a countdown of a row turned off changes every second,
+    // and is laid out only if it shows again.
     const auto *form = qobject_cast<const Form *>(window());
-    const bool deferred = form && form->labelSizesDeferred();
+    const bool deferred = (form && form->labelSizesDeferred()) || keptHidden();
     if (!deferred)
         takeFacesForText();
     if (!m_autoSize)
@@ -756,6 +766,14 @@ void Label::fitIfPending()
     m_fitPending = false;
     if (m_autoSize)
         resizePixels(sizeHint());
+}
+
+void Label::setVisible(bool visible)
+{
+    const bool showing = visible && keptHidden();
+    PaintedControl::setVisible(visible);
+    if (showing && (m_fitPending || m_facesPending))
+        fit();
 }
 
 float Label::width() const

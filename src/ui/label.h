@@ -71,7 +71,13 @@ public:
     // right after its first frame, before the first of those texts comes.
     void setShowsTimes(bool showsTimes) { m_showsTimes = showsTimes; }
 
+    // Lines laid out with QTextLayout by every label since the start; a text the glyph table lays
+    // out adds none. Tells tests which path a label's texts take.
+    static quint64 linesShaped();
+
     QSize sizeHint() const override;
+    // A label shown again is measured then, with the text and font it took while hidden.
+    void setVisible(bool visible) override;
 
     void paintPart(QPainter &painter, const QRect &part) const override;
     bool isOpaque() const override { return m_backStyle == BackStyle::Opaque; }
@@ -116,6 +122,8 @@ private:
     TextInk measureTextInk() const;
     TextInk charactersInk(QStringView text) const; // of a text the table may hold
     void fit();
+    // Hidden by the program (hide(), setVisible(false)), not only not shown yet with its window.
+    bool keptHidden() const { return isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide); }
     // m_lines from m_written: each line as written, or cut or wrapped to the width limit; and the
     // rows they stand in.
     void fitLinesToLimit();

@@ -8,6 +8,7 @@
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
+#include "ui/label.h"
 #include "ui/shape.h"
 #include "ui/units.h"
 
@@ -337,6 +338,48 @@ private Q_SLOTS:
         }
         const auto [shown, selfDrawn] = shownAndSelfDrawn(c);
         QCOMPARE(shown, selfDrawn);
+    }
+
+    // Every label a tick changes takes its glyphs from the glyph table, whichever schedule rows the
+    // settings turn off: a hidden row's countdown is not laid out every second either.
+    void aTickLaysOutNoLineWhicheverRowsAreOff_data()
+    {
+        QTest::addColumn<QString>("use1");
+        QTest::addColumn<QString>("use2");
+        QTest::newRow("both rows") << "1"
+                                   << "1";
+        QTest::newRow("row 1 off") << "0"
+                                   << "1";
+        QTest::newRow("row 2 off") << "1"
+                                   << "0";
+        QTest::newRow("both off") << "0"
+                                  << "0";
+    }
+    void aTickLaysOutNoLineWhicheverRowsAreOff()
+    {
+        QFETCH(QString, use1);
+        QFETCH(QString, use2);
+        fakes::TestEnvironment env;
+        env.put(kUse1, use1);
+        env.put(kUse2, use2);
+        env.clock().set(kWednesday, 9, 0, 0);
+        ui::show<frm_Clock>();
+        frm_Clock &c = ui::form<frm_Clock>();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        QCOMPARE(c.lbl_2.isHidden(), use1 == u"0");
+        QCOMPARE(c.lbl_4.isHidden(), use2 == u"0");
+        // The fonts' tables are built once the first frame is out.
+        for (int i = 0; i < 2; ++i) {
+            env.clock().tick();
+            QCoreApplication::processEvents();
+        }
+        const quint64 shaped = ui::Label::linesShaped();
+        for (int i = 0; i < 10; ++i) { // to 09:00:12
+            env.clock().tick();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(ui::Label::linesShaped(), shaped);
+        QCOMPARE(c.lbl_4.text(), QStringLiteral("07:19:48"));
     }
 
     // A stored text that does not read leaves what its step would write as it is; the tick

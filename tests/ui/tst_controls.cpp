@@ -184,6 +184,8 @@ private slots:
     void charactersShapedOtherwiseInContextTakeTheShaper();
     void windowDrawsItsControlsAsTheyDrawThemselves();
     void unchangedValuesCauseNoRepaintOrResize();
+    void aHiddenLabelIsMeasuredOnlyWhenShownOrAsked_data();
+    void aHiddenLabelIsMeasuredOnlyWhenShownOrAsked();
     void mousePressReachesWindow_data();
     void mousePressReachesWindow();
     void optionButtonsExcludeWithinTheirContainerOnly();
@@ -1023,6 +1025,45 @@ void TestControls::unchangedValuesCauseNoRepaintOrResize()
     QTest::qWait(20);
     QCOMPARE(otherEvents.paints, 0); // only the changed label repaints
     QCOMPARE(clockEvents.resizes, 0);
+}
+
+void TestControls::aHiddenLabelIsMeasuredOnlyWhenShownOrAsked_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a countdown") << QStringLiteral("03:44:50");
+    QTest::newRow("a title") << QStringLiteral("昼食 まで");
+}
+
+// A label the program hides (a schedule row turned off) lays out nothing as its text changes every
+// second, and is measured as it shows again, or when asked its size, with the text and font it
+// then has.
+void TestControls::aHiddenLabelIsMeasuredOnlyWhenShownOrAsked()
+{
+    QFETCH(QString, text);
+    QWidget window;
+    window.resize(400, 200);
+    Label label(&window);
+    label.setFontName(QStringLiteral("IPAMincho"));
+    label.setFontSize(12);
+    label.setAutoSize(true);
+    label.setBorder(true);
+    label.setText(QStringLiteral("残り１"));
+    label.hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const quint64 shaped = Label::linesShaped();
+    for (const QString &t : {QStringLiteral("00:00:00"), text})
+        label.setText(t);
+    label.setFontSize(15);
+    QCOMPARE(Label::linesShaped(), shaped);
+
+    label.show();
+    QCOMPARE(label.QWidget::size(), label.sizeHint());
+    label.hide();
+    label.setFontSize(12);
+    QCOMPARE(label.width(), toTwips(label.sizeHint().width()));
+    QCOMPARE(label.QWidget::size(), label.sizeHint());
 }
 
 void TestControls::mousePressReachesWindow_data()
