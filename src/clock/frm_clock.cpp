@@ -4,13 +4,16 @@
 #include "clock/frm_stime.h"
 #include "common/palette.h"
 #include "common/readings.h"
+#include "common/textforms.h"
 #include "desktop/clocksource.h"
 #include "desktop/fontpages.h"
 #include "desktop/services.h"
+#include "schedule/holidays.h"
 #include "schedule/rows.h"
 #include "settings/keys.h"
 #include "settings/reads.h"
 #include "settings/settingsstore.h"
+#include "ui/accessible.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/program.h"
@@ -132,6 +135,9 @@ frm_Clock::frm_Clock()
     }
     shp_long.setGeometryTwips(216, 1368, 2604, 168);
     shp_short.setGeometryTwips(216, 1368, 252, 168);
+    // To a reader the two bars are one gauge, the seconds of the minute as its value, read when
+    // asked: nothing is told as they go by.
+    ui::presentAsGauge(shp_long, QStringLiteral("秒"), 0, 59, [this] { return m_second; }, {&shp_short});
 
     for (ui::Label *l : {&lbl_1, &lbl_3})
         l->setBackColor(common::colours::kLightGreen);
@@ -156,13 +162,15 @@ frm_Clock::frm_Clock()
                            &lbl_4, &lbl_5, &lbl_6});
 
     menu_1.setTitle(QStringLiteral("メニュー"));
-    menu_propaty.setText(QStringLiteral("設定"));
+    // Each item has its mnemonic as Japanese programs write it, a Latin letter in brackets; a
+    // reader hears the item's name without it, and its shortcut.
+    menu_propaty.setText(QStringLiteral("設定(&S)"));
     menu_propaty.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    menu_version.setText(QStringLiteral("バージョン"));
-    menu_info.setText(QStringLiteral("作者より"));
+    menu_version.setText(QStringLiteral("バージョン(&V)"));
+    menu_info.setText(QStringLiteral("作者より(&A)"));
     // A separator line and nothing else: a text given to it would be drawn beside the line.
     menu_.setSeparator(true);
-    menu_end.setText(QStringLiteral("終了"));
+    menu_end.setText(QStringLiteral("終了(&X)"));
     menu_end.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     menu_1.addActions({&menu_propaty, &menu_version, &menu_info, &menu_, &menu_end});
     // Added to the window too, so that the shortcuts work without the menu being open.
@@ -253,8 +261,16 @@ const schedule::TickSettings &frm_Clock::tickSettings()
 {
     const settings::Store &store = settings::defaultStore();
     if (const quint64 revision = store.revision(); !m_tickSettings || revision != m_tickSettingsRevision) {
-        m_tickSettings = schedule::readTickSettings(readTickTexts());
+        const schedule::TickTexts texts = readTickTexts();
+        m_tickSettings = schedule::readTickSettings(texts);
         m_tickSettingsRevision = revision;
+        // Days the schedule cannot read ring every day, and the user is told so, once.
+        for (const auto &[key, days] :
+             {std::pair{&kDays1, texts.schedules[0].days}, {&kDays2, texts.schedules[1].days}}) {
+            if (!common::readWeekdays(days))
+                settings::noteOutOfRange(*key, common::weekdaysText(common::kEveryDay),
+                                         settings::Bound::Weekdays);
+        }
     }
     return *m_tickSettings;
 }
@@ -315,11 +331,11 @@ void frm_Clock::Form_Activate()
     place(lbl_4, schedule::secondCountdownPlace(boxOf(lbl_3), boxOf(lbl_2)));
     applyScheduleFont(lbl_4);
 
-    if (const auto shown = schedule::rowShown(settings::read(kUse1))) {
+    if (const auto shown = schedule::rowShown(settings::read(kUse1), settings::read(kDays1))) {
         lbl_1.setVisible(*shown);
         lbl_2.setVisible(*shown);
     }
-    if (const auto shown = schedule::rowShown(settings::read(kUse2))) {
+    if (const auto shown = schedule::rowShown(settings::read(kUse2), settings::read(kDays2))) {
         lbl_3.setVisible(*shown);
         lbl_4.setVisible(*shown);
     }
@@ -438,9 +454,16 @@ void frm_Clock::keepElementsWithinRoom(int margin)
         shp_short.setWidth(shp_long.width());
 }
 
-float frm_Clock::countdownWidth() const
+float frm_Clock::countdownWidth()
 {
-    return std::max(lbl_2.width(), lbl_2.widthFor(schedule::kCountdownSample.toString()));
+    // A schedule that rests on some days counts down to its next day, with hours past 99 at times.
+    const auto rests = [](const schedule::TickSettings::Schedule &s) {
+        return s.days != common::kEveryDay || s.holidaysOff;
+    };
+    const auto &schedules = tickSettings().schedules;
+    const QStringView widest = rests(schedules[0]) || rests(schedules[1]) ? schedule::kRestingCountdownSample
+                                                                          : schedule::kCountdownSample;
+    return std::max(lbl_2.width(), lbl_2.widthFor(widest.toString()));
 }
 
 void frm_Clock::fitTitlesToWidth()
@@ -482,17 +505,29 @@ void frm_Clock::Form_MouseUp(int button, int /*shift*/, float /*x*/, float /*y*/
 QString frm_Clock::accessibleSummary() const
 {
     // A reader asking where it is hears the clock's texts, read from the labels when it asks:
-    // the clock itself tells the reader nothing as the seconds go by.
-    return QStringList{lbl_day.text(), lbl_hour.text(), lbl_youbi.text()}.join(QLatin1Char(' '));
+    // the clock itself tells the reader nothing as the seconds go by. A national holiday's name
+    // follows its date, as the red weekday says it to the eye. The schedule rows shown follow,
+    // each countdown in words ("2時間52分"): its digits would be read out one by one.
+    QStringList clock{lbl_day.text()};
+    if (const auto holiday = schedule::holidayName(m_shownDate))
+        clock << holiday->toString();
+    clock << lbl_hour.text() << lbl_youbi.text();
+    QStringList parts{clock.join(u' ')};
+    for (const auto &[title, countdown] : {std::pair{&lbl_1, &lbl_2}, std::pair{&lbl_3, &lbl_4}})
+        if (!title->isHidden())
+            parts << ui::spokenLines(title->text()).simplified() + u' ' +
+                         common::spokenDuration(countdown->text());
+    return parts.join(u'、');
 }
 
 void frm_Clock::keyPressEvent(QKeyEvent *event)
 {
     // Shift+F10 and the Menu key open the popup, as in any desktop program: the menu's items are
-    // reached without a mouse.
+    // reached without a mouse. F10, which opens a window's menu elsewhere, opens it too.
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool menuKey = (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
-                         (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    const bool menuKey =
+        (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+        (event->key() == Qt::Key_F10 && (modifiers == Qt::ShiftModifier || modifiers == Qt::NoModifier));
     if (!menuKey) {
         ui::Form::keyPressEvent(event);
         return;
@@ -553,12 +588,14 @@ void frm_Clock::tmr_tokei_Timer()
         memory.lastHandled = std::min(*memory.lastHandled, *m_unseenTickFrom);
     m_unseenTickFrom = m_unseen ? m_alarms.lastHandled : std::nullopt;
     const QString shownWeekday = lbl_youbi.text();
-    const schedule::Tick tick = schedule::computeTick({now.date, now.time, now.epochSecond}, memory, stored,
-                                                      {shp_long.width(), shownWeekday}, SourceZone(clock));
+    const schedule::Tick tick =
+        schedule::computeTick({now.date, now.time, now.epochSecond}, memory, stored,
+                              {shp_long.width(), shownWeekday, m_shownDate}, SourceZone(clock));
     m_alarms = tick.memory;
 
     // What the tick leaves empty stays as it is: a setting that does not read undoes its step only.
     shp_short.setWidth(tick.gaugeWidth);
+    m_second = now.second();
     if (tick.gaugeColour)
         shp_short.setBackColor(*tick.gaugeColour);
     if (tick.weekdayColour)
@@ -566,8 +603,10 @@ void frm_Clock::tmr_tokei_Timer()
     lbl_youbi.setFontBold(true);
     if (tick.date)
         lbl_day.setText(*tick.date);
-    if (tick.weekday)
+    if (tick.weekday) {
         lbl_youbi.setText(tick.weekday->toString());
+        m_shownDate = now.date;
+    }
     if (tick.time)
         lbl_hour.setText(*tick.time);
     if (tick.dateColour)
@@ -612,8 +651,10 @@ void frm_Clock::raiseAlarms(std::span<const schedule::Raise> raises)
     // while the alarm window is open come in a fresh one, in its place, with what it still told.
     QList<schedule::Raise> earlier;
     std::optional<QRectF> place;
+    std::optional<bool> focusWasElsewhere;
     if (frm_stime *open = ui::loaded<frm_stime>(); open && open->isVisible()) {
         earlier = open->told();
+        focusWasElsewhere = open->focusWasElsewhere();
         place = QRectF(open->left(), open->top(), open->width(), open->height());
         ui::unload<frm_stime>();
     }
@@ -624,6 +665,8 @@ void frm_Clock::raiseAlarms(std::span<const schedule::Raise> raises)
         alarm.setWidth(float(place->width()));
         alarm.setHeight(float(place->height()));
     }
+    if (focusWasElsewhere)
+        alarm.setFocusWasElsewhere(*focusWasElsewhere);
     for (auto r = earlier.crbegin(); r != earlier.crend(); ++r)
         alarm.tell(*r);
     for (const schedule::Raise &r : raises) {

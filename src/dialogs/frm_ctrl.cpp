@@ -61,19 +61,19 @@ frm_ctrl::frm_ctrl()
     const QString top = QStringLiteral("上端");
     constexpr auto right = ui::Alignment::Right;
 
-    ui::design(Frame2, 120, 120, 1512, 1092, QStringLiteral("日付"));
+    ui::design(Frame2, 120, 120, 1512, 1092, QStringLiteral("日付(&D)"));
     designLabel(Label1[2], 120, 360, 492, 252, left);
     designBox(Text3, 660, 300, 672, 264, right);
     designLabel(Label1[3], 120, 720, 492, 252, top);
     designBox(Text4, 660, 660, 672, 264, right);
 
-    ui::design(Frame1, 120, 1320, 1512, 1092, QStringLiteral("時間"));
+    ui::design(Frame1, 120, 1320, 1512, 1092, QStringLiteral("時間(&T)"));
     designLabel(Label1[0], 120, 360, 492, 252, left);
     designBox(Text1, 660, 300, 672, 264, right);
     designLabel(Label1[1], 120, 720, 492, 252, top);
     designBox(Text2, 660, 660, 672, 264, right);
 
-    ui::design(Frame3, 1860, 120, 1632, 1932, QStringLiteral("曜日"));
+    ui::design(Frame3, 1860, 120, 1632, 1932, QStringLiteral("曜日(&W)"));
     designLabel(Label1[5], 120, 360, 492, 252, left);
     designBox(Text5, 660, 300, 732, 264, right);
     designLabel(Label1[4], 120, 660, 492, 252, top);
@@ -86,7 +86,7 @@ frm_ctrl::frm_ctrl()
     HScroll1.setMaximum(50);
     HScroll1.setValue(1);
 
-    ui::design(Frame4, 300, 2520, 3072, 1392, QStringLiteral("ゲージ"));
+    ui::design(Frame4, 300, 2520, 3072, 1392, QStringLiteral("ゲージ(&G)"));
     designLabel(Label3, 120, 300, 492, 252, QStringLiteral("横幅"));
     designBox(Text8, 660, 240, 672, 264, right);
     designLabel(Label4, 120, 660, 432, 252, QStringLiteral("高さ"));
@@ -97,11 +97,11 @@ frm_ctrl::frm_ctrl()
     designBox(Text11, 2100, 600, 672, 264, right);
     designLabel(Label5, 720, 1080, 372, 252, QStringLiteral("色"));
     designBox(Text12, 1080, 1020, 696, 288, ui::Alignment::Left);
-    ui::design(Command3, 2040, 960, 780, 372, QStringLiteral("Color"));
+    ui::design(Command3, 2040, 960, 780, 372, QStringLiteral("Co&lor"));
 
-    ui::design(Command1, 360, 4080, 852, 360, QStringLiteral("OK"));
-    ui::design(Command2, 1440, 4080, 852, 360, QStringLiteral("Cancel"));
-    ui::design(Command4, 2700, 4080, 852, 372, QStringLiteral("標準"));
+    ui::design(Command1, 360, 4080, 852, 360, QStringLiteral("&OK"));
+    ui::design(Command2, 1440, 4080, 852, 360, QStringLiteral("&Cancel"));
+    ui::design(Command4, 2700, 4080, 852, 372, QStringLiteral("標準(&S)"));
     ui::setDefaultButton(this, &Command1);
 
     // A reader names each field by the frame and the label it stands with, as it is seen.

@@ -16,6 +16,8 @@
 
 #include <QLineEdit>
 
+#include <algorithm>
+
 using namespace settings::keys;
 
 namespace {
@@ -55,6 +57,23 @@ void fitCaption(QAbstractButton &button)
         button.resize(needed, button.QWidget::height());
 }
 
+// A button's own room for its caption, beyond the caption: 3 pixels a side, as the style draws
+// its frame. Its size hint would ask for more, the style's least button width.
+void fitMnemonicCaption(QPushButton &button)
+{
+    const int needed = button.fontMetrics().size(Qt::TextShowMnemonic, button.text()).width() + 2 * 3;
+    if (needed <= button.QWidget::width())
+        return;
+    button.resize(needed, button.QWidget::height());
+    // Grown towards the left where the frame it stands in ends: past the frame's line, the frame
+    // would cut the caption (時間　Font(T) in 表示). Pixels: the line and a pixel of air.
+    if (const QWidget *frame = button.parentWidget(); frame && frame->parentWidget()) {
+        const int overflow = button.geometry().right() + 1 - (frame->width() - 3);
+        if (overflow > 0)
+            button.move(std::max(0, button.x() - overflow), button.y());
+    }
+}
+
 QString twoDigits(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -86,6 +105,46 @@ void fillLeads(ui::ComboBox &c)
 using common::isOne;
 using common::notZero;
 
+// Each schedule's week takes two rows below its warning, twips: the frames grow by them and what
+// lies below moves down, so the dialog is taller than its design by two such rows a schedule.
+constexpr float kWeekRows = 570;
+
+// The week's rows in a schedule frame: the days it rings on, 日 to 土, seven toggles as wide as
+// the title box (seven check boxes with their captions are wider than the frame), light cyan as
+// the title while on, the Sunday red and the Saturday blue as on a calendar; then 祝日は鳴らさない.
+void designWeek(ui::Frame &frame, std::array<ui::ToggleButton, 7> &days, ui::CheckBox &holidays)
+{
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        const QStringView name = common::kJapaneseWeekdays[i];
+        design(days[i], 144 + float(i) * 336, 1512, 300, 264, name.first(1).toString());
+        days[i].setCheckedColor(common::colours::kLightCyan);
+        ui::nameByCaptions(days[i], {frame.title(), name.toString()});
+    }
+    days.front().setForeColor(common::palette(12));
+    days.back().setForeColor(common::palette(9));
+    design(holidays, 144, 1836, 1860, 228, QStringLiteral("祝日は鳴らさない"));
+    ui::nameByCaptions(holidays, {frame.title(), holidays.text()});
+    frame.setHeight(frame.height() + kWeekRows);
+}
+
+void showWeek(std::array<ui::ToggleButton, 7> &days, ui::CheckBox &holidays, const settings::Key &daysKey,
+              const settings::Key &holidaysKey)
+{
+    // Days that do not read ring every day, as the clock rings them (and says so).
+    const common::Weekdays on = common::readWeekdays(settings::read(daysKey)).value_or(common::kEveryDay);
+    for (std::size_t i = 0; i < days.size(); ++i)
+        days[i].setChecked(on & common::weekdayBit(int(i) + 1));
+    holidays.setChecked(isOne(settings::read(holidaysKey)).value_or(false));
+}
+
+QString weekText(const std::array<ui::ToggleButton, 7> &days)
+{
+    common::Weekdays on = 0;
+    for (std::size_t i = 0; i < days.size(); ++i)
+        on |= days[i].isChecked() ? common::weekdayBit(int(i) + 1) : 0;
+    return common::weekdaysText(on);
+}
+
 } // namespace
 
 frm_propaty::frm_propaty()
@@ -95,19 +154,19 @@ frm_propaty::frm_propaty()
     setWindowIcon(ui::windowIcon(QStringLiteral("properties")));
     setTitleButtons(/*minimise=*/false, /*maximise=*/false);
     setBorderStyle(Border::FixedSingle);
-    setGeometryTwips(1260, 1992, 5532, 4536);
+    setGeometryTwips(1260, 1992, 5532, 4536 + 2 * kWeekRows);
 
-    design(fra_lan, 60, 60, 2316, 516, QStringLiteral("言語"));
+    design(fra_lan, 60, 60, 2316, 516, QStringLiteral("言語(&L)"));
     design(opt_lan[0], 72, 216, 948, 228, QStringLiteral("日本語"));
     design(opt_lan[1], 1224, 216, 876, 252, QStringLiteral("English"));
     opt_lan[0].setValue(true);
 
     design(fra_show, 60, 720, 2316, 3252, QStringLiteral("表示"));
-    design(fra_hour, 72, 216, 2172, 516, QStringLiteral("時間表示"));
+    design(fra_hour, 72, 216, 2172, 516, QStringLiteral("時間表示(&H)"));
     design(opt_hour[0], 72, 216, 1020, 228, QStringLiteral("12時間"));
     design(opt_hour[1], 1152, 216, 948, 228, QStringLiteral("24時間"));
     opt_hour[0].setValue(true);
-    design(chk_color, 144, 864, 1092, 300, QStringLiteral("色の変化"));
+    design(chk_color, 144, 864, 1092, 300, QStringLiteral("色の変化(&I)"));
     chk_color.setBackColor(common::colours::kLightGrey);
     chk_color.setChecked(true);
 
@@ -120,10 +179,10 @@ frm_propaty::frm_propaty()
         t->setBackColor(common::colours::kLightYellow);
     }
     design(Text1, 144, 1296, 2028, 264, QString());
-    design(cmd_font, 1080, 1656, 1092, 372, QStringLiteral("日付  Font"));
+    design(cmd_font, 1080, 1656, 1092, 372, QStringLiteral("日付  Font(&D)"));
     design(Text3, 288, 1728, 444, 264, QStringLiteral("Text3"));
     design(Text2, 144, 2232, 2028, 264, QString());
-    design(Command4, 1080, 2592, 1092, 372, QStringLiteral("時間　Font"));
+    design(Command4, 1080, 2592, 1092, 372, QStringLiteral("時間　Font(&T)"));
     design(Text4, 288, 2664, 444, 264, QStringLiteral("Text4"));
     QFont pGothic(QStringLiteral("ＭＳ Ｐゴシック"));
     pGothic.setPointSizeF(10.2);
@@ -133,9 +192,9 @@ frm_propaty::frm_propaty()
     design(Label5[1], 792, 2736, 228, 300, QStringLiteral("P"));
 
     design(fra_scall, 2580, 60, 2820, 3912, QStringLiteral("スケジュール"));
-    design(Command6, 1560, 240, 1092, 372, QStringLiteral("予定 Font"));
+    design(Command6, 1560, 240, 1092, 372, QStringLiteral("予定 Font(&F)"));
 
-    design(fra_sc1, 120, 648, 2604, 1524, QStringLiteral("スケジュール 1"));
+    design(fra_sc1, 120, 648, 2604, 1524, QStringLiteral("スケジュール 1(&1)"));
     design(Label1[0], 72, 216, 660, 228, QStringLiteral("ﾀｲﾄﾙ 1"));
     design(chk_sc1use, 1728, 144, 732, 300, QStringLiteral("使用"));
     design(chk_sc1txt, 144, 432, 2316, 264, QString());
@@ -147,7 +206,7 @@ frm_propaty::frm_propaty()
     design(cbo_sc1b, 1368, 1152, 588, 276, QString());
     design(Label4[0], 2016, 1224, 516, 228, QStringLiteral("分前"));
 
-    design(fra_sc2, 120, 2280, 2604, 1524, QStringLiteral("スケジュール 2"));
+    design(fra_sc2, 120, 2280, 2604, 1524, QStringLiteral("スケジュール 2(&2)"));
     design(Label1[1], 72, 216, 732, 228, QStringLiteral("ﾀｲﾄﾙ 2"));
     design(chk_sc2use, 1728, 144, 732, 300, QStringLiteral("使用"));
     design(chk_sc2txt, 144, 432, 2316, 264, QString());
@@ -177,10 +236,23 @@ frm_propaty::frm_propaty()
                                                   &chk_color, &chk_sc1use, &chk_sc1v, &chk_sc2use, &chk_sc2v})
         fitCaption(*b);
 
-    design(Command1, 288, 4080, 804, 372, QStringLiteral("OK"));
-    design(Command2, 1296, 4080, 804, 372, QStringLiteral("Cancel"));
-    design(Command3, 3180, 4080, 948, 372, QStringLiteral("詳細"));
-    design(Command5, 4260, 4080, 1092, 372, QStringLiteral("位置の保存"));
+    design(Command1, 288, 4080, 804, 372, QStringLiteral("&OK"));
+    design(Command2, 1296, 4080, 804, 372, QStringLiteral("&Cancel"));
+    design(Command3, 3180, 4080, 948, 372, QStringLiteral("詳細(&M)"));
+    design(Command5, 4260, 4080, 1092, 372, QStringLiteral("位置の保存(&S)"));
+    // A mnemonic makes a caption wider: a button too narrow for it grows just enough.
+    for (QPushButton *b : {&cmd_font, &Command4, &Command6, &Command1, &Command2, &Command3, &Command5})
+        fitMnemonicCaption(*b);
+
+    designWeek(fra_sc1, chk_sc1day, chk_sc1hol);
+    designWeek(fra_sc2, chk_sc2day, chk_sc2hol);
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{&chk_sc1hol, &chk_sc2hol})
+        fitCaption(*b);
+    fra_sc2.setTop(fra_sc2.top() + kWeekRows);
+    for (ui::Frame *f : {&fra_scall, &fra_show})
+        f->setHeight(f->height() + 2 * kWeekRows);
+    for (ui::Button *b : {&Command1, &Command2, &Command3, &Command5})
+        b->setTop(b->top() + 2 * kWeekRows);
 
     // A reader names each field by what labels it on screen: the font button below a face, the
     // "P" beside a size, the frame and the label of a schedule's title, hour, minute and lead.
@@ -219,7 +291,11 @@ frm_propaty::frm_propaty()
                   .warns = chk_sc2v,
                   .lead = cbo_sc2b});
 
-    // No default button: Enter in a title box starts a new line.
+    // OK is the default button, as in any dialog; the title boxes keep Enter, which starts a new
+    // line of a title there. The other boxes hold one line each.
+    ui::setDefaultButton(this, &Command1);
+    chk_sc1txt.setKeepsEnter(true);
+    chk_sc2txt.setKeepsEnter(true);
     connect(&Command1, &QPushButton::clicked, this, handler([this] { Command1_Click(); }));
     connect(&Command2, &QPushButton::clicked, this, handler([this] { Command2_Click(); }));
     connect(&Command3, &QPushButton::clicked, this, handler([this] { Command3_Click(); }));
@@ -278,6 +354,8 @@ void frm_propaty::readSettings()
         chk_sc1v.setChecked(*on);
     if (const auto on = isOne(settings::read(kWarn2)))
         chk_sc2v.setChecked(*on);
+    showWeek(chk_sc1day, chk_sc1hol, kDays1, kHolidaysOff1);
+    showWeek(chk_sc2day, chk_sc2hol, kDays2, kHolidaysOff2);
 }
 
 void frm_propaty::tell(const QString &text)
@@ -354,6 +432,10 @@ void frm_propaty::Command1_Click()
         {kWarn2, flag(chk_sc2v.isChecked())},
         {kLead1, cbo_sc1b.text()},
         {kLead2, cbo_sc2b.text()},
+        {kDays1, weekText(chk_sc1day)},
+        {kHolidaysOff1, flag(chk_sc1hol.isChecked())},
+        {kDays2, weekText(chk_sc2day)},
+        {kHolidaysOff2, flag(chk_sc2hol.isChecked())},
     };
     // A save that fails leaves the dialog open with its edits; OK may be pressed again.
     store(std::move(values), [] {

@@ -32,6 +32,9 @@ Place secondCountdownPlace(const Box &title2, const Box &countdown1);
 // What the rows must not cut: a countdown, whatever its time ("hh:mm:ss"), and the titles the
 // window was drawn for, in any schedule font; a longer title gives way to the countdown.
 inline constexpr QStringView kCountdownSample = u"00:00:00";
+// A schedule that rests on some days counts down to a day that may be days away, with three digits
+// of hours (132:45:00 over Golden Week).
+inline constexpr QStringView kRestingCountdownSample = u"000:00:00";
 inline constexpr QStringView kRoomTitle1 = u"昼食";         // in either form
 inline constexpr QStringView kRoomTitle2 = u"学校の終わり"; // in either form
 // Between the rows and the window's right edge, twips.
@@ -44,7 +47,8 @@ struct RowWidths {
     float countdown = 0;                  // the widest a countdown gets
 };
 // The client width the rows need, from schedule 1's title at `title1Left`: each title counts up to
-// the room title's width, so that a larger font widens the window and a long title does not.
+// the wider room title's width, in either row, so that a larger font widens the window and a long
+// title does not.
 float rowsWidth(float title1Left, const RowWidths &widths);
 // The widest each title may be in a client area `clientWidth` wide: the title inside it, and
 // schedule 1's countdown, which hangs from its title's width, whole inside it too.
@@ -53,8 +57,8 @@ struct TitleLimits {
 };
 TitleLimits titleLimits(float title1Left, float clientWidth, float countdownWidth);
 
-// A row is shown unless its use switch reads as 0 ("2" shows it; only "1" rings, see the tick);
-// a switch that does not read leaves the row as it is.
-std::optional<bool> rowShown(QStringView use);
+// A row is shown unless its use switch reads as 0 or its days name none ("2" shows it; only "1"
+// rings, see the tick); a switch that does not read leaves the row as it is.
+std::optional<bool> rowShown(QStringView use, QStringView days);
 
 } // namespace schedule

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/palette.h"
+#include "common/readings.h"
 #include "common/textforms.h"
 #include "schedule/instants.h"
 
@@ -26,6 +27,7 @@ namespace schedule {
 // One schedule's stored texts, as read (with their defaults).
 struct ScheduleTexts {
     QString hour, minute, lead, use, warn, title;
+    QString days, holidaysOff; // the days of the week it rings on; "1" to rest on national holidays
 };
 
 // Every stored text the tick reads.
@@ -40,6 +42,7 @@ TickTexts tickTexts(const std::function<QString(const settings::Key &)> &textOf)
 struct Shown {
     float fullGaugeWidth = 0; // twips
     QStringView weekday;      // the weekday text the previous tick wrote, or the design text
+    QDate weekdayDate = {};   // the date whose weekday that is; none for the design text
 };
 
 enum class Alarm : std::uint8_t { Schedule1, Schedule2, Warning1, Warning2 };
@@ -49,9 +52,11 @@ QStringView kindText(Alarm alarm);
 // One schedule row's texts. Nothing where a stored text did not read: the label then keeps what
 // it shows.
 struct ScheduleFace {
-    std::optional<QString> countdown; // "hh:mm:ss" to or since the schedule time
-    // title + " まで" while the countdown counts down to today's schedule time, title + " から"
-    // from that instant until midnight, as it counts up
+    // "hh:mm:ss" to or since today's schedule time; on a day it does not ring, to its next day's,
+    // the hours going past 24 ("68:24:59" from Friday 16:20:01 to Monday 12:45)
+    std::optional<QString> countdown;
+    // title + " まで" while the countdown counts down, title + " から" from today's instant until
+    // midnight, as it counts up
     std::optional<QString> title;
     std::optional<QString> warningTime; // "hh:mm:ss" of the warning, the lead before the schedule
 };
@@ -107,8 +112,10 @@ struct TickSettings {
         common::TimeOfDay lead = 0;               // seconds, where the warning reads
         bool inUse = false;
         bool warns = false;
-        QString untilTitle, sinceTitle;     // title + " まで", title + " から"
-        std::optional<QString> warningTime; // "hh:mm:ss" of the warning
+        common::Weekdays days = common::kEveryDay; // the days of the week it rings on
+        bool holidaysOff = false;                  // and not on Japan's national holidays
+        QString untilTitle, sinceTitle;            // title + " まで", title + " から"
+        std::optional<QString> warningTime;        // "hh:mm:ss" of the warning
     };
     std::array<Schedule, 2> schedules;
 };
@@ -126,8 +133,9 @@ inline constexpr int kLateLimitSeconds = 5 * 60;
 Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSettings &settings,
                  const Shown &shown, const Zone &zone);
 
-// The first instant after `epochSecond` at which an alarm or warning in use falls due; none when
-// no alarm is in use.
+// The first instant after `epochSecond` at which an alarm or warning in use falls due on a day
+// its schedule rings (a warning the evening before belongs to its schedule's day); none when no
+// alarm is in use or its schedule rings on no day.
 std::optional<qint64> nextDue(qint64 epochSecond, const TickSettings &settings, const Zone &zone);
 
 } // namespace schedule

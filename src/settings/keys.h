@@ -77,6 +77,12 @@ inline constexpr Range kFontSpan{1, 255};
     KEY(kLead2,          kStartUp, u"S2b",         u"03",           std::nullopt)                       \
     KEY(kWarn1,          kStartUp, u"警告1",       u"1",            std::nullopt)                       \
     KEY(kWarn2,          kStartUp, u"警告2",       u"1",            std::nullopt)                       \
+    /* "Start_up": the days each schedule rings on, by their first characters (日 to 土), and "1" */    \
+    /* for a schedule that rests on Japan's national holidays. */                                       \
+    KEY(kDays1,          kStartUp, u"曜日1",       u"日月火水木金土", std::nullopt)                     \
+    KEY(kHolidaysOff1,   kStartUp, u"祝日休み1",   u"0",            std::nullopt)                       \
+    KEY(kDays2,          kStartUp, u"曜日2",       u"日月火水木金土", std::nullopt)                     \
+    KEY(kHolidaysOff2,   kStartUp, u"祝日休み2",   u"0",            std::nullopt)                       \
     /* "Start_up": fonts (face, size in points, bold and italic as "True"/"False"). */                  \
     KEY(kDateFace,       kStartUp, u"Dfname",      u"ＭＳ 明朝",    std::nullopt)                       \
     KEY(kDateSize,       kStartUp, u"Dfsize",      u"15",           kFontSpan)                          \

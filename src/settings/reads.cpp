@@ -65,6 +65,8 @@ QString whyText(const Finding &f)
         return reasons::text(reasons::kWithinScreen);
     case Bound::Window:
         break;
+    case Bound::Weekdays:
+        return reasons::text(reasons::kWeekdayCharacters);
     }
     return reasons::text(reasons::kWithinWindow);
 }

@@ -13,8 +13,9 @@
 namespace settings {
 
 // Why a value is used other than it stands: beyond its key's range, a window larger than its
-// screen's work area, an element placed beyond the room the screen leaves the window.
-enum class Bound : std::uint8_t { Range, Screen, Window };
+// screen's work area, an element placed beyond the room the screen leaves the window, days of the
+// week written with other characters than their own.
+enum class Bound : std::uint8_t { Range, Screen, Window, Weekdays };
 
 // The text of `key` in the default store, or the key's default while it is absent. A number beyond
 // the key's range reads as the nearer end of the range, and is noted for the user; any other text

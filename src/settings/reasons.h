@@ -76,6 +76,7 @@ inline constexpr char16_t kOutOfRangeValue[] = u"\n[%1] %2=%3 → %4（%5）"; /
 inline constexpr char16_t kWithinRange[] = u"使える範囲は %1 から %2";     // least, most
 inline constexpr char16_t kWithinScreen[] = u"画面の作業領域の大きさまで";
 inline constexpr char16_t kWithinWindow[] = u"画面に収まるウィンドウの中まで";
+inline constexpr char16_t kWeekdayCharacters[] = u"曜日は 日 月 火 水 木 金 土 の字で書きます";
 
 // A sentence of the table, for QString::arg().
 inline QString text(const char16_t *sentence)

@@ -93,6 +93,7 @@ protected:
     bool event(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -105,6 +106,8 @@ private:
     void setClientSize(QSize size);
     // move(), keeping the size set last.
     void moveTo(QPoint frameTopLeft);
+    // A place the program asks for, checked once the handler is done (see keepOnScreen).
+    void placeAt(QPoint frameTopLeft);
     // Frame width and height around the client area: the window's own once the window manager has
     // framed it, else what the last framed window of the same border had, else of the other border.
     QSize frameExtra() const;
@@ -131,6 +134,8 @@ private:
     bool m_placeCheckPending = false;
     bool m_placeCheckScheduled = false;
     std::optional<QSize> m_frameAtPlaceCheck; // the frame the last check counted with
+    // The frame's top-left corner the program last asked for, until a check with the frame known.
+    std::optional<QPoint> m_placeAsked;
 };
 
 } // namespace ui

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace ui {
 
@@ -160,6 +161,16 @@ void Program::systemActivated(Form &form)
 
 void Program::unload(Form *form)
 {
+    unload(form, true);
+}
+
+void Program::unloadWithoutActivating(Form *form)
+{
+    unload(form, false);
+}
+
+void Program::unload(Form *form, bool activateNext)
+{
     if (!isLoaded(form))
         return;
     for (auto it = m_forms.begin(); it != m_forms.end(); ++it) {
@@ -175,8 +186,9 @@ void Program::unload(Form *form)
     m_graveyard.emplace_back(form);
     if (m_active == form) {
         m_active = nullptr;
+        m_activationLeftToSystem = !activateNext;
         // The most recently active window takes over; keep the window system from choosing another.
-        if (Form *next = mostRecentOpenForm()) {
+        if (Form *next = activateNext ? mostRecentOpenForm() : nullptr) {
             m_requested = next;
             m_requestDeadline.setRemainingTime(kActivationGraceMs);
         }
@@ -262,7 +274,7 @@ void Program::settle()
         }
         return;
     }
-    if (!m_active) {
+    if (!m_active && !std::exchange(m_activationLeftToSystem, false)) {
         if (Form *next = mostRecentOpenForm()) {
             requestActivation(*next);
             activate(*next);

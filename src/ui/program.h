@@ -37,6 +37,9 @@ public:
     void show(Form &form);
     // Hides at once and destroys once no handler is running; a window not loaded is left alone.
     void unload(Form *form);
+    // Unloads as unload() does, but makes no other window of ours the active one: the user was in
+    // another program, and the window system gives the focus back there.
+    void unloadWithoutActivating(Form *form);
     // Gives a visible, non-minimised window the focus, making it the program's active window.
     void giveFocus(Form &form);
     // Ends the program at once: every window hidden and destroyed, no handler runs any more.
@@ -71,6 +74,7 @@ private:
     void activate(Form &form);
     void requestActivation(Form &form);
     Form *mostRecentOpenForm() const;
+    void unload(Form *form, bool activateNext);
     void scheduleSettle();
     void settle();
     void scheduleAfterDestroy();
@@ -90,6 +94,7 @@ private:
     bool m_settleNeeded = false;
     bool m_exiting = false;
     bool m_ended = false;
+    bool m_activationLeftToSystem = false; // by unloadWithoutActivating, until the next settle
 };
 
 // Shorthands for the current program.

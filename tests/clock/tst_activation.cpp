@@ -7,6 +7,7 @@
 #include "settings/keys.h"
 #include "ui/units.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -268,20 +269,48 @@ private Q_SLOTS:
         QVERIFY(std::abs(c.lbl_day.QWidget::x()) <= ui::toPixels(float(common::kMaxTwips)));
     }
 
+    // A schedule not in use, or that rings on no day of the week, shows no row.
     void aScheduleNotInUseIsHiddenAndTheOtherKeepsItsPlace()
     {
-        QRectF row2InUse[2];
-        for (const bool firstInUse : {true, false}) {
+        QRectF row2[3];
+        const struct {
+            const char *use, *days;
+            bool shown;
+        } firsts[] = {{"1", "月火水木金", true}, {"0", "月火水木金", false}, {"1", "", false}};
+        for (int i = 0; i < 3; ++i) {
             fakes::TestEnvironment env;
-            env.put(kStartUp, kUse1, firstInUse ? QStringLiteral("1") : QStringLiteral("0"));
+            env.put(kStartUp, kUse1, QString::fromUtf8(firsts[i].use));
+            env.put(kStartUp, kDays1, QString::fromUtf8(firsts[i].days));
             ui::show<frm_Clock>();
             frm_Clock &c = *ui::loaded<frm_Clock>();
-            QCOMPARE(c.lbl_1.isHidden(), !firstInUse);
-            QCOMPARE(c.lbl_2.isHidden(), !firstInUse);
+            QCOMPARE(c.lbl_1.isHidden(), !firsts[i].shown);
+            QCOMPARE(c.lbl_2.isHidden(), !firsts[i].shown);
             QVERIFY(!c.lbl_3.isHidden() && !c.lbl_4.isHidden());
-            row2InUse[firstInUse] = twipsRect(c.lbl_4);
+            row2[i] = twipsRect(c.lbl_4);
         }
-        QCOMPARE(row2InUse[0], row2InUse[1]);
+        QCOMPARE(row2[1], row2[0]);
+        QCOMPARE(row2[2], row2[0]);
+    }
+
+    // A schedule that rests on some days counts down to a day that may be days away: the window
+    // has room for three digits of hours before they come, with no activation in between.
+    void aCountdownDaysAwayStaysWhole()
+    {
+        fakes::TestEnvironment env;
+        env.put(kStartUp, kScheduleSize, QStringLiteral("36"));
+        env.put(kStartUp, kTitle2, QStringLiteral("帰り")); // the countdowns, not the titles, set the width
+        env.put(kStartUp, kDays1, QStringLiteral("月火水木金"));
+        env.put(kStartUp, kHolidaysOff1, QStringLiteral("1"));
+        env.clock().set(QDate(2026, 5, 1), 23, 59, 59); // the Friday before Golden Week
+        ui::show<frm_Clock>();
+        frm_Clock &c = *ui::loaded<frm_Clock>();
+        env.processEvents();
+        QCOMPARE(c.lbl_2.text(), QStringLiteral("11:14:59"));
+        env.clock().tick();
+        QCOMPARE(c.lbl_2.text(), QStringLiteral("132:45:00")); // to Thursday's 12:45
+        QCOMPARE(c.lbl_1.text(), QStringLiteral("昼食 まで"));
+        for (const ui::Label *l : {&c.lbl_1, &c.lbl_2, &c.lbl_3, &c.lbl_4})
+            QVERIFY2(c.rect().contains(l->geometry()), qPrintable(l->text()));
     }
 
     // Narrowed by hand, the window cuts its titles before its countdowns; a title the tick writes
@@ -423,7 +452,24 @@ private Q_SLOTS:
             items << (a->isSeparator() ? QStringLiteral("separator") + a->text()
                                        : a->text() + u'|' + a->shortcut().toString());
         // The separator has no text: the style would draw it beside the line.
-        QCOMPARE(items, (QStringList{"設定|Ctrl+P", "バージョン|", "作者より|", "separator", "終了|Ctrl+Q"}));
+        QCOMPARE(items, (QStringList{"設定(&S)|Ctrl+P", "バージョン(&V)|", "作者より(&A)|", "separator",
+                                     "終了(&X)|Ctrl+Q"}));
+        // A reader hears each item's name without its mnemonic, its shortcut with it (the key
+        // binding's third part), and its letter when it asks where it is.
+        QStringList heard;
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(&f.clock->menu_1);
+        for (int i = 0; i < menu->childCount(); ++i) {
+            QAccessibleInterface *item = menu->child(i);
+            QAccessibleActionInterface *actions = item->actionInterface();
+            heard << item->text(QAccessible::Name) + u'|' +
+                         (actions->actionNames().isEmpty()
+                              ? QString()
+                              : actions->keyBindingsForAction(actions->actionNames().value(0)).join(u';'));
+        }
+        QCOMPARE(heard, (QStringList{"設定|s;;<Control>p", "バージョン|v;;", "作者より|a;;", "|",
+                                     "終了|x;;<Control>q"}));
+        QCOMPARE(menu->child(4)->role(), QAccessible::MenuItem);
+        QCOMPARE(menu->child(3)->role(), QAccessible::Separator);
         QVERIFY(f.clock->menu_1.isHidden());
         f.clock->menu_version.trigger();
         f.clock->menu_info.trigger();
@@ -491,8 +537,8 @@ private Q_SLOTS:
             QCOMPARE(popupAt, window->mapToGlobal(release));
     }
 
-    // Shift+F10 and the Menu key open the popup on the window, its first item highlighted, so that
-    // Enter chooses it; other keys open nothing.
+    // F10, Shift+F10 and the Menu key open the popup on the window, its first item highlighted, so
+    // that Enter chooses it; other keys open nothing.
     void theMenuKeysOpenThePopupAtTheWindow_data()
     {
         QTest::addColumn<int>("key");
@@ -500,7 +546,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("opens");
         QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
         QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
-        QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << false;
+        QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << true;
         QTest::newRow("Ctrl+Shift+F10")
             << int(Qt::Key_F10) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
         QTest::newRow("Ctrl+Menu") << int(Qt::Key_Menu) << int(Qt::ControlModifier) << false;

@@ -8,6 +8,8 @@
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
+#include "ui/label.h"
+#include "ui/shape.h"
 #include "ui/units.h"
 
 #include <QAccessible>
@@ -115,24 +117,51 @@ private Q_SLOTS:
         QCOMPARE(shown, selfDrawn);
     }
 
-    // A reader asking about the clock (its focus, Where Am I) hears the date, time and weekday as
-    // they are at that moment; the ticks tell it nothing about the window.
-    void aReaderAskingHearsDateTimeAndWeekday()
+    // A reader asking about the clock (its focus, Where Am I) hears the date, time and weekday and
+    // the schedule rows shown, as they are at that moment, the countdowns in words; the seconds
+    // gauge is one slider whose value is the second. The ticks tell it nothing about the window.
+    void aReaderAskingHearsTheClockAsItIs()
     {
         fakes::TestEnvironment env;
         frm_Clock &c = ui::form<frm_Clock>();
         QAccessibleInterface *clock = QAccessible::queryAccessibleInterface(&c);
         QCOMPARE(clock->text(QAccessible::Name), QStringLiteral("ソミラ"));
-        QCOMPARE(clock->text(QAccessible::Description), QStringLiteral("日付 時間 曜日"));
+        QCOMPARE(clock->text(QAccessible::Description),
+                 QStringLiteral("日付 時間 曜日、予定１ 残り１、予定2 残り2"));
         fakes::AccessibleEvents recorder;
         env.clock().set(kWednesday, 21, 7, 33);
         env.clock().fireTimers();
         QCOMPARE(clock->text(QAccessible::Description),
-                 QStringLiteral("1997年02月05日 09:07:33 (PM) 水曜日"));
+                 QStringLiteral("1997年02月05日 09:07:33 (PM) 水曜日、昼食 から 8時間22分、%1 4時間47分")
+                     .arg(c.lbl_3.text()));
         env.clock().tick();
         QCOMPARE(clock->text(QAccessible::Description),
-                 QStringLiteral("1997年02月05日 09:07:34 (PM) 水曜日"));
+                 QStringLiteral("1997年02月05日 09:07:34 (PM) 水曜日、昼食 から 8時間22分、%1 4時間47分")
+                     .arg(c.lbl_3.text()));
+
+        QAccessibleInterface *gauge = QAccessible::queryAccessibleInterface(&c.shp_long);
+        QCOMPARE(gauge->role(), QAccessible::Slider);
+        QCOMPARE(gauge->text(QAccessible::Name), QStringLiteral("秒"));
+        QCOMPARE(gauge->valueInterface()->currentValue().toInt(), 34);
+        QCOMPARE(gauge->valueInterface()->maximumValue().toInt(), 59);
+        QVERIFY(gauge->state().readOnly);
+        int shapes = 0;
+        for (int i = 0; i < clock->childCount(); ++i)
+            shapes += qobject_cast<ui::Shape *>(clock->child(i)->object()) != nullptr;
+        QCOMPARE(shapes, 1);
+        QCOMPARE(clock->indexOfChild(gauge), 3); // after the date, time and weekday
+        env.clock().tick();
+        QCOMPARE(gauge->valueInterface()->currentValue().toInt(), 35);
         QVERIFY(recorder.about(&c).isEmpty());
+        QVERIFY(recorder.about(&c.shp_long).isEmpty());
+
+        // A row the settings hide is not told.
+        env.put(kStartUp, kUse2, QStringLiteral("0"));
+        ui::show<frm_Clock>();
+        QVERIFY(c.lbl_3.isHidden());
+        env.clock().tick();
+        QCOMPARE(clock->text(QAccessible::Description),
+                 QStringLiteral("1997年02月05日 09:07:36 (PM) 水曜日、昼食 から 8時間22分"));
     }
 
     // The weekend colour follows the text the previous tick wrote, so it comes one tick late
@@ -163,6 +192,41 @@ private Q_SLOTS:
         QCOMPARE(c.lbl_youbi.foreColor(), lightRed);
         env.clock().tick();
         QCOMPARE(c.lbl_youbi.foreColor(), lightBlue);
+    }
+
+    // On a national holiday the weekday turns the Sunday colour, one tick late as on a Sunday, and
+    // keeps it the day after as a Monday does; a reader asking hears the holiday's name with the
+    // date, and the row of a schedule resting on holidays counting to its next day.
+    void aHolidayIsRedAndNamedToAReader()
+    {
+        fakes::TestEnvironment env;
+        env.put(kHolidaysOff1, QStringLiteral("1"));
+        frm_Clock &c = ui::form<frm_Clock>();
+        QAccessibleInterface *clock = QAccessible::queryAccessibleInterface(&c);
+        const auto heard = [clock] { return clock->text(QAccessible::Description).section(u'、', 0, 0); };
+        env.clock().set(QDate(2026, 5, 1), 12, 0, 0); // a Friday
+        env.clock().fireTimers();
+        env.clock().tick();
+        QCOMPARE(c.lbl_youbi.foreColor(), common::colours::kBlack);
+        QCOMPARE(heard(), QStringLiteral("2026年05月01日 12:00:01 (PM) 金曜日"));
+        env.clock().set(QDate(2026, 5, 6), 12, 0, 0);
+        env.clock().fireTimers();
+        QCOMPARE(c.lbl_youbi.foreColor(), common::colours::kBlack);
+        env.clock().tick();
+        QCOMPARE(c.lbl_youbi.foreColor(), common::palette(12));
+        QCOMPARE(clock->text(QAccessible::Description),
+                 QStringLiteral("2026年05月06日 振替休日 12:00:01 (PM) 水曜日、昼食 まで 24時間44分、"
+                                "授業の終わり まで 4時間19分"));
+        env.put(kLanguage, QStringLiteral("1"));
+        env.clock().tick();
+        env.clock().tick();
+        QCOMPARE(c.lbl_youbi.foreColor(), common::palette(12));
+        QCOMPARE(heard(), QStringLiteral("2026/05/06 振替休日 12:00:03 (PM) Wednesday"));
+        env.clock().set(QDate(2026, 5, 7), 12, 0, 0);
+        env.clock().fireTimers();
+        env.clock().tick();
+        QCOMPARE(c.lbl_youbi.foreColor(), common::palette(12));
+        QCOMPARE(heard(), QStringLiteral("2026/05/07 12:00:01 (PM) Thursday"));
     }
 
     void aChangedSettingShowsAtTheNextTick()
@@ -283,6 +347,48 @@ private Q_SLOTS:
         }
         const auto [shown, selfDrawn] = shownAndSelfDrawn(c);
         QCOMPARE(shown, selfDrawn);
+    }
+
+    // Every label a tick changes takes its glyphs from the glyph table, whichever schedule rows the
+    // settings turn off: a hidden row's countdown is not laid out every second either.
+    void aTickLaysOutNoLineWhicheverRowsAreOff_data()
+    {
+        QTest::addColumn<QString>("use1");
+        QTest::addColumn<QString>("use2");
+        QTest::newRow("both rows") << "1"
+                                   << "1";
+        QTest::newRow("row 1 off") << "0"
+                                   << "1";
+        QTest::newRow("row 2 off") << "1"
+                                   << "0";
+        QTest::newRow("both off") << "0"
+                                  << "0";
+    }
+    void aTickLaysOutNoLineWhicheverRowsAreOff()
+    {
+        QFETCH(QString, use1);
+        QFETCH(QString, use2);
+        fakes::TestEnvironment env;
+        env.put(kUse1, use1);
+        env.put(kUse2, use2);
+        env.clock().set(kWednesday, 9, 0, 0);
+        ui::show<frm_Clock>();
+        frm_Clock &c = ui::form<frm_Clock>();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        QCOMPARE(c.lbl_2.isHidden(), use1 == u"0");
+        QCOMPARE(c.lbl_4.isHidden(), use2 == u"0");
+        // The fonts' tables are built once the first frame is out.
+        for (int i = 0; i < 2; ++i) {
+            env.clock().tick();
+            QCoreApplication::processEvents();
+        }
+        const quint64 shaped = ui::Label::linesShaped();
+        for (int i = 0; i < 10; ++i) { // to 09:00:12
+            env.clock().tick();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(ui::Label::linesShaped(), shaped);
+        QCOMPARE(c.lbl_4.text(), QStringLiteral("07:19:48"));
     }
 
     // A stored text that does not read leaves what its step would write as it is; the tick

@@ -85,6 +85,8 @@ private Q_SLOTS:
         QTest::newRow("the weekday at 60, past the size bar") << u"曜日FSize=60"_s << QStringList();
         QTest::newRow("the weekday at 256")
             << u"曜日FSize=256"_s << QStringList{u"[部品] 曜日FSize=256 → 255（"_s};
+        QTest::newRow("days in a word: every day")
+            << u"曜日1=平日;曜日2=月水金"_s << QStringList{u"[Start_up] 曜日1=平日 → 日月火水木金土（"_s};
         QTest::newRow("the gauge past the room")
             << u"GWide=99999;GHigh=1441"_s
             << QStringList{u"[部品] GWide=99999 → {shp_long.width}（"_s, u"[部品] GHigh=1441 → 1440（"_s};

@@ -9,6 +9,7 @@
 #include "settings/settingsstore.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QMap>
 #include <QPointer>
 #include <QTest>
@@ -457,23 +458,34 @@ private Q_SLOTS:
         QTEST(alarm.lbl_1.text(), "message");
     }
 
-    void aTwoLineMessageIsTallerAndKeepsItsPlace()
+    // The message and 確認 stand in the middle of the window, however wide it is, the message with
+    // room beside it; each alarm's lines stand a blank line apart from the next alarm's.
+    void theMessagesStandCentredAndApart()
     {
         fakes::TestEnvironment env;
         frm_stime &alarm = ui::form<frm_stime>();
         alarm.tell(rung(schedule::Alarm::Schedule1));
         ui::show<frm_stime>();
-        // The whole message lies inside the window, which widens when it must.
-        QVERIFY(alarm.lbl_1.geometry().right() < alarm.rect().right());
-        const float oneLine = alarm.lbl_1.height();
-        const float left = alarm.lbl_1.left(), top = alarm.lbl_1.top();
+        const int line = alarm.lbl_1.QWidget::height();
+        const float top = alarm.lbl_1.top();
         const QRect button = alarm.Command1.geometry();
         alarm.tell(rung(schedule::Alarm::Warning1, 3));
         alarm.composeMessage();
-        QVERIFY(alarm.lbl_1.height() > oneLine * 1.5f);
-        QCOMPARE(alarm.lbl_1.left(), left);
+        QCOMPARE(alarm.lbl_1.shownLines().size(), 3);
+        QCOMPARE(alarm.lbl_1.QWidget::height(), 4 * line);
         QCOMPARE(alarm.lbl_1.top(), top);
-        QCOMPARE(alarm.Command1.geometry(), button); // room enough for two alarms
+        QCOMPARE(alarm.Command1.geometry().top(), button.top()); // room enough for two alarms
+        for (const int wider : {0, 200}) {
+            alarm.resize(alarm.size() + QSize(wider, 0));
+            const int twiceTheMiddle = alarm.rect().left() + alarm.rect().right();
+            for (const QWidget *w : std::initializer_list<const QWidget *>{&alarm.lbl_1, &alarm.Command1})
+                QVERIFY2(qAbs(w->geometry().left() + w->geometry().right() - twiceTheMiddle) <= 1,
+                         qPrintable(QStringLiteral("%1 to %2 in a window %3 wide")
+                                        .arg(w->geometry().left())
+                                        .arg(w->geometry().right())
+                                        .arg(alarm.QWidget::width())));
+            QVERIFY(alarm.lbl_1.geometry().left() >= line);
+        }
     }
 
     // However many alarms wait for 確認, each is in view, the button below them all.
@@ -494,8 +506,9 @@ private Q_SLOTS:
         QVERIFY(alarm.lbl_1.geometry().right() < alarm.rect().right());
     }
 
-    // The alarm is an alert whose labels a reader speaks: its kind and whole message, once; no
-    // description repeats them.
+    // The alarm is an alert told once; its kind and whole message are 確認's description, so that a
+    // reader hears them with the focused button, on Where Am I and in Say All. The kind captions
+    // the message: neither is a loose text a reader would speak with the alert a second time.
     void aReaderIsToldTheAlarmOnceWithItsWords()
     {
         Fixture f;
@@ -509,12 +522,64 @@ private Q_SLOTS:
         QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("アラーム"));
         QCOMPARE(iface->text(QAccessible::Description), QString());
         QCOMPARE(spokenWords(alarm), (QStringList{"ｽｹｼﾞｭｰﾙ 1", "「昼食」 の時間です。"}));
+        for (int i = 0; i < iface->childCount(); ++i)
+            if (iface->child(i)->role() == QAccessible::StaticText)
+                QVERIFY(!iface->child(i)->relations().isEmpty());
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(&alarm->Command1);
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("確認"));
+        QCOMPARE(button->text(QAccessible::Description), QStringLiteral("ｽｹｼﾞｭｰﾙ 1 「昼食」 の時間です。"));
         QCOMPARE(alerts(recorder), 1);
 
         // Coming back to it from another window of ours tells nothing new.
         ui::show<frm_Clock>();
         ui::show<frm_stime>();
         QCOMPARE(alerts(recorder), 1);
+
+        // A second alarm: the description holds every message, line breaks as spaces.
+        f.at(16, 16, 59);
+        f.env.clock().tick();
+        button = QAccessible::queryAccessibleInterface(&ui::loaded<frm_stime>()->Command1);
+        QCOMPARE(button->text(QAccessible::Description),
+                 QStringLiteral("警告 2 「授業の終わり」 まで、 残り 3分です。 「昼食」 の時間です。"));
+    }
+
+    // After 確認 the focus goes back where the user was when the alarm came: to the window of ours
+    // that had it, through a fresh window in the first one's place too; when the user was in
+    // another program, the clock is not brought forward over it.
+    void confirmGivesTheFocusBackWhereItWas_data()
+    {
+        QTest::addColumn<bool>("inAnotherProgram");
+        QTest::addColumn<bool>("secondAlarm");
+        QTest::newRow("in the clock") << false << false;
+        QTest::newRow("in the clock, a second alarm over the first") << false << true;
+        QTest::newRow("in another program") << true << false;
+        QTest::newRow("in another program, a second alarm over the first") << true << true;
+    }
+    void confirmGivesTheFocusBackWhereItWas()
+    {
+        QFETCH(bool, inAnotherProgram);
+        QFETCH(bool, secondAlarm);
+        Fixture f;
+        ui::show<frm_Clock>();
+        QTRY_COMPARE(QApplication::activeWindow(), &f.clock);
+        QWidget other; // stands for the other program's window
+        if (inAnotherProgram) {
+            other.show();
+            other.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &other);
+        }
+        f.at(12, 41, 59);
+        f.env.clock().tick(); // 12:42:00, warning 1
+        QTRY_COMPARE(QApplication::activeWindow(), ui::loaded<frm_stime>());
+        if (secondAlarm) {
+            f.at(12, 44, 59);
+            f.env.clock().tick();
+            fakes::TestEnvironment::processEvents();
+        }
+        QTest::keyClick(&ui::loaded<frm_stime>()->Command1, Qt::Key_Return);
+        fakes::TestEnvironment::processEvents();
+        QVERIFY(!ui::loaded<frm_stime>());
+        QCOMPARE(f.env.program().activeForm(), inAnotherProgram ? nullptr : &f.clock);
     }
 
     void escapeIsConfirm()

@@ -190,6 +190,15 @@ private Q_SLOTS:
         QTEST(env.get(kParts, key), "written");
     }
 
+    // Every button and frame has a mnemonic of its own, which a reader does not hear in the name.
+    void captionsHaveMnemonicsOfTheirOwn()
+    {
+        fakes::TestEnvironment env;
+        QCOMPARE(dialogtesting::mnemonicsOf(ui::form<frm_ctrl>()),
+                 (QStringList{"Alt+C Cancel", "Alt+D 日付", "Alt+G ゲージ", "Alt+L Color", "Alt+O OK",
+                              "Alt+S 標準", "Alt+T 時間", "Alt+W 曜日"}));
+    }
+
     void enterInAMultiLineBoxPressesOk()
     {
         fakes::TestEnvironment env;

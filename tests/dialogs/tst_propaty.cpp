@@ -15,8 +15,10 @@
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -53,6 +55,15 @@ QStringList numbered(int from, int to)
 }
 
 // The six time fields in the order OK checks them.
+// The captions of the day toggles that are checked, in their order: "月水金".
+QString shownDays(const std::array<ui::ToggleButton, 7> &days)
+{
+    QString shown;
+    for (const ui::ToggleButton &day : days)
+        shown += day.isChecked() ? day.text() : QString();
+    return shown;
+}
+
 ui::ComboBox &timeField(frm_propaty &d, int index)
 {
     ui::ComboBox *fields[] = {&d.cbo_sc1h, &d.cbo_sc1m, &d.cbo_sc1b, &d.cbo_sc2h, &d.cbo_sc2m, &d.cbo_sc2b};
@@ -89,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(!d.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(d.windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QCOMPARE(d.minimumSize(), d.maximumSize()); // not resizable
-        QCOMPARE(ui::defaultButton(&d), nullptr);
+        QCOMPARE(ui::defaultButton(&d), &d.Command1);
 
         const auto on = [](QStringView flag) { return flag == u"1"; };
         QCOMPARE(d.chk_color.isChecked(), on(kColour.defaultValue));
@@ -109,6 +120,10 @@ private Q_SLOTS:
         QCOMPARE(d.chk_sc2v.isChecked(), on(kWarn2.defaultValue));
         QCOMPARE(d.chk_sc1txt.text(), kTitle1.defaultValue);
         QCOMPARE(d.chk_sc2txt.text(), kTitle2.defaultValue);
+        QCOMPARE(shownDays(d.chk_sc1day), kDays1.defaultValue);
+        QCOMPARE(shownDays(d.chk_sc2day), kDays2.defaultValue);
+        QCOMPARE(d.chk_sc1hol.isChecked(), on(kHolidaysOff1.defaultValue));
+        QCOMPARE(d.chk_sc2hol.isChecked(), on(kHolidaysOff2.defaultValue));
         const QStringView times[] = {kHour1.defaultValue, kMinute1.defaultValue, kLead1.defaultValue,
                                      kHour2.defaultValue, kMinute2.defaultValue, kLead2.defaultValue};
         for (int i = 0; i < 6; ++i)
@@ -125,21 +140,35 @@ private Q_SLOTS:
         fakes::TestEnvironment env;
         frm_propaty &d = ui::form<frm_propaty>();
         QCOMPARE(QAccessible::queryAccessibleInterface(&d)->role(), QAccessible::Dialog);
-        const std::pair<QWidget *, const char *> fields[] = {{d.Text1.editor(), "日付 Font"},
-                                                             {d.Text3.editor(), "日付 Font P"},
-                                                             {d.Text2.editor(), "時間 Font"},
-                                                             {d.Text4.editor(), "時間 Font P"},
-                                                             {d.chk_sc1txt.editor(), "スケジュール 1 ﾀｲﾄﾙ 1"},
-                                                             {&d.cbo_sc1h, "スケジュール 1 時"},
-                                                             {&d.cbo_sc1m, "スケジュール 1 分"},
-                                                             {&d.cbo_sc1b, "スケジュール 1 警告 分前"},
-                                                             {d.chk_sc2txt.editor(), "スケジュール 2 ﾀｲﾄﾙ 2"},
-                                                             {&d.cbo_sc2h, "スケジュール 2 時"},
-                                                             {&d.cbo_sc2m, "スケジュール 2 分"},
-                                                             {&d.cbo_sc2b, "スケジュール 2 警告 分前"}};
+        const std::pair<QWidget *, const char *> fields[] = {
+            {d.Text1.editor(), "日付 Font"},
+            {d.Text3.editor(), "日付 Font P"},
+            {d.Text2.editor(), "時間 Font"},
+            {d.Text4.editor(), "時間 Font P"},
+            {d.chk_sc1txt.editor(), "スケジュール 1 ﾀｲﾄﾙ 1"},
+            {&d.cbo_sc1h, "スケジュール 1 時"},
+            {&d.cbo_sc1m, "スケジュール 1 分"},
+            {&d.cbo_sc1b, "スケジュール 1 警告 分前"},
+            {d.chk_sc2txt.editor(), "スケジュール 2 ﾀｲﾄﾙ 2"},
+            {&d.cbo_sc2h, "スケジュール 2 時"},
+            {&d.cbo_sc2m, "スケジュール 2 分"},
+            {&d.cbo_sc2b, "スケジュール 2 警告 分前"},
+            {&d.chk_sc1day[0], "スケジュール 1 日曜日"},
+            {&d.chk_sc1day[1], "スケジュール 1 月曜日"},
+            {&d.chk_sc1day[6], "スケジュール 1 土曜日"},
+            {&d.chk_sc1hol, "スケジュール 1 祝日は鳴らさない"},
+            {&d.chk_sc2day[3], "スケジュール 2 水曜日"},
+            {&d.chk_sc2hol, "スケジュール 2 祝日は鳴らさない"}};
         for (const auto &[field, name] : fields)
             QCOMPARE(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name),
                      QString::fromUtf8(name));
+        // A day is a check box to a reader, checked while the schedule rings on it.
+        QAccessibleInterface *monday = QAccessible::queryAccessibleInterface(&d.chk_sc1day[1]);
+        QCOMPARE(monday->role(), QAccessible::CheckBox);
+        d.chk_sc1day[1].setChecked(true);
+        QVERIFY(monday->state().checked);
+        d.chk_sc1day[1].setChecked(false);
+        QVERIFY(!monday->state().checked);
         // A box's value stays what it holds.
         QCOMPARE(QAccessible::queryAccessibleInterface(&d.cbo_sc1h)->text(QAccessible::Value),
                  d.cbo_sc1h.text());
@@ -189,13 +218,17 @@ private Q_SLOTS:
         fakes::TestEnvironment env;
         openDialog().Command1.click();
         fakes::TestEnvironment::waitForStore();
-        const QStringList keys{"色",  "言語", "時間", "use1",  "use2",  "txt1", "txt2", "S1h",
-                               "S1m", "S2h",  "S2m",  "警告1", "警告2", "S1b",  "S2b"};
-        const QStringView values[] = {kColour.defaultValue, kLanguage.defaultValue, kHourMode.defaultValue,
-                                      kUse1.defaultValue,   kUse2.defaultValue,     kTitle1.defaultValue,
-                                      kTitle2.defaultValue, kHour1.defaultValue,    kMinute1.defaultValue,
-                                      kHour2.defaultValue,  kMinute2.defaultValue,  kWarn1.defaultValue,
-                                      kWarn2.defaultValue,  kLead1.defaultValue,    kLead2.defaultValue};
+        const QStringList keys{"色",  "言語",  "時間",      "use1",  "use2",     "txt1",  "txt2",
+                               "S1h", "S1m",   "S2h",       "S2m",   "警告1",    "警告2", "S1b",
+                               "S2b", "曜日1", "祝日休み1", "曜日2", "祝日休み2"};
+        const QStringView values[] = {
+            kColour.defaultValue,      kLanguage.defaultValue,     kHourMode.defaultValue,
+            kUse1.defaultValue,        kUse2.defaultValue,         kTitle1.defaultValue,
+            kTitle2.defaultValue,      kHour1.defaultValue,        kMinute1.defaultValue,
+            kHour2.defaultValue,       kMinute2.defaultValue,      kWarn1.defaultValue,
+            kWarn2.defaultValue,       kLead1.defaultValue,        kLead2.defaultValue,
+            kDays1.defaultValue,       kHolidaysOff1.defaultValue, kDays2.defaultValue,
+            kHolidaysOff2.defaultValue};
         QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), keys);
         for (int i = 0; i < keys.size(); ++i)
             QCOMPARE(env.get(kStartUp, keys[i]), values[i]);
@@ -242,6 +275,24 @@ private Q_SLOTS:
         QTest::newRow("title with a line break kept") << "txt2"
                                                       << "授業の\n終わり"
                                                       << "授業の\n終わり";
+        QTest::newRow("曜日1 月水金 kept") << "曜日1"
+                                           << "月水金"
+                                           << "月水金";
+        QTest::newRow("曜日2 in another order, written from Sunday") << "曜日2"
+                                                                     << "金、水、月"
+                                                                     << "月水金";
+        QTest::newRow("曜日1 in a word: every day, as the clock rings it") << "曜日1"
+                                                                           << "平日"
+                                                                           << "日月火水木金土";
+        QTest::newRow("曜日2 empty: no day") << "曜日2"
+                                             << ""
+                                             << "";
+        QTest::newRow("祝日休み1 1 kept") << "祝日休み1"
+                                          << "1"
+                                          << "1";
+        QTest::newRow("祝日休み2 2 clears 祝日は鳴らさない") << "祝日休み2"
+                                                             << "2"
+                                                             << "0";
     }
     void storedValuesComeBackThroughOk()
     {
@@ -252,6 +303,51 @@ private Q_SLOTS:
         openDialog().Command1.click();
         fakes::TestEnvironment::waitForStore();
         QTEST(env.get(kStartUp, key), "afterOk");
+    }
+
+    // A hand edit of the days shows on the toggles; a toggle clicked or given Space turns its day
+    // off and on, and OK stores what the toggles show.
+    void theWeekAsShownAndAsToggled()
+    {
+        fakes::TestEnvironment env;
+        env.put(kStartUp, kDays1, "月水金");
+        env.put(kStartUp, kHolidaysOff2, "1");
+        frm_propaty &d = openDialog();
+        QCOMPARE(shownDays(d.chk_sc1day), QStringLiteral("月水金"));
+        QVERIFY(!d.chk_sc1hol.isChecked());
+        QCOMPARE(shownDays(d.chk_sc2day), QStringLiteral("日月火水木金土"));
+        QVERIFY(d.chk_sc2hol.isChecked());
+        const QPoint corner = d.chk_sc1day[1].rect().bottomRight() - QPoint(1, 1);
+        QTest::mouseClick(&d.chk_sc1day[1], Qt::LeftButton, {}, corner); // 月: the whole face takes it
+        QTest::mouseClick(&d.chk_sc1day[2], Qt::LeftButton);             // 火
+        d.chk_sc2day[0].setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&d.chk_sc2day[0], Qt::Key_Space); // 日
+        QTest::mouseClick(&d.chk_sc1hol, Qt::LeftButton);
+        d.Command1.click();
+        fakes::TestEnvironment::waitForStore();
+        QCOMPARE(env.get(kDays1), QStringLiteral("火水金"));
+        QCOMPARE(env.get(kHolidaysOff1), QStringLiteral("1"));
+        QCOMPARE(env.get(kDays2), QStringLiteral("月火水木金土"));
+        QCOMPARE(env.get(kHolidaysOff2), QStringLiteral("1"));
+    }
+
+    // Tab reaches each schedule's week after its lead, day by day from Sunday, then the holidays.
+    void tabReachesTheWeekAfterTheLead()
+    {
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QList<QWidget *> expected{&d.cbo_sc1b};
+        for (ui::ToggleButton &day : d.chk_sc1day)
+            expected << &day;
+        expected << &d.chk_sc1hol << &d.chk_sc2use;
+        d.cbo_sc1b.setFocus(Qt::TabFocusReason);
+        QList<QWidget *> reached{QApplication::focusWidget()};
+        for (qsizetype i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget();
+        }
+        QCOMPARE(reached, expected);
     }
 
     void languageAndUseAsShown()
@@ -302,6 +398,75 @@ private Q_SLOTS:
         d.Command1.click();
         fakes::TestEnvironment::waitForStore();
         QCOMPARE(env.get(kStartUp, kTitle1), QStringLiteral("ab\ncd"));
+    }
+
+    // OK is the default button: Enter presses it from every control but a focused button, which
+    // presses itself, and the title boxes, where it starts a new line; the button drawn as the
+    // default is the one Enter presses, none in a title box.
+    void enterPressesOkButInTheTitleBoxes_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("presses"); // "OK", "Cancel" or "" (a new line)
+        QTest::newRow("title of schedule 1") << "chk_sc1txt"
+                                             << "";
+        QTest::newRow("title of schedule 2") << "chk_sc2txt"
+                                             << "";
+        QTest::newRow("date face box") << "Text1"
+                                       << "OK";
+        QTest::newRow("hour box") << "cbo_sc1h"
+                                  << "OK";
+        QTest::newRow("check box") << "chk_color"
+                                   << "OK";
+        QTest::newRow("option button") << "opt_hour"
+                                       << "OK";
+        QTest::newRow("Cancel focused") << "Command2"
+                                        << "Cancel";
+    }
+    void enterPressesOkButInTheTitleBoxes()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QString, presses);
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        QTRY_COMPARE(QApplication::activeWindow(), &d);
+        const QMap<QString, QWidget *> controls{{QStringLiteral("chk_sc1txt"), d.chk_sc1txt.editor()},
+                                                {QStringLiteral("chk_sc2txt"), d.chk_sc2txt.editor()},
+                                                {QStringLiteral("Text1"), d.Text1.editor()},
+                                                {QStringLiteral("cbo_sc1h"), &d.cbo_sc1h},
+                                                {QStringLiteral("chk_color"), &d.chk_color},
+                                                {QStringLiteral("opt_hour"), &d.opt_hour[1]},
+                                                {QStringLiteral("Command2"), &d.Command2}};
+        QWidget *control = controls.value(focus);
+        control->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+        QCOMPARE(d.Command1.isDefault(), presses == u"OK");
+        QCOMPARE(d.Command2.isDefault(), presses == u"Cancel");
+        QSignalSpy ok(&d.Command1, &QPushButton::clicked), cancel(&d.Command2, &QPushButton::clicked);
+        const QString titleBefore = d.chk_sc1txt.text() + d.chk_sc2txt.text();
+        QTest::keyClick(control, Qt::Key_Return);
+        QCOMPARE(ok.size(), presses == u"OK" ? 1 : 0);
+        QCOMPARE(cancel.size(), presses == u"Cancel" ? 1 : 0);
+        if (presses.isEmpty())
+            QCOMPARE((d.chk_sc1txt.text() + d.chk_sc2txt.text()).count(u'\n'), titleBefore.count(u'\n') + 1);
+        fakes::TestEnvironment::waitForStore();
+    }
+
+    // Every button, check box and frame caption of the dialog has a mnemonic of its own, which a
+    // reader does not hear as part of the name; Alt and the letter reach the control.
+    void captionsHaveMnemonicsOfTheirOwn()
+    {
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        QTRY_COMPARE(QApplication::activeWindow(), &d);
+        const QStringList letters = dialogtesting::mnemonicsOf(d);
+        QCOMPARE(letters, (QStringList{"Alt+1 スケジュール 1", "Alt+2 スケジュール 2", "Alt+C Cancel",
+                                       "Alt+D 日付  Font", "Alt+F 予定 Font", "Alt+H 時間表示",
+                                       "Alt+I 色の変化", "Alt+L 言語", "Alt+M 詳細", "Alt+O OK",
+                                       "Alt+S 位置の保存", "Alt+T 時間　Font"}));
+        QTest::keyClick(&d, Qt::Key_2, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), &d.chk_sc2use); // the frame's first control
+        QTest::keyClick(&d, Qt::Key_I, Qt::AltModifier);
+        QTRY_VERIFY(!d.chk_color.isChecked()); // the check box's mnemonic presses it
     }
 
     // The clock minimised while プロパティ is open sleeps until the schedule OK stored, not the old one.

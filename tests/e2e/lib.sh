@@ -125,7 +125,7 @@ window_outer() {
 wait_file() { wait_for "$1" grep -sqE "$3" "$2"; }
 
 # 位置の保存 of the clock window $1: the properties dialog by Ctrl+P, then its button at its design
-# place, once openbox has framed the dialog.
+# place below the schedules' weeks (4260, 5220 twips), once openbox has framed the dialog.
 e2e_framed() { window_outer "$1" >/dev/null; }
 press_save_place() {
     local dialog
@@ -133,7 +133,7 @@ press_save_place() {
     dialog=$(wait_window プロパティ)
     wait_for "openbox to frame the properties dialog" e2e_framed "$dialog"
     "${@:2}" # what to do before the click (the file changed by hand, so that the save shows)
-    xdotool mousemove --window "$dialog" 320 284 click 1
+    xdotool mousemove --window "$dialog" 320 360 click 1
 }
 # The stored 横サイズ, 縦サイズ, 左端 and 上端 of settings file $1, in one line.
 stored_place() {

@@ -118,6 +118,33 @@ QStringList kinds(const Tick &tick)
 const QString kS1 = u"ｽｹｼﾞｭｰﾙ 1"_s, kS2 = u"ｽｹｼﾞｭｰﾙ 2"_s, kW1 = u"警告 1"_s, kW2 = u"警告 2"_s;
 const QString kMissed = u" missed"_s;
 
+// The columns of a tick by instants in a zone, and what it shows of schedule 1 and raises.
+void addFirstRowAndRaisesColumns()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("last"); // empty: the first tick
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("countdown1");
+    QTest::addColumn<QString>("title1");
+    QTest::addColumn<QStringList>("raised");
+}
+
+// The tick of a row checked against its columns countdown1, title1 and raised; an activation at
+// that second writes the title the tick shows.
+void checkFirstRowAndRaises()
+{
+    const Tick t = tickOfRow();
+    QTEST(shown(t.schedules[0].countdown), "countdown1");
+    QTEST(shown(t.schedules[0].title), "title1");
+    QTEST(kinds(t), "raised");
+    QFETCH(QString, zone);
+    QFETCH(QString, settings);
+    QFETCH(QString, now);
+    const TzZone z{QTimeZone(zone.toUtf8())};
+    QTEST(titlesAt(reading(now, z), readTickSettings(texts(settings)), z)[0], "title1");
+}
+
 } // namespace
 
 class TickTest : public QObject {
@@ -216,24 +243,31 @@ private Q_SLOTS:
         QTEST(t.gaugeColour ? QString::number(*t.gaugeColour) : kNothing, "colour");
     }
 
-    // The weekday's colour comes from the text shown before the tick: only the two weekend days set
-    // one, in either language, so the colour stays over the weekdays.
+    // The weekday's colour comes from the text shown before the tick: only the two weekend days and
+    // the national holidays set one, in either language, so the colour stays over the weekdays.
     void weekendColourFromTheWeekdayShownBefore_data()
     {
         QTest::addColumn<QString>("before");
+        QTest::addColumn<QDate>("ofDate");
         QTest::addColumn<int>("index");
-        QTest::newRow("日曜日: light red") << "日曜日" << 12;
-        QTest::newRow("土曜日: light blue") << "土曜日" << 9;
-        QTest::newRow("月曜日: unchanged") << "月曜日" << -1;
-        QTest::newRow("Sunday: light red") << "Sunday" << 12;
-        QTest::newRow("Saturday: light blue") << "Saturday" << 9;
-        QTest::newRow("Monday: unchanged") << "Monday" << -1;
-        QTest::newRow("design text: unchanged") << "曜日" << -1;
+        const QDate sunday(2026, 10, 18), monday(2026, 10, 19), saturday(2026, 10, 17);
+        QTest::newRow("日曜日: light red") << "日曜日" << sunday << 12;
+        QTest::newRow("土曜日: light blue") << "土曜日" << saturday << 9;
+        QTest::newRow("月曜日: unchanged") << "月曜日" << monday << -1;
+        QTest::newRow("Sunday: light red") << "Sunday" << sunday << 12;
+        QTest::newRow("Saturday: light blue") << "Saturday" << saturday << 9;
+        QTest::newRow("Monday: unchanged") << "Monday" << monday << -1;
+        QTest::newRow("design text: unchanged") << "曜日" << QDate() << -1;
+        QTest::newRow("a holiday, 振替休日: light red") << "水曜日" << QDate(2026, 5, 6) << 12;
+        QTest::newRow("a holiday in English: light red") << "Wednesday" << QDate(2026, 5, 6) << 12;
+        QTest::newRow("a Saturday holiday: light red") << "土曜日" << QDate(2025, 5, 3) << 12;
+        QTest::newRow("the day after a holiday: unchanged") << "木曜日" << QDate(2026, 5, 7) << -1;
     }
     void weekendColourFromTheWeekdayShownBefore()
     {
         QFETCH(QString, before);
-        QTEST(tickAt(hms(12, 0, 0), {}, kNoTick, {2604, before}).weekdayColour.value_or(-1), "index");
+        QFETCH(QDate, ofDate);
+        QTEST(tickAt(hms(12, 0, 0), {}, kNoTick, {2604, before, ofDate}).weekdayColour.value_or(-1), "index");
     }
 
     // A stored text that does not read leaves its own step undone; everything else still comes.
@@ -583,13 +617,7 @@ private Q_SLOTS:
     // " から" from the instant on, and each alarm rings once, at its instant.
     void theNightsOfTheChange_data()
     {
-        QTest::addColumn<QString>("zone");
-        QTest::addColumn<QString>("settings");
-        QTest::addColumn<QString>("last"); // empty: the first tick
-        QTest::addColumn<QString>("now");
-        QTest::addColumn<QString>("countdown1");
-        QTest::addColumn<QString>("title1");
-        QTest::addColumn<QStringList>("raised");
+        addFirstRowAndRaisesColumns();
         const QString ny = u"America/New_York"_s, berlin = u"Europe/Berlin"_s;
         const QStringList none;
         const QString quiet = u"警告1=0;use2=0"_s;
@@ -706,18 +734,122 @@ private Q_SLOTS:
             << "00:00:00"
             << "昼食 から" << QStringList{kS1};
     }
-    void theNightsOfTheChange()
+    void theNightsOfTheChange() { checkFirstRowAndRaises(); }
+
+    // A schedule rings on its days of the week and, where it says so, not on national holidays:
+    // on a day it does not ring its row counts down to its next day's instant, and no alarm of
+    // that day rings, caught up late or told as missed; a warning the evening before belongs to
+    // its schedule's day.
+    void theDaysAScheduleRingsOn_data()
     {
-        const Tick t = tickOfRow();
-        QTEST(shown(t.schedules[0].countdown), "countdown1");
-        QTEST(shown(t.schedules[0].title), "title1");
-        QTEST(kinds(t), "raised");
-        QFETCH(QString, zone);
-        QFETCH(QString, settings);
-        QFETCH(QString, now);
-        const TzZone z{QTimeZone(zone.toUtf8())};
-        QTEST(titlesAt(reading(now, z), readTickSettings(texts(settings)), z)[0], "title1");
+        addFirstRowAndRaisesColumns();
+        const QString tokyo = u"Asia/Tokyo"_s, ny = u"America/New_York"_s;
+        const QStringList none;
+        const QString weekdays = u"曜日1=月火水木金;警告1=0;use2=0"_s;
+        // 2026-10-16 is a Friday; 2026-05-06 a 振替休日 (a Wednesday), 5/2 to 5/6 Golden Week.
+        QTest::newRow("weekdays: Friday rings") << tokyo << weekdays << "2026-10-16T12:44:59+09:00"
+                                                << "2026-10-16T12:45:00+09:00"
+                                                << "00:00:00"
+                                                << "昼食 から" << QStringList{kS1};
+        QTest::newRow("weekdays: Saturday does not, and counts down to Monday")
+            << tokyo << weekdays << "2026-10-17T12:44:59+09:00"
+            << "2026-10-17T12:45:00+09:00"
+            << "48:00:00"
+            << "昼食 まで" << none;
+        QTest::newRow("weekdays: Saturday's midnight, まで Monday") << tokyo << weekdays << ""
+                                                                    << "2026-10-17T00:00:00+09:00"
+                                                                    << "60:45:00"
+                                                                    << "昼食 まで" << none;
+        QTest::newRow("weekdays: Monday rings") << tokyo << weekdays << "2026-10-19T12:44:59+09:00"
+                                                << "2026-10-19T12:45:00+09:00"
+                                                << "00:00:00"
+                                                << "昼食 から" << QStringList{kS1};
+        QTest::newRow("a day written with 曜日 is that day alone")
+            << tokyo << u"曜日1=月曜日;警告1=0;use2=0"_s << "2026-10-18T12:44:59+09:00"
+            << "2026-10-18T12:45:00+09:00"
+            << "24:00:00"
+            << "昼食 まで" << none;
+        QTest::newRow("days that do not read: every day")
+            << tokyo << u"曜日1=平日;警告1=0;use2=0"_s << "2026-10-17T12:44:59+09:00"
+            << "2026-10-17T12:45:00+09:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("a holiday rings by default")
+            << tokyo << u"警告1=0;use2=0"_s << "2026-05-06T12:44:59+09:00"
+            << "2026-05-06T12:45:00+09:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("祝日休み: a holiday skipped, the next day counted to")
+            << tokyo << u"祝日休み1=1;警告1=0;use2=0"_s << "2026-05-06T12:44:59+09:00"
+            << "2026-05-06T12:45:00+09:00"
+            << "24:00:00"
+            << "昼食 まで" << none;
+        QTest::newRow("祝日休み of the other schedule: this one rings")
+            << tokyo << u"祝日休み2=1;S2h=12;S2m=45;警告1=0;警告2=0"_s << "2026-05-06T12:44:59+09:00"
+            << "2026-05-06T12:45:00+09:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("Golden Week: three digits of hours") << tokyo << weekdays + u";祝日休み1=1"_s << ""
+                                                            << "2026-05-02T00:00:00+09:00"
+                                                            << "132:45:00"
+                                                            << "昼食 まで" << none;
+        QTest::newRow("late across midnight into Saturday: nothing of Saturday")
+            << tokyo << weekdays + u";S1h=0;S1m=00"_s << "2026-10-16T23:59:50+09:00"
+            << "2026-10-17T00:00:20+09:00"
+            << "47:59:40"
+            << "昼食 まで" << none;
+        QTest::newRow("late across midnight into Monday: Monday's rings")
+            << tokyo << weekdays + u";S1h=0;S1m=00"_s << "2026-10-18T23:59:50+09:00"
+            << "2026-10-19T00:00:20+09:00"
+            << "00:00:20"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("Friday evening's warning of Saturday 0:02: none")
+            << tokyo << u"曜日1=月火水木金;S1h=0;S1m=02;S1b=05;use2=0"_s << "2026-10-16T23:56:59+09:00"
+            << "2026-10-16T23:57:00+09:00"
+            << "23:55:00"
+            << "昼食 から" << none;
+        QTest::newRow("Sunday evening's warning of Monday 0:02")
+            << tokyo << u"曜日1=月火水木金;S1h=0;S1m=02;S1b=05;use2=0"_s << "2026-10-18T23:56:59+09:00"
+            << "2026-10-18T23:57:00+09:00"
+            << "00:05:00"
+            << "昼食 まで" << QStringList{kW1};
+        QTest::newRow("asleep Friday 13:00 to Monday: only the days that ring are told")
+            << tokyo << u"曜日1=月火水木金;警告1=0;警告2=0"_s << "2026-10-16T13:00:00+09:00"
+            << "2026-10-19T12:00:00+09:00"
+            << "00:45:00"
+            << "昼食 まで" << QStringList{kS2 + kMissed};
+        QTest::newRow("asleep Friday noon to Monday: Friday's told, over the weekend")
+            << tokyo << u"曜日1=月火水木金;警告1=0;警告2=0"_s << "2026-10-16T12:00:00+09:00"
+            << "2026-10-19T12:00:00+09:00"
+            << "00:45:00"
+            << "昼食 まで" << QStringList{kS1 + kMissed, kS2 + kMissed};
+        QTest::newRow("NY spring weekend: Saturday noon to Monday 12:45, an hour short")
+            << ny << weekdays << ""
+            << "2026-03-07T12:00:00-05:00"
+            << "47:45:00"
+            << "昼食 まで" << none;
+        QTest::newRow("NY fall weekend: Saturday noon to Monday 12:45, an hour more")
+            << ny << weekdays << ""
+            << "2026-10-31T12:00:00-04:00"
+            << "49:45:00"
+            << "昼食 まで" << none;
+        QTest::newRow("NY spring Sunday: weekdays leave the skipped 2:30 for Monday")
+            << ny << weekdays + u";S1h=2;S1m=30"_s << "2026-03-08T01:59:59-05:00"
+            << "2026-03-08T03:00:00-04:00"
+            << "23:30:00"
+            << "昼食 まで" << none;
+        QTest::newRow("NY spring Sunday: Sundays ring the skipped 2:30 at 3:00")
+            << ny << u"曜日1=日;S1h=2;S1m=30;警告1=0;use2=0"_s << "2026-03-08T01:59:59-05:00"
+            << "2026-03-08T03:00:00-04:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("NY fall Sunday: Sundays ring a repeated 1:30 the first time")
+            << ny << u"曜日1=日;S1h=1;S1m=30;警告1=0;use2=0"_s << "2026-11-01T01:29:59-04:00"
+            << "2026-11-01T01:30:00-04:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
     }
+    void theDaysAScheduleRingsOn() { checkFirstRowAndRaises(); }
 
     // A warning says the minutes that really remain until its schedule: its lead when on time,
     // fewer, rounded up, when caught up late; a missed one says how long before it came.
@@ -841,6 +973,31 @@ private Q_SLOTS:
         QTest::newRow("23-hour summer: 14:00 at 14:00") << kShortSummer << "S1h=14;S1m=00;警告1=0;use2=0"
                                                         << "2026-03-08T09:00:00+02:00"
                                                         << "2026-03-08T14:00:00+02:00";
+        // Days a schedule does not ring on are slept over.
+        const QString tokyo = u"Asia/Tokyo"_s;
+        QTest::newRow("weekdays, after Friday's last: Monday's first")
+            << tokyo << "曜日1=月火水木金;曜日2=月火水木金"
+            << "2026-10-16T16:20:00+09:00"
+            << "2026-10-19T12:42:00+09:00";
+        QTest::newRow("weekdays at 0:02: Sunday evening's warning of Monday")
+            << tokyo << "曜日1=月火水木金;S1h=0;S1m=02;S1b=05;use2=0"
+            << "2026-10-16T23:58:00+09:00"
+            << "2026-10-18T23:57:00+09:00";
+        QTest::newRow("weekdays resting on holidays: over Golden Week")
+            << tokyo << "曜日1=月火水木金;祝日休み1=1;警告1=0;use2=0"
+            << "2026-05-01T12:45:00+09:00"
+            << "2026-05-07T12:45:00+09:00";
+        QTest::newRow("Mondays resting on holidays: three weeks over New Year")
+            << tokyo << "曜日1=月;祝日休み1=1;警告1=0;use2=0"
+            << "2023-12-25T12:45:00+09:00"
+            << "2024-01-15T12:45:00+09:00";
+        QTest::newRow("no day at all: none") << tokyo << "曜日1=;曜日2="
+                                             << "2026-10-16T09:00:00+09:00"
+                                             << "";
+        QTest::newRow("NY spring, weekdays: the skipped Sunday slept over")
+            << ny << "曜日1=月火水木金;S1h=2;S1m=30;警告1=0;use2=0"
+            << "2026-03-07T03:00:00-05:00"
+            << "2026-03-09T02:30:00-04:00";
     }
     void theNextAlarmOrWarningDue()
     {
