@@ -101,14 +101,14 @@ std::size_t releaseFontFilePages()
     return releaseFilePages(isFontFile);
 }
 
-std::size_t releaseProgramFilePages()
+std::size_t releaseFilePages()
 {
 #if defined(Q_OS_LINUX)
     char exe[4096];
     const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe);
     const QByteArray self = n > 0 && std::size_t(n) < sizeof exe ? QByteArray(exe, n) : QByteArray();
     return releaseFilePages([&self](const QByteArray &path) {
-        return (!self.isEmpty() && path == self) || path.endsWith(".qm");
+        return isFontFile(path) || (!self.isEmpty() && path == self) || path.endsWith(".qm");
     });
 #else
     return 0;

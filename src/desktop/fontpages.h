@@ -14,9 +14,10 @@ namespace desktop {
 // given back. Linux only; elsewhere it does nothing.
 std::size_t releaseFontFilePages();
 
-// The same for the program's own file and its translations (Qt's .qm files): start-up maps nearly
-// all of the program's code (the kernel maps a file 64 KiB around each page touched), most of which
-// only start-up and the dialogs run; what the tick runs comes back as it runs.
-std::size_t releaseProgramFilePages();
+// The same, in one look at the page maps, for the font files, the program's own file and its
+// translations (Qt's .qm files): start-up maps nearly all of the program's read-only data (the
+// kernel maps a file 64 KiB around each page touched), most of which only start-up and the dialogs
+// read; what the tick reads comes back as it runs.
+std::size_t releaseFilePages();
 
 } // namespace desktop

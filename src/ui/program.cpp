@@ -25,8 +25,7 @@ Program::Program()
     // goes back by itself.
     : m_afterDestroy([] {
           desktop::giveBackFreeHeap();
-          desktop::releaseFontFilePages();
-          desktop::releaseProgramFilePages();
+          desktop::releaseFilePages();
       })
 {
     Q_ASSERT(!g_current);
