@@ -5,6 +5,7 @@
 #include "desktop/heap.h"
 
 #include <QCoreApplication>
+#include <QPixmapCache>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,9 +22,12 @@ constexpr int kActivationGraceMs = 500;
 
 Program::Program()
     // A closed window's blocks lie between blocks that outlive it (font caches, the next window's),
-    // and its glyphs and code read pages of the font files and the program again: none of that
+    // its glyphs and code read pages of the font files and the program again, and the style's
+    // pictures of its buttons stay in Qt's pixmap cache under its palettes' keys, which no later
+    // window shares (some 25 KiB an opening of プロパティ, up to the cache's 10 MB): none of that
     // goes back by itself.
     : m_afterDestroy([] {
+          QPixmapCache::clear();
           desktop::giveBackFreeHeap();
           desktop::releaseFilePages();
       })
