@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QList>
 #include <QRectF>
+#include <QTimer>
 
 #include <utility>
 
@@ -630,9 +631,10 @@ void frm_Clock::tmr_tokei_Timer()
     raiseAlarms(tick.raises());
 
     // By the third tick (the first runs as the window appears) the first frames' glyphs are drawn
-    // and cached: the font files' pages read for them need not stay in the program's memory.
+    // and cached: the font files' pages read for them, and the start-up's code, need not stay in
+    // the program's memory. Read from the page maps after the tick, not in it (2 ms).
     if (m_ticksHandled < 3 && ++m_ticksHandled == 3)
-        desktop::releaseFontFilePages();
+        QTimer::singleShot(0, this, [] { desktop::releaseFilePages(); });
     if (m_unseen)
         sleepUntilDue();
 }

@@ -58,6 +58,11 @@ public:
     // Called by a window when the window system reports it active.
     void systemActivated(Form &form);
 
+    // Runs once windows unloaded were destroyed, on a zero-time callback of its own, so never
+    // inside a handler or a tick; several unloads at once run it once. Gives the memory they used
+    // back to the system unless set otherwise (null: nothing).
+    void setAfterDestroy(std::function<void()> fn) { m_afterDestroy = std::move(fn); }
+
 Q_SIGNALS:
     // No window is loaded once a handler has finished, or exitNow() ran: the program is over.
     void ended();
@@ -72,6 +77,7 @@ private:
     void unload(Form *form, bool activateNext);
     void scheduleSettle();
     void settle();
+    void scheduleAfterDestroy();
 
     std::unordered_map<std::type_index, Form *> m_forms;
     std::vector<Form *> m_recent;            // most recently active first, loaded forms only
@@ -81,7 +87,9 @@ private:
     // arrive before it (queued from earlier) are stale and ignored for a short while.
     QPointer<Form> m_requested;
     QDeadlineTimer m_requestDeadline;
+    std::function<void()> m_afterDestroy;
     int m_depth = 0;
+    bool m_afterDestroyScheduled = false;
     bool m_settleScheduled = false;
     bool m_settleNeeded = false;
     bool m_exiting = false;

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
+#include <QResource>
 #include <QScreen>
 #include <QTest>
 
@@ -54,6 +55,14 @@ private Q_SLOTS:
         QCOMPARE(c.windowTitle(), QStringLiteral("ソミラ"));
         // Drawn at build time at the sizes the X window icon is made of.
         QCOMPARE(c.windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {64, 64}, {128, 128}}));
+        // Made from those pixels whenever asked; none is kept.
+        for (const QSize &size : c.windowIcon().availableSizes()) {
+            const QResource pixels(QStringLiteral(":/icons/somira-%1.rgba").arg(size.width()));
+            const QImage drawn(pixels.data(), size.width(), size.height(),
+                               QImage::Format_RGBA8888_Premultiplied);
+            QCOMPARE(c.windowIcon().pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32),
+                     drawn.convertToFormat(QImage::Format_ARGB32));
+        }
         QCOMPARE(c.lbl_day.text(), QStringLiteral("日付"));
         QCOMPARE(c.lbl_youbi.text(), QStringLiteral("曜日"));
         QCOMPARE(c.lbl_hour.text(), QStringLiteral("時間"));

@@ -656,16 +656,20 @@ private Q_SLOTS:
         QVERIFY(d.opt_hour[1].value());
     }
 
-    // Each opening is a new window with the icon decoded for the first: Qt's pixmap cache files a
-    // window icon's pixmaps under their own keys, so an icon decoded anew would be kept anew.
-    void everyOpeningSharesTheIconDecodedOnce()
+    // Each opening is a new window with the same icon, whose pixels are made when asked for and
+    // kept by nobody: the window system holds the icon it was given, and openings keep no copies.
+    void everyOpeningShowsTheIconAndKeepsNoCopy()
     {
         fakes::TestEnvironment env;
-        const qint64 first = openDialog().windowIcon().cacheKey();
+        const QIcon first = openDialog().windowIcon();
+        const QImage shown = first.pixmap(QSize(32, 32)).toImage();
+        QVERIFY(first.pixmap(QSize(32, 32)).cacheKey() != first.pixmap(QSize(32, 32)).cacheKey());
         ui::unload<frm_propaty>();
         env.processEvents();
         QVERIFY(!ui::loaded<frm_propaty>());
-        QCOMPARE(openDialog().windowIcon().cacheKey(), first);
+        const QIcon again = openDialog().windowIcon();
+        QCOMPARE(again.availableSizes(), first.availableSizes());
+        QCOMPARE(again.pixmap(QSize(32, 32)).toImage(), shown);
     }
 
     void savePlaceStoresTheClocksOuterGeometry()

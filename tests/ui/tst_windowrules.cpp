@@ -215,6 +215,31 @@ private Q_SLOTS:
         QCOMPARE(ended.count(), 1);
     }
 
+    // A closed window's memory goes back to the system once it is destroyed: once for windows
+    // unloaded together, after the handler, and not for a handler that unloads nothing.
+    void destroyedWindowsGiveTheirMemoryBackOnceAfterwards()
+    {
+        ui::Program program;
+        ui::show<A>();
+        ui::show<B>();
+        ui::show<C>();
+        QPointer<A> a = ui::loaded<A>();
+        QPointer<B> b = ui::loaded<B>();
+        QList<bool> bothGone; // at each call
+        program.setAfterDestroy([&] { bothGone << (a.isNull() && b.isNull()); });
+        ui::loaded<C>()->handler([] {
+            ui::unload<A>();
+            ui::unload<B>();
+        })();
+        QCOMPARE(bothGone.size(), 0);
+        settleEvents();
+        QCOMPARE(bothGone, QList<bool>{true});
+
+        ui::loaded<C>()->handler([] { ui::show<A>(); })();
+        settleEvents();
+        QCOMPARE(bothGone.size(), 1);
+    }
+
     void anUnloadedWindowLoadsAfreshOnTheNextTouch()
     {
         ui::Program program;
