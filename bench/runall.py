@@ -11,7 +11,8 @@ Runs on the X display in $DISPLAY (bench/run-all starts Xvfb and openbox for it)
      --cpu-seconds
   5. hidden: all three at once, shown, iconified and unmapped for --hidden-seconds each: wake-ups
      of each thread, CPU time, and (again, under strace) writes to the X server
-  6. openings of ours' properties dialog: anonymous memory after 5, 30 and 50 openings
+  6. openings of ours' properties dialog: anonymous memory before the first and after 5, 30 and
+     50 openings
   7. instructions a second of the three running, under callgrind, over --instr-seconds, counted
      once they are quiet (two quiet dumps in a row)
   8. one tick of ours: instructions (callgrind) and time (Google Benchmark), offscreen
@@ -444,7 +445,7 @@ def openings(build, progs, counts=OPENINGS):
             if clock is None:
                 raise RuntimeError(f"{n}: no clock window")
             time.sleep(2.0)
-            result[n] = {}
+            result[n] = {0: memory(p.pid)[3]}  # before the first opening
             for i in range(1, max(counts) + 1):
                 xdotool("windowactivate", "--sync", clock)
                 xdotool("key", "--clearmodifiers", "ctrl+p")
@@ -651,7 +652,7 @@ def table(r, args):
         row("context switches a tick: of them involuntary", {n: c[n]["involuntary_per_s"] for n in names})
         row("VmRSS MiB after start", {n: c[n]["rss_kib"] / 1024 for n in names})
         pss = {n: c[n]["pss_kib"] / 1024 for n in names}
-        row("PSS MiB after start", pss, "≤ 1.2 × minimal Qt's", verdict(pss[OURS] <= 1.2 * pss[MINIMAL]))
+        row("PSS MiB after start", pss, "≤ 1.1 × minimal Qt's", verdict(pss[OURS] <= 1.1 * pss[MINIMAL]))
         row(f"PSS MiB {args.cpu_seconds} s later", {n: c[n]["pss_end_kib"] / 1024 for n in names})
         row("USS MiB after start (pages of the process alone)", {n: c[n]["uss_kib"] / 1024 for n in names})
         row("anonymous memory MiB after start", {n: c[n]["anon_kib"] / 1024 for n in names})
@@ -672,8 +673,11 @@ def table(r, args):
                 row(f"{t}: writes to the X server", {n: hx[n][state]["x_writes"] for n in names})
     if "openings" in r:
         o = r["openings"]
+        row("anonymous memory KiB before the first opening of プロパティ", {n: v[0] for n, v in o.items()})
         for count in OPENINGS:
             row(f"anonymous memory KiB after {count} openings of プロパティ", {n: v[count] for n, v in o.items()})
+        kept = {n: v[30] - v[0] for n, v in o.items()}
+        row("anonymous memory KiB, start to 30th opening", kept, "≤ 256", verdict(kept[OURS] <= 256))
         growth = {n: v[30] - v[5] for n, v in o.items()}
         row("anonymous memory KiB, 5th to 30th opening", growth, "< 512", verdict(growth[OURS] < 512))
     if "running" in r:

@@ -3,6 +3,8 @@
 //   tickbench [benchmark flags]         time the tick (handler only, and handler plus repaint)
 //   tickbench --ticks N                 N ticks with repaint, counted only under callgrind
 //   tickbench --fill-store FILE         writes the same filled store to FILE, for the real program
+//   tickbench --set NAME=VALUE ...      with a key of the filled store set otherwise (use2=0: row 2 off),
+//                                       for each of the above
 #include "clock/frm_clock.h"
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
@@ -15,13 +17,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace settings::keys;
 
 namespace {
 
-// Every key the program stores, with the values a user who saved the properties once would have.
-void fillStore(settings::Store &store)
+using Overrides = std::vector<std::pair<const settings::Key *, QString>>;
+
+// Every key the program stores, with the values a user who saved the properties once would have,
+// then `overrides`.
+void fillStore(settings::Store &store, const Overrides &overrides)
 {
     struct Entry {
         QStringView section, key, value;
@@ -46,6 +53,10 @@ void fillStore(settings::Store &store)
         {kStartUp, kLead2, u"3"},
         {kStartUp, kWarn1, u"1"},
         {kStartUp, kWarn2, u"1"},
+        {kStartUp, kDays1, u"日月火水木金土"},
+        {kStartUp, kHolidaysOff1, u"0"},
+        {kStartUp, kDays2, u"日月火水木金土"},
+        {kStartUp, kHolidaysOff2, u"0"},
         {kStartUp, kDateFace, u"ＭＳ 明朝"},
         {kStartUp, kDateSize, u"15"},
         {kStartUp, kDateBold, u"False"},
@@ -78,14 +89,34 @@ void fillStore(settings::Store &store)
             std::exit(2);
         }
     }
+    for (const auto &[key, value] : overrides)
+        if (const settings::WriteResult r = store.write(key->section, key->name, value); !r) {
+            std::fprintf(stderr, "tickbench: cannot set %s: %s\n", qPrintable(key->toString()),
+                         qPrintable(r.error));
+            std::exit(2);
+        }
+}
+
+// NAME=VALUE, NAME as the file writes it ("use2"), for the key of that name.
+std::pair<const settings::Key *, QString> parseSetting(const char *argument)
+{
+    const QString text = QString::fromLocal8Bit(argument);
+    const qsizetype equals = text.indexOf(u'=');
+    const QString name = text.left(equals);
+    for (const settings::Key *key : kAll)
+        if (equals > 0 && key->name == name)
+            return {key, text.mid(equals + 1)};
+    std::fprintf(stderr, "tickbench: no key %s (NAME=VALUE, NAME as the settings file writes it)\n",
+                 argument);
+    std::exit(2);
 }
 
 // The clock window, shown, on a fake clock that starts at 09:00:00 with the store filled.
 class Bench {
 public:
-    Bench()
+    explicit Bench(const Overrides &overrides)
     {
-        fillStore(m_env.store());
+        fillStore(m_env.store(), overrides);
         m_env.clock().set(QDate(1997, 2, 5), 9, 0, 0);
         ui::show<frm_Clock>();
         m_clock = &ui::form<frm_Clock>();
@@ -161,17 +192,32 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int ticks = 0;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--ticks") == 0)
-            ticks = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--fill-store") == 0) {
-            settings::Store store = settings::Store::atPath(QString::fromLocal8Bit(argv[i + 1]));
-            fillStore(store);
-            return 0;
+    Overrides overrides;
+    const char *fillPath = nullptr;
+    // The benchmark library is handed the arguments that are not ours.
+    std::vector<char *> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const bool withValue = i + 1 < argc;
+        if (withValue && std::strcmp(argv[i], "--ticks") == 0) {
+            ticks = std::atoi(argv[++i]);
+        } else if (withValue && std::strcmp(argv[i], "--set") == 0) {
+            overrides.push_back(parseSetting(argv[++i]));
+        } else if (withValue && std::strcmp(argv[i], "--fill-store") == 0) {
+            fillPath = argv[++i];
+        } else {
+            rest.push_back(argv[i]);
         }
     }
+    if (fillPath) {
+        settings::Store store = settings::Store::atPath(QString::fromLocal8Bit(fillPath));
+        fillStore(store, overrides);
+        return 0;
+    }
+    argc = int(rest.size());
+    rest.push_back(nullptr);
+    argv = rest.data();
     QApplication app(argc, argv);
-    Bench bench;
+    Bench bench(overrides);
     g_bench = &bench;
     if (ticks > 0)
         return runTicks(ticks);

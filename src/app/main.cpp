@@ -1,6 +1,7 @@
 // Start-up and end of ソミラ: one clock per user, platform, fonts, translations, services, the clock window.
 #include "clock/frm_clock.h"
 #include "clock/programend.h"
+#include "desktop/heap.h"
 #include "desktop/platform.h"
 #include "desktop/services.h"
 #include "desktop/singleinstance.h"
@@ -20,6 +21,7 @@
 
 int main(int argc, char *argv[])
 {
+    desktop::keepLargeBlocksOutOfTheHeap();
     // X first, where the windows' places are applied, else Wayland; a platform the user chose wins.
     desktop::choosePlatform();
     desktop::preferXImagesWithoutSharedMemory();

@@ -4,13 +4,16 @@
 #include "clock/frm_stime.h"
 #include "common/palette.h"
 #include "common/readings.h"
+#include "common/textforms.h"
 #include "desktop/clocksource.h"
 #include "desktop/fontpages.h"
 #include "desktop/services.h"
+#include "schedule/holidays.h"
 #include "schedule/rows.h"
-#include "settings/defaults.h"
 #include "settings/keys.h"
+#include "settings/reads.h"
 #include "settings/settingsstore.h"
+#include "ui/accessible.h"
 #include "ui/fonts.h"
 #include "ui/icons.h"
 #include "ui/program.h"
@@ -21,34 +24,18 @@
 #include <QKeyEvent>
 #include <QList>
 #include <QRectF>
+#include <QTimer>
 
 #include <utility>
 
 using namespace settings::keys;
-namespace defaults = settings::defaults;
-using settings::setting;
 
 namespace {
 
 // The stored texts the tick reads.
 schedule::TickTexts readTickTexts()
 {
-    return {.gaugeColour = setting(kParts, kGaugeColour, defaults::kGaugeColour),
-            .language = setting(kStartUp, kLanguage, defaults::kLanguage),
-            .hourMode = setting(kStartUp, kHourMode, defaults::kHourMode),
-            .colour = setting(kStartUp, kColour, defaults::kColour),
-            .schedules = {{{.hour = setting(kStartUp, kHour1, defaults::kHour1),
-                            .minute = setting(kStartUp, kMinute1, defaults::kMinute1),
-                            .lead = setting(kStartUp, kLead1, defaults::kLead1),
-                            .use = setting(kStartUp, kUse1, defaults::kUse1),
-                            .warn = setting(kStartUp, kWarn1, defaults::kWarn1),
-                            .title = setting(kStartUp, kTitle1, defaults::kTitle1)},
-                           {.hour = setting(kStartUp, kHour2, defaults::kHour2),
-                            .minute = setting(kStartUp, kMinute2, defaults::kMinute2),
-                            .lead = setting(kStartUp, kLead2, defaults::kLead2),
-                            .use = setting(kStartUp, kUse2, defaults::kUse2),
-                            .warn = setting(kStartUp, kWarn2, defaults::kWarn2),
-                            .title = setting(kStartUp, kTitle2, defaults::kTitle2)}}}};
+    return schedule::tickTexts([](const settings::Key &key) { return settings::read(key); });
 }
 
 // Where a change of the settings file or of the zone is not told (no watch could be had), an
@@ -67,6 +54,10 @@ class SourceZone final : public schedule::Zone {
 public:
     explicit SourceZone(const desktop::ClockSource &source) : m_source(source) {}
     int offsetAt(qint64 epochSecond) const override { return m_source.utcOffset(epochSecond); }
+    std::optional<qint64> nextChange(qint64 after, qint64 until) const override
+    {
+        return m_source.nextUtcOffsetChange(after, until);
+    }
 
 private:
     const desktop::ClockSource &m_source;
@@ -96,18 +87,24 @@ void run(const std::function<void()> &command)
 }
 
 // Applies a stored number read as a single to one property; an unreadable text leaves it as it is.
-template<class Apply>
-void withSingle(QStringView section, QStringView key, QStringView defaultValue, Apply apply)
+template<class Apply> void withSingle(const settings::Key &key, Apply apply)
 {
-    if (const auto v = common::readSingle(setting(section, key, defaultValue)))
+    if (const auto v = common::readSingle(settings::read(key)))
         apply(*v);
 }
 
 // What the store found out about its file (damaged, kept aside, read as Shift_JIS) is told once,
-// in a box that leaves the tick running.
+// in a box that leaves the tick running, once the clock is on the screen: a box shown before the
+// clock's window opens behind it. The values of the file it uses otherwise are told the same way,
+// all in one box: by the time the clock is seen, its layout has bounded them all.
 void tellAboutTheSettingsFile(QWidget *clock)
 {
-    for (const QString &text : settings::defaultStore().takeNotices()) {
+    if (!clock->windowHandle() || !clock->windowHandle()->isExposed())
+        return; // the store keeps them until the clock is seen
+    QStringList notices = settings::defaultStore().takeNotices();
+    if (std::optional<QString> outOfRange = settings::takeOutOfRangeNotice())
+        notices.append(*outOfRange);
+    for (const QString &text : std::as_const(notices)) {
         qWarning("ソミラ: %s", qUtf8Printable(text));
         desktop::services().messageBox->notice(clock, QStringLiteral("ソミラ"), text);
     }
@@ -144,6 +141,9 @@ frm_Clock::frm_Clock()
     }
     shp_long.setGeometryTwips(216, 1368, 2604, 168);
     shp_short.setGeometryTwips(216, 1368, 252, 168);
+    // To a reader the two bars are one gauge, the seconds of the minute as its value, read when
+    // asked: nothing is told as they go by.
+    ui::presentAsGauge(shp_long, QStringLiteral("秒"), 0, 59, [this] { return m_second; }, {&shp_short});
 
     for (ui::Label *l : {&lbl_1, &lbl_3})
         l->setBackColor(common::colours::kLightGreen);
@@ -168,13 +168,15 @@ frm_Clock::frm_Clock()
                            &lbl_4, &lbl_5, &lbl_6});
 
     menu_1.setTitle(QStringLiteral("メニュー"));
-    menu_propaty.setText(QStringLiteral("設定"));
+    // Each item has its mnemonic as Japanese programs write it, a Latin letter in brackets; a
+    // reader hears the item's name without it, and its shortcut.
+    menu_propaty.setText(QStringLiteral("設定(&S)"));
     menu_propaty.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    menu_version.setText(QStringLiteral("バージョン"));
-    menu_info.setText(QStringLiteral("作者より"));
+    menu_version.setText(QStringLiteral("バージョン(&V)"));
+    menu_info.setText(QStringLiteral("作者より(&A)"));
     // A separator line and nothing else: a text given to it would be drawn beside the line.
     menu_.setSeparator(true);
-    menu_end.setText(QStringLiteral("終了"));
+    menu_end.setText(QStringLiteral("終了(&X)"));
     menu_end.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     menu_1.addActions({&menu_propaty, &menu_version, &menu_info, &menu_, &menu_end});
     // Added to the window too, so that the shortcuts work without the menu being open.
@@ -226,6 +228,10 @@ bool frm_Clock::eventFilter(QObject *watched, QEvent *event)
             m_unseen = unseen;
             ui::Program::current().runHandler([this] { followExposure(); });
         }
+        // What waited for the window to be seen comes after its frame, in front of it.
+        if (m_watchedWindow->isExposed())
+            QMetaObject::invokeMethod(this, handler([this] { tellAboutTheSettingsFile(this); }),
+                                      Qt::QueuedConnection);
     }
     return ui::Form::eventFilter(watched, event);
 }
@@ -269,7 +275,8 @@ void frm_Clock::sleepUntilDue()
     const desktop::ClockSource &clock = *desktop::services().clock;
     const qint64 from = m_alarms.lastHandled.value_or(clock.now().epochSecond);
     std::optional<qint64> wake = schedule::nextDue(from, tickSettings(), SourceZone(clock));
-    if (!toldOfChanges())
+    // A timer no clock set wakes would ring late by as much as the clock was set forward.
+    if (!toldOfChanges() || !tmr_tokei->toldOfClockSet())
         wake = std::min(wake.value_or(from + kUnseenWakeSeconds), from + kUnseenWakeSeconds);
     if (wake)
         tmr_tokei->sleepUntil(*wake);
@@ -281,8 +288,16 @@ const schedule::TickSettings &frm_Clock::tickSettings()
 {
     const settings::Store &store = settings::defaultStore();
     if (const quint64 revision = store.revision(); !m_tickSettings || revision != m_tickSettingsRevision) {
-        m_tickSettings = schedule::readTickSettings(readTickTexts());
+        const schedule::TickTexts texts = readTickTexts();
+        m_tickSettings = schedule::readTickSettings(texts);
         m_tickSettingsRevision = revision;
+        // Days the schedule cannot read ring every day, and the user is told so, once.
+        for (const auto &[key, days] :
+             {std::pair{&kDays1, texts.schedules[0].days}, {&kDays2, texts.schedules[1].days}}) {
+            if (!common::readWeekdays(days))
+                settings::noteOutOfRange(*key, common::weekdaysText(common::kEveryDay),
+                                         settings::Bound::Weekdays);
+        }
     }
     return *m_tickSettings;
 }
@@ -297,54 +312,57 @@ void frm_Clock::Form_Activate()
     // Each step reads its settings afresh; a text that does not read leaves its property as it is.
     // The file is looked at once for all of them.
     const settings::Store::ReadBatch batch(settings::defaultStore());
-    withSingle(kPlace, kWidth, defaults::kWidth, [this](float v) { setWidth(v); });
-    withSingle(kPlace, kHeight, defaults::kHeight, [this](float v) { setHeight(v); });
-    withSingle(kPlace, kLeft, defaults::kLeft, [this](float v) { setLeft(v); });
-    withSingle(kPlace, kTop, defaults::kTop, [this](float v) { setTop(v); });
+    withSingle(kWidth, [this](float v) { setWidth(v); });
+    withSingle(kHeight, [this](float v) { setHeight(v); });
+    withSingle(kLeft, [this](float v) { setLeft(v); });
+    withSingle(kTop, [this](float v) { setTop(v); });
+    keepSizeWithinScreen();
 
     // The label's font reads the four texts itself (size as a number, bold and italic as boolean text).
-    lbl_day.setFont(ui::fontFromTexts(lbl_day.font(), setting(kStartUp, kDateFace, defaults::kDateFace),
-                                      setting(kStartUp, kDateSize, defaults::kDateSize),
-                                      setting(kStartUp, kDateBold, defaults::kDateBold),
-                                      setting(kStartUp, kDateItalic, defaults::kDateItalic)));
-    lbl_hour.setFont(ui::fontFromTexts(lbl_hour.font(), setting(kStartUp, kTimeFace, defaults::kTimeFace),
-                                       setting(kStartUp, kTimeSize, defaults::kTimeSize),
-                                       setting(kStartUp, kTimeBold, defaults::kTimeBold),
-                                       setting(kStartUp, kTimeItalic, defaults::kTimeItalic)));
+    lbl_day.setFont(ui::fontFromTexts(lbl_day.font(), settings::read(kDateFace), settings::read(kDateSize),
+                                      settings::read(kDateBold), settings::read(kDateItalic)));
+    lbl_hour.setFont(ui::fontFromTexts(lbl_hour.font(), settings::read(kTimeFace), settings::read(kTimeSize),
+                                       settings::read(kTimeBold), settings::read(kTimeItalic)));
 
-    withSingle(kParts, kDateLeft, defaults::kDateLeft, [this](float v) { lbl_day.setLeft(v); });
-    withSingle(kParts, kDateTop, defaults::kDateTop, [this](float v) { lbl_day.setTop(v); });
-    withSingle(kParts, kWeekdayLeft, defaults::kWeekdayLeft, [this](float v) { lbl_youbi.setLeft(v); });
-    withSingle(kParts, kWeekdayTop, defaults::kWeekdayTop, [this](float v) { lbl_youbi.setTop(v); });
-    withSingle(kParts, kTimeLeft, defaults::kTimeLeft, [this](float v) { lbl_hour.setLeft(v); });
-    withSingle(kParts, kTimeTop, defaults::kTimeTop, [this](float v) { lbl_hour.setTop(v); });
+    withSingle(kDateLeft, [this](float v) { lbl_day.setLeft(v); });
+    withSingle(kDateTop, [this](float v) { lbl_day.setTop(v); });
+    withSingle(kWeekdayLeft, [this](float v) { lbl_youbi.setLeft(v); });
+    withSingle(kWeekdayTop, [this](float v) { lbl_youbi.setTop(v); });
+    withSingle(kTimeLeft, [this](float v) { lbl_hour.setLeft(v); });
+    withSingle(kTimeTop, [this](float v) { lbl_hour.setTop(v); });
     for (ui::Shape *bar : {&shp_long, &shp_short}) {
-        withSingle(kParts, kGaugeLeft, defaults::kGaugeLeft, [bar](float v) { bar->setLeft(v); });
-        withSingle(kParts, kGaugeTop, defaults::kGaugeTop, [bar](float v) { bar->setTop(v); });
+        withSingle(kGaugeLeft, [bar](float v) { bar->setLeft(v); });
+        withSingle(kGaugeTop, [bar](float v) { bar->setTop(v); });
     }
-    withSingle(kParts, kGaugeWidth, defaults::kGaugeWidth, [this](float v) { shp_long.setWidth(v); });
+    withSingle(kGaugeWidth, [this](float v) { shp_long.setWidth(v); });
     for (ui::Shape *bar : {&shp_long, &shp_short})
-        withSingle(kParts, kGaugeHeight, defaults::kGaugeHeight, [bar](float v) { bar->setHeight(v); });
+        withSingle(kGaugeHeight, [bar](float v) { bar->setHeight(v); });
 
-    withSingle(kParts, kWeekdaySize, defaults::kWeekdaySize, [this](float v) { lbl_youbi.setFontSize(v); });
+    withSingle(kWeekdaySize, [this](float v) { lbl_youbi.setFontSize(v); });
 
+    // The titles in the form the tick gives them this second: a passed schedule says " から" from
+    // the first frame of the activation on, not " まで" until the next tick.
+    const desktop::ClockSource &clock = *desktop::services().clock;
+    const desktop::LocalTime now = clock.now();
+    const auto titles =
+        schedule::titlesAt({now.date, now.time, now.epochSecond}, tickSettings(), SourceZone(clock));
     // The schedule rows hang from lbl_1, which keeps its design place; each is placed from the
     // auto-sized labels above it.
     applyScheduleFont(lbl_1);
-    lbl_1.setText(schedule::untilTitle(setting(kStartUp, kTitle1, defaults::kTitle1)));
+    lbl_1.setText(titles[0]);
     place(lbl_2, schedule::firstCountdownPlace(boxOf(lbl_1)));
     applyScheduleFont(lbl_2);
     place(lbl_3, schedule::secondTitlePlace(boxOf(lbl_1), boxOf(lbl_2)));
     applyScheduleFont(lbl_3);
-    lbl_3.setText(schedule::untilTitle(setting(kStartUp, kTitle2, defaults::kTitle2)));
+    lbl_3.setText(titles[1]);
     place(lbl_4, schedule::secondCountdownPlace(boxOf(lbl_3), boxOf(lbl_2)));
     applyScheduleFont(lbl_4);
 
-    if (const auto shown = schedule::rowShown(setting(kStartUp, kUse1, defaults::kUse1))) {
+    if (const auto shown = schedule::rowShown(settings::read(kUse1), settings::read(kDays1))) {
         lbl_1.setVisible(*shown);
         lbl_2.setVisible(*shown);
     }
-    if (const auto shown = schedule::rowShown(setting(kStartUp, kUse2, defaults::kUse2))) {
+    if (const auto shown = schedule::rowShown(settings::read(kUse2), settings::read(kDays2))) {
         lbl_3.setVisible(*shown);
         lbl_4.setVisible(*shown);
     }
@@ -362,6 +380,7 @@ void frm_Clock::keepEverythingInside()
     // Their sizes as the window will show them, measured now when they wait for its first show.
     for (ui::Label *l : {&lbl_day, &lbl_hour, &lbl_youbi, &lbl_1, &lbl_2, &lbl_3, &lbl_4})
         l->fitIfPending();
+    keepElementsWithinRoom(margin);
     int right = 0, bottom = 0;
     for (const QWidget *w : std::initializer_list<const QWidget *>{&lbl_day, &lbl_hour, &lbl_youbi, &shp_long,
                                                                    &lbl_1, &lbl_2, &lbl_3, &lbl_4}) {
@@ -373,10 +392,19 @@ void frm_Clock::keepEverythingInside()
     }
     const float countdown = countdownWidth();
     if (!lbl_1.isHidden() || !lbl_3.isHidden()) {
-        const schedule::RowWidths widths{.title1 = lbl_1.widthFor(lbl_1.text()),
-                                         .title2 = lbl_3.widthFor(lbl_3.text()),
-                                         .roomTitle1 = lbl_1.widthFor(schedule::kRoomTitle1.toString()),
-                                         .roomTitle2 = lbl_3.widthFor(schedule::kRoomTitle2.toString()),
+        // Room for the title in both its forms: " から" is wider than " まで" in some faces (IPA P
+        // Gothic), and the title takes that form at its schedule time without a new layout.
+        const auto &titles = tickSettings().schedules;
+        const auto wider = [](const ui::Label &l, const QString &until, const QString &since) {
+            return std::max(l.widthFor(until), l.widthFor(since));
+        };
+        const auto room = [&wider](const ui::Label &l, QStringView title) {
+            return wider(l, schedule::untilTitle(title.toString()), schedule::sinceTitle(title.toString()));
+        };
+        const schedule::RowWidths widths{.title1 = wider(lbl_1, titles[0].untilTitle, titles[0].sinceTitle),
+                                         .title2 = wider(lbl_3, titles[1].untilTitle, titles[1].sinceTitle),
+                                         .roomTitle1 = room(lbl_1, schedule::kRoomTitle1),
+                                         .roomTitle2 = room(lbl_3, schedule::kRoomTitle2),
                                          .countdown = countdown};
         right = std::max(right, ui::toPixels(schedule::rowsWidth(lbl_1.left(), widths)));
     }
@@ -385,9 +413,84 @@ void frm_Clock::keepEverythingInside()
     fitTitlesToWidth();
 }
 
-float frm_Clock::countdownWidth() const
+void frm_Clock::keepSizeWithinScreen()
 {
-    return std::max(lbl_2.width(), lbl_2.widthFor(schedule::kCountdownSample.toString()));
+    // A size beyond the screen's work area (a slip of the keyboard in the file) would put the
+    // title bar and the date and time out of reach: no larger than the screen it comes up on.
+    const QSize fitted = fittedOnScreen().size();
+    if (ui::toPixels(width()) > fitted.width()) {
+        setWidth(ui::toTwips(fitted.width()));
+        settings::noteOutOfRange(kWidth, common::numberText(width()), settings::Bound::Screen);
+    }
+    if (ui::toPixels(height()) > fitted.height()) {
+        setHeight(ui::toTwips(fitted.height()));
+        settings::noteOutOfRange(kHeight, common::numberText(height()), settings::Bound::Screen);
+    }
+}
+
+void frm_Clock::keepElementsWithinRoom(int margin)
+{
+    // Placed beyond the room the screen leaves the window, the date, time, weekday or gauge would
+    // be out of sight: each is moved back just inside it, the gauge shortened to it, and told.
+    const QSize room = clientRoom();
+    const auto within = [margin](int start, int length, int roomLength) {
+        return std::max(0, std::min(start, roomLength - margin - length));
+    };
+    const auto moveBack = [&](ui::Label &label, const settings::Key &leftKey, const settings::Key &topKey) {
+        const QRect g = label.geometry();
+        if (const int x = within(g.x(), g.width(), room.width()); x != g.x()) {
+            label.setLeft(ui::toTwips(x));
+            settings::noteOutOfRange(leftKey, common::numberText(label.left()), settings::Bound::Window);
+        }
+        if (const int y = within(g.y(), g.height(), room.height()); y != g.y()) {
+            label.setTop(ui::toTwips(y));
+            settings::noteOutOfRange(topKey, common::numberText(label.top()), settings::Bound::Window);
+        }
+    };
+    moveBack(lbl_day, kDateLeft, kDateTop);
+    moveBack(lbl_hour, kTimeLeft, kTimeTop);
+    moveBack(lbl_youbi, kWeekdayLeft, kWeekdayTop);
+
+    // Shortened from where it stands, so that a gauge too long for the room keeps its place.
+    const int from = std::clamp(shp_long.geometry().x(), 0, std::max(0, room.width() - margin - 1));
+    const int longest = std::max(0, room.width() - margin - from);
+    if (shp_long.geometry().width() > longest) {
+        shp_long.setWidth(ui::toTwips(longest));
+        settings::noteOutOfRange(kGaugeWidth, common::numberText(shp_long.width()), settings::Bound::Window);
+    }
+    const int thickest = std::max(0, room.height() - margin);
+    if (shp_long.geometry().height() > thickest) {
+        for (ui::Shape *bar : {&shp_long, &shp_short})
+            bar->setHeight(ui::toTwips(thickest));
+        settings::noteOutOfRange(kGaugeHeight, common::numberText(shp_long.height()),
+                                 settings::Bound::Window);
+    }
+    const QRect g = shp_long.geometry();
+    if (const int x = within(g.x(), g.width(), room.width()); x != g.x()) {
+        for (ui::Shape *bar : {&shp_long, &shp_short})
+            bar->setLeft(ui::toTwips(x));
+        settings::noteOutOfRange(kGaugeLeft, common::numberText(shp_long.left()), settings::Bound::Window);
+    }
+    if (const int y = within(g.y(), g.height(), room.height()); y != g.y()) {
+        for (ui::Shape *bar : {&shp_long, &shp_short})
+            bar->setTop(ui::toTwips(y));
+        settings::noteOutOfRange(kGaugeTop, common::numberText(shp_long.top()), settings::Bound::Window);
+    }
+    // The growing bar never longer than the full one it grows in (the tick sets it anew each second).
+    if (shp_short.width() > shp_long.width())
+        shp_short.setWidth(shp_long.width());
+}
+
+float frm_Clock::countdownWidth()
+{
+    // A schedule that rests on some days counts down to its next day, with hours past 99 at times.
+    const auto rests = [](const schedule::TickSettings::Schedule &s) {
+        return s.days != common::kEveryDay || s.holidaysOff;
+    };
+    const auto &schedules = tickSettings().schedules;
+    const QStringView widest = rests(schedules[0]) || rests(schedules[1]) ? schedule::kRestingCountdownSample
+                                                                          : schedule::kCountdownSample;
+    return std::max(lbl_2.width(), lbl_2.widthFor(widest.toString()));
 }
 
 void frm_Clock::fitTitlesToWidth()
@@ -412,12 +515,11 @@ void frm_Clock::resizeEvent(QResizeEvent *event)
 
 void frm_Clock::applyScheduleFont(ui::Label &label)
 {
-    label.setFontName(setting(kStartUp, kScheduleFace, defaults::kScheduleFace));
-    withSingle(kStartUp, kScheduleSize, defaults::kScheduleSize, [&label](float v) { label.setFontSize(v); });
-    if (const auto bold = common::readBoolean(setting(kStartUp, kScheduleBold, defaults::kScheduleBold)))
+    label.setFontName(settings::read(kScheduleFace));
+    withSingle(kScheduleSize, [&label](float v) { label.setFontSize(v); });
+    if (const auto bold = common::readBoolean(settings::read(kScheduleBold)))
         label.setFontBold(*bold);
-    if (const auto italic =
-            common::readBoolean(setting(kStartUp, kScheduleItalic, defaults::kScheduleItalic)))
+    if (const auto italic = common::readBoolean(settings::read(kScheduleItalic)))
         label.setFontItalic(*italic);
 }
 
@@ -430,17 +532,29 @@ void frm_Clock::Form_MouseUp(int button, int /*shift*/, float /*x*/, float /*y*/
 QString frm_Clock::accessibleSummary() const
 {
     // A reader asking where it is hears the clock's texts, read from the labels when it asks:
-    // the clock itself tells the reader nothing as the seconds go by.
-    return QStringList{lbl_day.text(), lbl_hour.text(), lbl_youbi.text()}.join(QLatin1Char(' '));
+    // the clock itself tells the reader nothing as the seconds go by. A national holiday's name
+    // follows its date, as the red weekday says it to the eye. The schedule rows shown follow,
+    // each countdown in words ("2時間52分"): its digits would be read out one by one.
+    QStringList clock{lbl_day.text()};
+    if (const auto holiday = schedule::holidayName(m_shownDate))
+        clock << holiday->toString();
+    clock << lbl_hour.text() << lbl_youbi.text();
+    QStringList parts{clock.join(u' ')};
+    for (const auto &[title, countdown] : {std::pair{&lbl_1, &lbl_2}, std::pair{&lbl_3, &lbl_4}})
+        if (!title->isHidden())
+            parts << ui::spokenLines(title->text()).simplified() + u' ' +
+                         common::spokenDuration(countdown->text());
+    return parts.join(u'、');
 }
 
 void frm_Clock::keyPressEvent(QKeyEvent *event)
 {
     // Shift+F10 and the Menu key open the popup, as in any desktop program: the menu's items are
-    // reached without a mouse.
+    // reached without a mouse. F10, which opens a window's menu elsewhere, opens it too.
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool menuKey = (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
-                         (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+    const bool menuKey =
+        (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+        (event->key() == Qt::Key_F10 && (modifiers == Qt::ShiftModifier || modifiers == Qt::NoModifier));
     if (!menuKey) {
         ui::Form::keyPressEvent(event);
         return;
@@ -503,12 +617,14 @@ void frm_Clock::tmr_tokei_Timer()
         memory.lastHandled = std::min(*memory.lastHandled, *m_unseenTickFrom);
     m_unseenTickFrom = m_unseen && !toldOfChanges() ? m_alarms.lastHandled : std::nullopt;
     const QString shownWeekday = lbl_youbi.text();
-    const schedule::Tick tick = schedule::computeTick({now.date, now.time, now.epochSecond}, memory, stored,
-                                                      {shp_long.width(), shownWeekday}, SourceZone(clock));
+    const schedule::Tick tick =
+        schedule::computeTick({now.date, now.time, now.epochSecond}, memory, stored,
+                              {shp_long.width(), shownWeekday, m_shownDate}, SourceZone(clock));
     m_alarms = tick.memory;
 
     // What the tick leaves empty stays as it is: a setting that does not read undoes its step only.
     shp_short.setWidth(tick.gaugeWidth);
+    m_second = now.second();
     if (tick.gaugeColour)
         shp_short.setBackColor(*tick.gaugeColour);
     if (tick.weekdayColour)
@@ -516,8 +632,10 @@ void frm_Clock::tmr_tokei_Timer()
     lbl_youbi.setFontBold(true);
     if (tick.date)
         lbl_day.setText(*tick.date);
-    if (tick.weekday)
+    if (tick.weekday) {
         lbl_youbi.setText(tick.weekday->toString());
+        m_shownDate = now.date;
+    }
     if (tick.time)
         lbl_hour.setText(*tick.time);
     if (tick.dateColour)
@@ -542,9 +660,10 @@ void frm_Clock::tmr_tokei_Timer()
     raiseAlarms(tick.raises());
 
     // By the third tick (the first runs as the window appears) the first frames' glyphs are drawn
-    // and cached: the font files' pages read for them need not stay in the program's memory.
+    // and cached: the font files' pages read for them, and the start-up's code, need not stay in
+    // the program's memory. Read from the page maps after the tick, not in it (2 ms).
     if (m_ticksHandled < 3 && ++m_ticksHandled == 3)
-        desktop::releaseFontFilePages();
+        QTimer::singleShot(0, this, [] { desktop::releaseFilePages(); });
     if (m_unseen)
         sleepUntilDue();
 }
@@ -557,8 +676,10 @@ void frm_Clock::raiseAlarms(std::span<const schedule::Raise> raises)
     // while the alarm window is open come in a fresh one, in its place, with what it still told.
     QList<schedule::Raise> earlier;
     std::optional<QRectF> place;
+    std::optional<bool> focusWasElsewhere;
     if (frm_stime *open = ui::loaded<frm_stime>(); open && open->isVisible()) {
         earlier = open->told();
+        focusWasElsewhere = open->focusWasElsewhere();
         place = QRectF(open->left(), open->top(), open->width(), open->height());
         ui::unload<frm_stime>();
     }
@@ -569,6 +690,8 @@ void frm_Clock::raiseAlarms(std::span<const schedule::Raise> raises)
         alarm.setWidth(float(place->width()));
         alarm.setHeight(float(place->height()));
     }
+    if (focusWasElsewhere)
+        alarm.setFocusWasElsewhere(*focusWasElsewhere);
     for (auto r = earlier.crbegin(); r != earlier.crend(); ++r)
         alarm.tell(*r);
     for (const schedule::Raise &r : raises) {

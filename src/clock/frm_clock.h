@@ -8,6 +8,7 @@
 #include "ui/shape.h"
 
 #include <QAction>
+#include <QDate>
 #include <QMenu>
 #include <QPointer>
 #include <QWindow>
@@ -42,11 +43,11 @@ public:
     // The hidden menu whose items pop up on a right click; the shortcuts act while this window is
     // the active one.
     QMenu menu_1{this};
-    QAction menu_propaty{this}; // "設定", Ctrl+P
-    QAction menu_version{this}; // "バージョン"
-    QAction menu_info{this};    // "作者より"
+    QAction menu_propaty{this}; // "設定(&S)", Ctrl+P
+    QAction menu_version{this}; // "バージョン(&V)"
+    QAction menu_info{this};    // "作者より(&A)"
     QAction menu_{this};        // separator
-    QAction menu_end{this};     // "終了", Ctrl+Q
+    QAction menu_end{this};     // "終了(&X)", Ctrl+Q
 
     // What the menu's window items open: the windows live in libraries built on this one, so the
     // program wires them at start.
@@ -74,15 +75,20 @@ protected:
     // The window system's word on whether the window is seen (its window's expose events).
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    // The date, time and weekday as shown, for a reader that asks.
+    // The date, time, weekday and schedule rows as shown, for a reader that asks.
     QString accessibleSummary() const override;
 
 private:
     // Grows the window to hold what it shows and cuts titles too long for it (after the layout).
     void keepEverythingInside();
+    // The stored size made no larger than the screen's work area, and told.
+    void keepSizeWithinScreen();
+    // The elements the file places moved back within the room the screen leaves the window, and
+    // told; `margin` in pixels, kept free at the right and bottom edges.
+    void keepElementsWithinRoom(int margin);
     // The schedule titles cut to the window's width, the countdowns placed from them.
     void fitTitlesToWidth();
-    float countdownWidth() const; // twips, the widest a countdown gets
+    float countdownWidth(); // twips, the widest a countdown gets with the schedules' days
     // The schedule rows' font, read afresh for each label.
     void applyScheduleFont(ui::Label &label);
     // The popup at the window's top-left corner with its first item highlighted, for the keyboard.
@@ -100,6 +106,7 @@ private:
 
     schedule::AlarmMemory m_alarms;  // the last second handled and the alarms' instants handled
     int m_ticksHandled = 0;          // counted up to 3
+    QDate m_shownDate;               // whose date and weekday the labels show; none before the first tick
     bool m_rowsLaidOut = false;      // by an activation: the titles follow the window's width
     bool m_keepInsideAtShow = false; // the first activation's keepEverythingInside(), at the show
     // The stored texts the tick reads, as read at the store's revision m_tickSettingsRevision.
@@ -108,4 +115,5 @@ private:
     QPointer<QWindow> m_watchedWindow;      // whose expose events tell whether the window is seen
     bool m_unseen = false;                  // the window system said the window is not exposed
     std::optional<qint64> m_unseenTickFrom; // the second handled before the last tick, when it ran unseen
+    int m_second = 0;                       // of the minute, as the gauge shows it
 };

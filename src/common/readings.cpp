@@ -1,6 +1,7 @@
 // Strict and lenient readings of number, truth-value and time-of-day texts, and number texts.
 #include "common/readings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -254,6 +255,37 @@ std::optional<TimeOfDay> timeOfDay(QStringView hour, QStringView minute)
 std::optional<TimeOfDay> leadAsTimeOfDay(QStringView lead)
 {
     return timeOfDay(u"00", lead);
+}
+
+std::optional<Weekdays> readWeekdays(QStringView text)
+{
+    Weekdays days = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u' ' || c == u'\u3000' || c == u'\t' || c == u',' || c == u'，' || c == u'、' || c == u'・')
+            continue;
+        const auto day = std::find_if(kJapaneseWeekdays.begin(), kJapaneseWeekdays.end(),
+                                      [c](QStringView name) { return name.front() == c; });
+        if (day == kJapaneseWeekdays.end())
+            return std::nullopt;
+        days |= weekdayBit(int(day - kJapaneseWeekdays.begin()) + 1);
+        // 曜日 after a day is its name, not a Sunday.
+        if (text.mid(i + 1).startsWith(u"曜日"))
+            i += 2;
+        else if (text.mid(i + 1).startsWith(u"曜"))
+            i += 1;
+    }
+    return days;
+}
+
+QString weekdaysText(Weekdays days)
+{
+    QString text;
+    for (int n = 1; n <= 7; ++n) {
+        if (days & weekdayBit(n))
+            text += kJapaneseWeekdays[std::size_t(n - 1)].front();
+    }
+    return text;
 }
 
 } // namespace common

@@ -62,4 +62,18 @@ std::optional<TimeOfDay> timeOfDay(QStringView hour, QStringView minute);
 // Lead minutes as a time of day: "00:" + lead + ":00" read the same way ("05" -> 00:05:00).
 std::optional<TimeOfDay> leadAsTimeOfDay(QStringView lead);
 
+// Days of the week as bits, bit (weekday number - 1): Sunday 0x01 .. Saturday 0x40.
+using Weekdays = std::uint8_t;
+inline constexpr Weekdays kEveryDay = 0x7F;
+inline constexpr Weekdays weekdayBit(int weekdayNumber)
+{
+    return weekdayNumber >= 1 && weekdayNumber <= 7 ? Weekdays(1u << (weekdayNumber - 1)) : 0;
+}
+// The days a text names by their first characters 日 月 火 水 木 金 土, in any order, each may be
+// followed by 曜 or 曜日, with spaces, commas, 、 or ・ between ("月火水木金", "月, 水", "月曜日・金曜");
+// "" names none. Any other character gives nothing ("平日", "Mon").
+std::optional<Weekdays> readWeekdays(QStringView text);
+// The days as that text writes them, from Sunday on: "月火水木金"; "" for none.
+QString weekdaysText(Weekdays days);
+
 } // namespace common

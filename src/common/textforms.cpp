@@ -134,4 +134,34 @@ int weekdayNumber(QDate date)
     return isoDay == 0 ? 0 : isoDay % 7 + 1;
 }
 
+QString spokenDuration(const QString &countdown)
+{
+    const QStringList parts = countdown.split(u':');
+    if (parts.size() != 3)
+        return countdown;
+    qint64 units[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        units[i] = parts[i].toLongLong(&ok);
+        const bool twoDigits = i == 0 || parts[i].size() == 2;
+        if (!ok || units[i] < 0 || !twoDigits || parts[i].isEmpty() || !parts[i].front().isDigit())
+            return countdown;
+    }
+    const auto [hours, minutes, seconds] = units;
+    auto say = [](qint64 larger, QStringView largerUnit, qint64 smaller, QStringView smallerUnit) {
+        QString spoken = QString::number(larger);
+        spoken += largerUnit;
+        if (smaller > 0) {
+            spoken += QString::number(smaller);
+            spoken += smallerUnit;
+        }
+        return spoken;
+    };
+    if (hours > 0)
+        return say(hours, u"時間", minutes, u"分");
+    if (minutes > 0)
+        return say(minutes, u"分", seconds, u"秒");
+    return QString::number(seconds) + QStringLiteral("秒");
+}
+
 } // namespace common

@@ -3,6 +3,9 @@
 
 #include "desktop/zonewatch.h"
 
+#include <QDateTime>
+
+#include <algorithm>
 #include <ctime>
 
 namespace desktop {
@@ -54,6 +57,72 @@ int SystemClock::utcOffset(qint64 epochSecond) const
     tm local{};
     localtime_r(&t, &local);
     return int(local.tm_gmtoff);
+}
+
+std::optional<qint64> ClockSource::nextUtcOffsetChange(qint64 after, qint64 until) const
+{
+    return halvedChange(after, until, utcOffset(after));
+}
+
+std::optional<qint64> ClockSource::halvedChange(qint64 after, qint64 until, int offsetAfter) const
+{
+    if (until <= after || utcOffset(until) == offsetAfter)
+        return std::nullopt;
+    qint64 same = after, changed = until;
+    while (changed - same > 1) {
+        const qint64 mid = same + (changed - same) / 2;
+        (utcOffset(mid) == offsetAfter ? same : changed) = mid;
+    }
+    return changed;
+}
+
+void SystemClock::takeRulesAgainIfTheZoneChanged() const
+{
+    // A zone the C library has looked at again shows in its names and offsets; one that shows in
+    // none of them keeps Qt's rules, and its own changes are still found by halving below.
+    if (m_rulesDaylight == daylight && m_rulesWestOfUtc == timezone && m_rulesNames[0] == tzname[0] &&
+        m_rulesNames[1] == tzname[1])
+        return;
+    m_rules = QTimeZone::systemTimeZone();
+    m_rulesNames[0] = tzname[0];
+    m_rulesNames[1] = tzname[1];
+    m_rulesWestOfUtc = timezone;
+    m_rulesDaylight = daylight;
+    m_changesTo = m_changesFrom - 1;
+}
+
+std::optional<qint64> SystemClock::nextUtcOffsetChange(qint64 after, qint64 until) const
+{
+    // The C library's offsets alone cannot tell a summer of a day within a span, which starts and
+    // ends with the same offset; Qt reads the same zone's rules and gives their changes.
+    const int offsetAfter = utcOffset(after); // also sets up the C library's zone on a first call
+    takeRulesAgainIfTheZoneChanged();
+    if (after < m_changesFrom || until > m_changesTo) {
+        // A week at a time: every tick asks about the same few days.
+        constexpr qint64 kWeek = 7 * 86400;
+        m_changesFrom = after;
+        m_changesTo = std::max(until, after + kWeek);
+        m_changes.clear();
+        if (m_rules.isValid()) {
+            const auto at = [](qint64 s) { return QDateTime::fromSecsSinceEpoch(s, Qt::UTC); };
+            for (const QTimeZone::OffsetData &change :
+                 m_rules.transitions(at(m_changesFrom), at(m_changesTo)))
+                m_changes.append(change.atUtc.toSecsSinceEpoch());
+        }
+    }
+    // The C library's offsets are the ones the clock shows: a change at one of Qt's that the C
+    // library does not make is passed over, and one of its own before Qt's next one (a rule the two
+    // read otherwise) is found by halving.
+    qint64 from = after;
+    for (auto it = std::upper_bound(m_changes.cbegin(), m_changes.cend(), after);
+         it != m_changes.cend() && *it <= until; ++it) {
+        if (const auto own = halvedChange(from, *it - 1, offsetAfter))
+            return own;
+        if (utcOffset(*it) != offsetAfter)
+            return *it;
+        from = *it;
+    }
+    return halvedChange(from, until, offsetAfter);
 }
 
 } // namespace desktop

@@ -5,10 +5,14 @@
 #include "common/textforms.h"
 
 #include <QDate>
+#include <QList>
+#include <QTimeZone>
 #include <QtGlobal>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QObject;
 
@@ -38,6 +42,13 @@ public:
     // Whether onZoneChange() tells every change of the zone; otherwise a clock that sleeps must
     // wake now and then to see one.
     virtual bool zoneWatched() const { return true; }
+    // The first instant after `after`, and no later than `until`, at which utcOffset() changes. A
+    // source that knows no rules finds one change, by halving between the two ends.
+    virtual std::optional<qint64> nextUtcOffsetChange(qint64 after, qint64 until) const;
+
+protected:
+    // The change by halving, in a span whose offset at `after` is `offsetAfter`.
+    std::optional<qint64> halvedChange(qint64 after, qint64 until, int offsetAfter) const;
 };
 
 class ZoneWatch;
@@ -53,10 +64,22 @@ public:
     int utcOffset(qint64 epochSecond) const override;
     void onZoneChange(QObject *context, std::function<void()> changed) override;
     bool zoneWatched() const override;
+    std::optional<qint64> nextUtcOffsetChange(qint64 after, qint64 until) const override;
 
 private:
+    void takeRulesAgainIfTheZoneChanged() const;
+
     std::unique_ptr<ZoneWatch> m_zone;
     mutable qint64 m_zoneLookedAt = -1; // epoch second of the last look at the time zone
+    // The rules of the zone the C library reads, as Qt reads the same TZ or zone file, and what the
+    // C library's zone looked like when they were taken.
+    mutable QTimeZone m_rules;
+    mutable std::string m_rulesNames[2];
+    mutable long m_rulesWestOfUtc = 0;
+    mutable int m_rulesDaylight = -1;
+    // The changes of m_rules in a span of days, earliest first, epoch seconds.
+    mutable qint64 m_changesFrom = 0, m_changesTo = -1;
+    mutable QList<qint64> m_changes;
 };
 
 } // namespace desktop

@@ -1,4 +1,4 @@
-// The pages of the font files that this process reads from memory.
+// The pages of the font files, of the program's own file and of its translations, read from memory.
 #include "desktop/fontpages.h"
 
 #include <QByteArray>
@@ -6,9 +6,11 @@
 #include <QList>
 
 #include <cstdlib>
+#include <functional>
 
 #if defined(Q_OS_LINUX)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace desktop {
@@ -29,11 +31,13 @@ bool isFontFile(const QByteArray &path)
 struct Mapping {
     quintptr start = 0, end = 0;
     bool readOnly = false;
-    bool fontFile = false;
+    bool chosen = false;   // a file whose pages are to go
     bool ownPages = false; // pages this process wrote (copy-on-write), which only it holds
 };
 
-Mapping mappingOf(const QByteArray &header)
+using PathTest = std::function<bool(const QByteArray &path)>;
+
+Mapping mappingOf(const QByteArray &header, const PathTest &chosen)
 {
     Mapping m;
     const QList<QByteArray> fields = header.simplified().split(' ');
@@ -44,13 +48,11 @@ Mapping mappingOf(const QByteArray &header)
     m.start = quintptr(range.value(0).toULongLong(&okStart, 16));
     m.end = quintptr(range.value(1).toULongLong(&okEnd, 16));
     m.readOnly = fields[1].size() >= 2 && fields[1][1] == '-';
-    m.fontFile = okStart && okEnd && m.end > m.start && isFontFile(fields.mid(5).join(' '));
+    m.chosen = okStart && okEnd && m.end > m.start && chosen(fields.mid(5).join(' '));
     return m;
 }
 
-} // namespace
-
-std::size_t releaseFontFilePages()
+std::size_t releaseFilePages(const PathTest &chosen)
 {
     std::size_t released = 0;
 #if defined(Q_OS_LINUX)
@@ -60,7 +62,7 @@ std::size_t releaseFontFilePages()
     const auto release = [&released](const Mapping &m) {
         // Only the file's own pages, read and never written: dropped from this process, they are
         // read again from the file when touched. A written page would lose what was written.
-        if (m.fontFile && m.readOnly && !m.ownPages &&
+        if (m.chosen && m.readOnly && !m.ownPages &&
             ::madvise(reinterpret_cast<void *>(m.start), m.end - m.start, MADV_DONTNEED) == 0)
             released += m.end - m.start;
     };
@@ -82,12 +84,35 @@ std::size_t releaseFontFilePages()
                 current.ownPages = std::strtoll(buffer + space, nullptr, 10) != 0;
         } else if (space > 0 && line.left(space).contains('-')) {
             release(current);
-            current = whole ? mappingOf(line) : Mapping{}; // a path too long to read is left alone
+            current = whole ? mappingOf(line, chosen) : Mapping{}; // a path too long to read is left alone
         }
     }
     release(current);
+#else
+    Q_UNUSED(chosen);
 #endif
     return released;
+}
+
+} // namespace
+
+std::size_t releaseFontFilePages()
+{
+    return releaseFilePages(isFontFile);
+}
+
+std::size_t releaseFilePages()
+{
+#if defined(Q_OS_LINUX)
+    char exe[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe);
+    const QByteArray self = n > 0 && std::size_t(n) < sizeof exe ? QByteArray(exe, n) : QByteArray();
+    return releaseFilePages([&self](const QByteArray &path) {
+        return isFontFile(path) || (!self.isEmpty() && path == self) || path.endsWith(".qm");
+    });
+#else
+    return 0;
+#endif
 }
 
 } // namespace desktop

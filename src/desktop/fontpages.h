@@ -1,4 +1,4 @@
-// The pages of the font files that this process reads from memory.
+// The pages of the font files, of the program's own file and of its translations, read from memory.
 #pragma once
 
 #include <cstddef>
@@ -13,5 +13,11 @@ namespace desktop {
 // later comes back from the file (the system's page cache) as it was. Returns the bytes of mappings
 // given back. Linux only; elsewhere it does nothing.
 std::size_t releaseFontFilePages();
+
+// The same, in one look at the page maps, for the font files, the program's own file and its
+// translations (Qt's .qm files): start-up maps nearly all of the program's read-only data (the
+// kernel maps a file 64 KiB around each page touched), most of which only start-up and the dialogs
+// read; what the tick reads comes back as it runs.
+std::size_t releaseFilePages();
 
 } // namespace desktop

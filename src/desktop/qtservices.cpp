@@ -11,11 +11,14 @@
 #include <QLibrary>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTimer>
 #include <QValidator>
 
 #include <canberra.h>
 
 #include <climits>
+
+#include <pthread.h>
 
 namespace desktop {
 
@@ -24,7 +27,7 @@ namespace desktop {
 namespace {
 
 // The sound library and the codecs it brings take about 0.2 MB and a few milliseconds to load;
-// most runs never ring an alarm, so it is loaded at the first beep and kept.
+// most runs never ring an alarm, so it is loaded at the first beep (on the sound thread) and kept.
 struct Canberra {
     decltype(&ca_context_create) create = nullptr;
     decltype(&ca_context_destroy) destroy = nullptr;
@@ -51,32 +54,92 @@ const Canberra *canberra()
 
 } // namespace
 
-CanberraBeeper::~CanberraBeeper()
+CanberraBell::CanberraBell()
+{
+    const Canberra *ca = canberra();
+    if (!ca || ca->create(&m_context) != CA_SUCCESS) {
+        m_context = nullptr;
+        return;
+    }
+    const QByteArray name = QCoreApplication::applicationName().toUtf8();
+    if (!name.isEmpty())
+        ca->changeProps(m_context, CA_PROP_APPLICATION_NAME, name.constData(), nullptr);
+}
+
+CanberraBell::~CanberraBell()
 {
     if (m_context)
         canberra()->destroy(m_context);
 }
 
-void CanberraBeeper::beep()
+bool CanberraBell::ring()
 {
-    const Canberra *ca = canberra();
-    if (!m_triedContext) {
-        m_triedContext = true;
-        if (!ca || ca->create(&m_context) != CA_SUCCESS) {
-            m_context = nullptr;
-        } else {
-            const QByteArray name = QCoreApplication::applicationName().toUtf8();
-            if (!name.isEmpty())
-                ca->changeProps(m_context, CA_PROP_APPLICATION_NAME, name.constData(), nullptr);
-        }
-    }
     // ca_context_play queues the sound and reports at once when there is no sound service or no
     // sound for the event.
-    const int result = m_context ? ca->play(m_context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
-                                            "アラーム", CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr)
-                                 : CA_ERROR_NODRIVER;
-    if (result != CA_SUCCESS)
-        QApplication::beep();
+    return m_context &&
+           canberra()->play(m_context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION, "アラーム",
+                            CA_PROP_CANBERRA_CACHE_CONTROL, "permanent", nullptr) == CA_SUCCESS;
+}
+
+BackgroundBeeper::BackgroundBeeper(MakeBell makeBell, std::function<void()> unanswered)
+    : m_makeBell(std::move(makeBell)), m_unanswered(std::move(unanswered))
+{}
+
+BackgroundBeeper::~BackgroundBeeper()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void BackgroundBeeper::beep()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_pending;
+    }
+    if (m_starting)
+        return;
+    if (m_thread.joinable()) {
+        m_wake.notify_one();
+        return;
+    }
+    // Started once the handler that beeps is over, the alarm window it shows on its way to the
+    // screen: loading the library beside it would slow the window down.
+    m_starting = true;
+    QTimer::singleShot(0, &m_home, [this] {
+        m_starting = false;
+        m_thread = std::thread([this] { run(); });
+    });
+}
+
+void BackgroundBeeper::defaultBell()
+{
+    QApplication::beep();
+}
+
+void BackgroundBeeper::run()
+{
+    ::pthread_setname_np(::pthread_self(), "somira-sound");
+    std::unique_ptr<Bell> bell = m_makeBell();
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_pending > 0 || m_stopping; });
+        if (m_stopping)
+            break;
+        --m_pending;
+        lock.unlock();
+        // The X bell goes through Qt's connection to the display, which belongs to its own thread.
+        if (!bell || !bell->ring())
+            QMetaObject::invokeMethod(&m_home, m_unanswered, Qt::QueuedConnection);
+        lock.lock();
+    }
+    lock.unlock();
+    bell.reset(); // on the thread that made it
 }
 
 // ---- font picker
@@ -263,7 +326,11 @@ void DialogMessageBox::notice(QWidget *parent, const QString &title, const QStri
     auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
-    box->show();
+    box->show(); // transient for its parent's window, which the window manager keeps it above
+    // In front and focused, even when the window it is about took the focus after it was asked
+    // for: a reader speaks the window that comes to the focus.
+    box->raise();
+    box->activateWindow();
 }
 
 } // namespace desktop

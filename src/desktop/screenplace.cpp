@@ -30,13 +30,9 @@ int within(int start, int length, int areaStart, int areaLength)
     return std::min(start, areaStart + areaLength - length);
 }
 
-} // namespace
-
-QRect keptOnScreen(const QRect &outer, const QList<QRect> &areas)
+// The area `outer` belongs to: the one it overlaps most, or the nearest when it overlaps none.
+const QRect &areaOf(const QRect &outer, const QList<QRect> &areas)
 {
-    if (areas.isEmpty() ||
-        std::any_of(areas.begin(), areas.end(), [&](const QRect &a) { return a.contains(outer); }))
-        return outer;
     const QRect *best = nullptr;
     qint64 bestOverlap = 0;
     for (const QRect &area : areas) {
@@ -54,10 +50,37 @@ QRect keptOnScreen(const QRect &outer, const QList<QRect> &areas)
             }
         }
     }
+    return *best;
+}
+
+QRect movedInto(const QRect &outer, const QRect &area)
+{
     QRect placed = outer;
-    placed.moveTo(within(outer.x(), outer.width(), best->x(), best->width()),
-                  within(outer.y(), outer.height(), best->y(), best->height()));
+    placed.moveTo(within(outer.x(), outer.width(), area.x(), area.width()),
+                  within(outer.y(), outer.height(), area.y(), area.height()));
     return placed;
+}
+
+bool wholeOnOne(const QRect &outer, const QList<QRect> &areas)
+{
+    return std::any_of(areas.begin(), areas.end(), [&](const QRect &a) { return a.contains(outer); });
+}
+
+} // namespace
+
+QRect keptOnScreen(const QRect &outer, const QList<QRect> &areas)
+{
+    if (areas.isEmpty() || wholeOnOne(outer, areas))
+        return outer;
+    return movedInto(outer, areaOf(outer, areas));
+}
+
+QRect fittedOnScreen(const QRect &outer, const QList<QRect> &areas)
+{
+    if (areas.isEmpty() || wholeOnOne(outer, areas))
+        return outer;
+    const QRect &area = areaOf(outer, areas);
+    return movedInto(QRect(outer.topLeft(), outer.size().boundedTo(area.size())), area);
 }
 
 } // namespace desktop

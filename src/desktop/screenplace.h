@@ -13,4 +13,9 @@ namespace desktop {
 // the title bar is within reach. With no areas it stays as it is.
 QRect keptOnScreen(const QRect &outer, const QList<QRect> &areas);
 
+// `outer` as keptOnScreen() places it, but first made no larger than the area it goes to, so that
+// it lies whole inside that area whatever its size: a size beyond the screen's work area would put
+// the title bar or the edges out of reach. With no areas it stays as it is.
+QRect fittedOnScreen(const QRect &outer, const QList<QRect> &areas);
+
 } // namespace desktop

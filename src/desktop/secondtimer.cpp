@@ -132,10 +132,9 @@ void PreciseSecondTimer::onReadable()
     if (::read(m_fd, &expirations, sizeof expirations) < 0) {
         if (errno == ECANCELED) {
             // The clock was set: aim at the next boundary of the new time. A sleep keeps its second,
-            // an instant, unless the clock went back: its owner plans again from the new time then.
+            // an instant, unless the clock went back.
             const timespec now = m_now();
-            if (now.tv_sec < m_armedSecond)
-                m_wakeSecond.reset();
+            endSleepIfSetBack(now);
             arm(now);
         } else if (errno != EAGAIN && errno != EINTR) {
             useQtTimer();
@@ -152,6 +151,9 @@ void PreciseSecondTimer::onWake()
     if (!m_active)
         return;
     const timespec now = m_now();
+    // A Qt timer is not told of a clock set back, and waits on as long as it went back: its next
+    // wake finds it.
+    endSleepIfSetBack(now);
     // Still in the second the timer was armed in, or asleep before its second (an early wake), or a
     // timeout handler is still running in a nested event loop: aim again without a timeout, so no
     // second shows twice and handlers never overlap.
@@ -168,6 +170,13 @@ void PreciseSecondTimer::onWake()
     emit timeout();
     if (self)
         m_emitting = false;
+}
+
+void PreciseSecondTimer::endSleepIfSetBack(const timespec &now)
+{
+    // Its owner plans again from the new time at the timeout that follows.
+    if (now.tv_sec < m_armedSecond)
+        m_wakeSecond.reset();
 }
 
 void PreciseSecondTimer::useQtTimer()

@@ -45,7 +45,7 @@ std::unique_ptr<Services> makeQtServices()
     s->secondTimers = [](QObject *parent) -> std::unique_ptr<SecondTimer> {
         return std::make_unique<PreciseSecondTimer>(parent);
     };
-    s->beeper = std::make_unique<CanberraBeeper>();
+    s->beeper = std::make_unique<BackgroundBeeper>([] { return std::make_unique<CanberraBell>(); });
     s->fontPicker = std::make_unique<DialogFontPicker>();
     s->colourPicker = std::make_unique<DialogColourPicker>();
     s->messageBox = std::make_unique<DialogMessageBox>();

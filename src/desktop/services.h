@@ -55,6 +55,7 @@ public:
     // A warning with one OK button, for errors the user must know of. Modal.
     virtual void tell(QWidget *parent, const QString &title, const QString &text) = 0;
     // The same warning, left on the screen until the user closes it: the caller goes on at once.
+    // It stands in front of `parent`'s window, with the focus.
     virtual void notice(QWidget *parent, const QString &title, const QString &text) = 0;
 };
 

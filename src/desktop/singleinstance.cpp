@@ -1,16 +1,22 @@
-// One clock per user: the local socket on which a later start asks the running program for its clock.
+// One clock per user: the lock that decides who runs, and the socket on which a later start asks the
+// running program for its clock.
 #include "desktop/singleinstance.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
-#include <QLockFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QStringView>
 #include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -18,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -25,17 +32,9 @@ namespace desktop {
 
 namespace {
 
-// Connecting to a live local socket takes microseconds; the running program answers from its event
-// loop; another start holds the lock only while it decides (all milliseconds).
-constexpr int kConnectMs = 1000;
-// A clock that has just started answers once its window is up, seconds later on a busy machine: a
-// later start waits for it rather than giving up on a clock that is only slow.
-constexpr int kAnswerMs = 10000;
-constexpr int kLockMs = 3000;
-// Asking again after a dropped request: a program that is ending is gone within milliseconds, and
-// clients beyond the limit wait no longer than the ones before them (milliseconds).
-constexpr int kAttempts = 10;
-constexpr int kRetryMs = 250;
+// The pause before asking again while the lock's holder is not listening yet, or is ending: each
+// takes milliseconds (ms).
+constexpr int kRetryMs = 100;
 // accept() without a descriptor to give (EMFILE, ENFILE) leaves the connection queued, and the
 // notifier fires again at once: it rests, longer each time, until one is free (milliseconds).
 constexpr int kFirstAcceptPauseMs = 50;
@@ -43,33 +42,117 @@ constexpr int kLongestAcceptPauseMs = 1000;
 
 using common::Descriptor;
 
+// What a start tells on standard error, after "ソミラ: ", with their arguments in order: every
+// sentence in one table.
+constexpr char16_t kNoPrivateFolder[] = u"ユーザー専用の実行時フォルダ（XDG_RUNTIME_DIR）がないため、"
+                                        u"ほかの時計が起動中かを確かめずに起動します。";
+// lock, why, socket
+constexpr char16_t kLockUnusable[] =
+    u"ロックファイル %1 を使えません: %2。ほかの時計が起動中かは、ソケット %3 だけで確かめます。";
+// socket, reason
+constexpr char16_t kCannotListen[] =
+    u"ソケット %1 で待ち受けられないため、あとからの起動でこの時計を前に出せません: %2";
+// socket, uid
+constexpr char16_t kNameTaken[] = u"ソケット %1 をほかのユーザー（UID %2）のプロセスが使っているため、"
+                                  u"あとからの起動でこの時計を前に出せません。";
+// socket, uid
+constexpr char16_t kOtherUsersAnswer[] =
+    u"ソケット %1 にほかのユーザー（UID %2）のプロセスが応答しました。それには頼まずに終わります。";
+// seconds, then kReasonTail and the reason, or kNoReasonTail
+constexpr char16_t kNoAnswer[] = u"時計はすでに起動していますが、%1 秒待っても応答がないため終わります%2";
+constexpr char16_t kReasonTail[] = u": ";
+constexpr char16_t kNoReasonTail[] = u"。";
+// What is at the lock when it is no file of this user's.
+constexpr char16_t kNotAFile[] = u"ファイルではなく%1です";                       // kind
+constexpr char16_t kOtherUsersFile[] = u"ほかのユーザー（UID %1）のファイルです"; // uid
+
 QByteArray request()
 {
     return QByteArray(SingleInstance::kRequest);
 }
 
-// Whether the other end of a connected local socket runs as this user.
-bool peerIsThisUser(int descriptor)
+QString text(const char16_t *sentence)
+{
+    return QString::fromUtf16(sentence);
+}
+
+void tell(const QString &sentence)
+{
+    qWarning("ソミラ: %s", qUtf8Printable(sentence));
+}
+
+// An abstract name as `ss -x` and /proc/net/unix show it.
+QString shown(const QByteArray &name)
+{
+    return u'@' + QString::fromLatin1(name);
+}
+
+struct ErrorReason {
+    int error;
+    const char16_t *why;
+};
+
+constexpr ErrorReason kErrorReasons[] = {
+    {ENOENT, u"ありません"},
+    {EACCES, u"アクセスする権限がありません"},
+    {EPERM, u"アクセスする権限がありません"},
+    {EROFS, u"読み取り専用の場所です"},
+    {ENOSPC, u"空きが足りません"},
+    {EDQUOT, u"空きが足りません"},
+    {ENOTDIR, u"途中にフォルダではないファイルがあります"},
+    {EMFILE, u"開いているファイルが多すぎます"},
+    {ENFILE, u"開いているファイルが多すぎます"},
+    {ENOMEM, u"メモリが足りません"},
+    {ENOBUFS, u"メモリが足りません"},
+    {ECONNREFUSED, u"そのソケットで待ち受けているプロセスがありません"},
+    {EAGAIN, u"待ち受けているプロセスが接続を受け取りません"},
+    {EADDRINUSE, u"ほかのプロセスが使っています"},
+    {ENAMETOOLONG, u"名前が長すぎます"},
+    {ELOOP, u"シンボリックリンクです"}, // the lock is opened without following one
+};
+
+// The reason for `error` (an errno) in the user's words, with the system's own text after it.
+QString reasonOf(int error)
+{
+    const char16_t *why = u"システムがエラーを返しました";
+    for (const ErrorReason &reason : kErrorReasons) {
+        if (reason.error == error) {
+            why = reason.why;
+            break;
+        }
+    }
+    return QStringLiteral("%1（%2）").arg(QStringView(why), QString::fromLocal8Bit(std::strerror(error)));
+}
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("フォルダ");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("名前付きパイプ（FIFO）");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("ソケット");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("デバイス");
+    return QStringLiteral("特殊なファイル");
+}
+
+// The uid at the other end of a connected local socket, or -1.
+qint64 peerUid(int descriptor)
 {
     ucred cred{};
     socklen_t size = sizeof cred;
-    return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == ::geteuid();
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 ? qint64(cred.uid) : -1;
 }
 
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// The address of the socket file `path`; false when the path is too long for one.
-bool addressOf(const QByteArray &path, sockaddr_un &address)
+// The abstract address `name`: a leading NUL, then the name, its length counted exactly.
+socklen_t addressOf(const QByteArray &name, sockaddr_un &address)
 {
     address = {};
     address.sun_family = AF_UNIX;
-    if (path.isEmpty() || size_t(path.size()) >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    return true;
+    const size_t size = std::min(size_t(name.size()), sizeof address.sun_path - 1);
+    std::memcpy(address.sun_path + 1, name.constData(), size);
+    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size);
 }
 
 // Waits until `fd` is ready for `events` (or hung up), or the deadline passed.
@@ -82,35 +165,6 @@ bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
             return true;
         if (n == 0 || errno != EINTR)
             return false;
-    }
-}
-
-// A socket connected to the socket file `path` (without blocking for the exchange that follows),
-// or -1 with the reason in `error`.
-int connectTo(const QByteArray &path, int timeoutMs, int &error)
-{
-    sockaddr_un address;
-    if (!addressOf(path, address)) {
-        error = ENAMETOOLONG;
-        return -1;
-    }
-    Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (fd.get() < 0) {
-        error = errno;
-        return -1;
-    }
-    const QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
-            return fd.release();
-        if (errno == EINTR)
-            continue;
-        // A listener whose queue is full: it takes connections again in a moment.
-        if (errno != EAGAIN || deadline.hasExpired()) {
-            error = errno == EAGAIN ? ETIMEDOUT : errno;
-            return -1;
-        }
-        QThread::msleep(10);
     }
 }
 
@@ -170,35 +224,46 @@ struct SingleInstance::Client final : QObject {
     bool answered = false;
 };
 
-SingleInstance::SingleInstance(QString socketPath, QObject *parent)
-    : QObject(parent), m_path(std::move(socketPath))
+SingleInstance::SingleInstance(QString folder, int patienceMs, QObject *parent)
+    : QObject(parent), m_folder(std::move(folder)), m_name(socketName(m_folder)), m_patienceMs(patienceMs)
 {}
 
 SingleInstance::~SingleInstance()
 {
-    // The connections close with their objects, children of this one.
-    if (!m_listener.valid())
-        return;
+    // The connections close with their objects, children of this one; the name goes before the
+    // lock, so that a start that takes the lock finds the name free.
+    m_clients.clear();
     delete m_incoming;
     m_listener.reset();
-    // The socket file, unless another clock has put its own in its place since.
-    const QByteArray path = QFile::encodeName(m_path);
-    struct stat info {};
-    if (::lstat(path.constData(), &info) == 0 && quint64(info.st_dev) == m_socketDevice &&
-        quint64(info.st_ino) == m_socketInode)
-        ::unlink(path.constData());
+    m_lock.reset();
 }
 
-QString SingleInstance::defaultSocketPath()
+QString SingleInstance::defaultFolder()
 {
     // Qt only warns about a runtime directory with wrong owner or mode: one that another user may
-    // write to could hold anyone's socket under our name, so it is not used.
+    // write to could hold anyone's lock under our name, so it is not used.
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     struct stat info {};
     if (dir.isEmpty() || ::stat(QFile::encodeName(dir).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
         info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
         return {};
-    return dir + QStringLiteral("/somira-%1.socket").arg(::geteuid());
+    return dir;
+}
+
+QByteArray SingleInstance::socketName(const QString &folder)
+{
+    // A name of no file: nothing put in or taken from the folder can stand in for it, and it is gone
+    // with the process that listens under it. The folder's real path makes it one per runtime folder.
+    QString path = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty())
+        path = QDir::cleanPath(folder);
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(path), QCryptographicHash::Sha256);
+    return "somira-" + QByteArray::number(::geteuid()) + '-' + hash.toHex().left(32);
+}
+
+QString SingleInstance::lockPath() const
+{
+    return m_folder + QStringLiteral("/somira-%1.lock").arg(::geteuid());
 }
 
 bool SingleInstance::isListening() const
@@ -208,61 +273,109 @@ bool SingleInstance::isListening() const
 
 SingleInstance::Start SingleInstance::start()
 {
-    if (m_path.isEmpty()) {
-        qWarning("ソミラ: no private runtime directory; not checking for a clock already running");
+    if (m_folder.isEmpty()) {
+        tell(text(kNoPrivateFolder));
         return Start::First;
     }
-    // Two starts at once: the lock makes one decide (ask, or clear a stale socket and listen) before
-    // the other looks, so the later one finds the listener and becomes its client.
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0); // a lock is stale only when its process is gone
-    // QLockFile opens what is there: a FIFO would keep this start waiting for a writer forever.
-    struct stat info {};
-    if (::stat(QFile::encodeName(lock.fileName()).constData(), &info) == 0 && !S_ISREG(info.st_mode))
-        qWarning("ソミラ: %s はファイルではない（FIFO やフォルダなど）ため使えません。"
-                 "ほかの時計が起動中かを確かめないまま起動します",
-                 qUtf8Printable(lock.fileName()));
-    else if (!lock.tryLock(kLockMs))
-        qWarning("ソミラ: could not take %s; going on without it", qPrintable(lock.fileName()));
-
-    // A program that is just ending drops the connection unanswered; once it is gone, this one runs.
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    openLock();
+    const QDeadlineTimer deadline(m_patienceMs);
+    for (int attempt = 0;; ++attempt) {
         if (attempt > 0)
-            QThread::msleep(kRetryMs);
-        switch (askRunning()) {
-        case Reply::Nobody:
-            if (!listen())
-                qWarning("ソミラ: a later start will not find this clock: %s", qPrintable(m_listenError));
+            QThread::msleep(ulong(std::clamp<qint64>(deadline.remainingTime(), 0, kRetryMs)));
+        // The lock's holder runs; a lock lost (removed, replaced) is backed by the name, which only
+        // one process holds at a time; without a usable lock, the name alone decides.
+        const bool ours = !m_lock.valid() || takeLock();
+        if (ours && listen())
             return Start::First;
+        if (ours && m_lastError != EADDRINUSE) {
+            tell(text(kCannotListen).arg(shown(m_name), reasonOf(m_lastError)));
+            return Start::First;
+        }
+        switch (askRunning(deadline)) {
         case Reply::Taken:
             return Start::HandedOver;
+        case Reply::OtherUser:
+            // Another user's process took the name: it is asked for nothing, and the lock still keeps
+            // this user to one clock.
+            if (ours) {
+                tell(text(kNameTaken).arg(shown(m_name)).arg(m_otherUid));
+                return Start::First;
+            }
+            tell(text(kOtherUsersAnswer).arg(shown(m_name)).arg(m_otherUid));
+            return Start::NoAnswer;
+        case Reply::Nobody:
         case Reply::Dropped:
-            continue;
-        case Reply::NoAnswer:
+        case Reply::Silent:
+            break;
+        }
+        if (deadline.hasExpired()) {
+            const QString tail =
+                m_lastError != 0 ? text(kReasonTail) + reasonOf(m_lastError) : text(kNoReasonTail);
+            tell(text(kNoAnswer).arg(QString::number(m_patienceMs / 1000.0), tail));
             return Start::NoAnswer;
         }
     }
-    qWarning("ソミラ: the running clock keeps dropping the request");
-    return Start::NoAnswer;
 }
 
-SingleInstance::Reply SingleInstance::askRunning()
+void SingleInstance::openLock()
 {
-    int error = 0;
-    const Descriptor socket(connectTo(QFile::encodeName(m_path), kConnectMs, error));
-    if (socket.get() < 0) {
-        // No socket, or one left by a program that ended without removing it: nobody runs.
-        if (error == ENOENT || error == ECONNREFUSED)
-            return Reply::Nobody;
-        qWarning("ソミラ: a clock seems to run, but %s cannot be reached: %s", qPrintable(m_path),
-                 qPrintable(errorText(error)));
-        return Reply::NoAnswer;
+    // Opened without following a link, without blocking on a FIFO and without becoming a terminal's;
+    // only a regular file of this user's is used.
+    const QByteArray path = QFile::encodeName(lockPath());
+    Descriptor fd(::open(path.constData(),
+                         O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                         S_IRUSR | S_IWUSR));
+    QString why;
+    struct stat info {};
+    if (!fd.valid() && errno == EISDIR)
+        why = text(kNotAFile).arg(kindOf(S_IFDIR));
+    else if (!fd.valid())
+        why = reasonOf(errno);
+    else if (::fstat(fd.get(), &info) != 0)
+        why = reasonOf(errno);
+    else if (!S_ISREG(info.st_mode))
+        why = text(kNotAFile).arg(kindOf(info.st_mode));
+    else if (info.st_uid != ::geteuid())
+        why = text(kOtherUsersFile).arg(info.st_uid);
+    if (why.isEmpty()) {
+        m_lock = std::move(fd);
+        return;
     }
-    if (!peerIsThisUser(socket.get())) {
-        qWarning("ソミラ: %s belongs to another user", qPrintable(m_path));
-        return Reply::NoAnswer;
+    tell(text(kLockUnusable).arg(lockPath(), why, shown(m_name)));
+}
+
+bool SingleInstance::takeLock()
+{
+    for (;;) {
+        if (::flock(m_lock.get(), LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
     }
-    const QDeadlineTimer deadline(kAnswerMs);
+}
+
+SingleInstance::Reply SingleInstance::askRunning(const QDeadlineTimer &deadline)
+{
+    m_lastError = 0;
+    sockaddr_un address;
+    const socklen_t size = addressOf(m_name, address);
+    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!socket.valid()) {
+        m_lastError = errno;
+        return Reply::Nobody;
+    }
+    while (::connect(socket.get(), reinterpret_cast<const sockaddr *>(&address), size) != 0) {
+        if (errno == EINTR)
+            continue;
+        // Nobody under the name, or a listener whose queue is full (EAGAIN): asked again.
+        m_lastError = errno;
+        return Reply::Nobody;
+    }
+    const qint64 uid = peerUid(socket.get());
+    if (uid != qint64(::geteuid())) {
+        m_otherUid = uint(uid);
+        return Reply::OtherUser;
+    }
     Transfer transfer = sendAll(socket.get(), request(), deadline);
     const QByteArray expected(kAnswer);
     QByteArray answer;
@@ -270,37 +383,19 @@ SingleInstance::Reply SingleInstance::askRunning()
         transfer = receive(socket.get(), answer, expected.size() - answer.size(), deadline);
     if (answer == expected)
         return Reply::Taken;
-    if (transfer == Transfer::Closed)
-        return Reply::Dropped;
-    qWarning("ソミラ: a clock runs already but did not answer");
-    return Reply::NoAnswer;
+    return transfer == Transfer::Closed ? Reply::Dropped : Reply::Silent;
 }
 
 bool SingleInstance::listen()
 {
-    const QByteArray path = QFile::encodeName(m_path);
     sockaddr_un address;
-    if (!addressOf(path, address)) {
-        m_listenError = errorText(ENAMETOOLONG);
-        return false;
-    }
-    // Only a clock that just failed to answer could have left a file there: it is stale.
-    ::unlink(path.constData());
+    const socklen_t size = addressOf(m_name, address);
     Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (fd.get() < 0 || ::bind(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
-        m_listenError = errorText(errno);
-        return false;
-    }
-    // This user's alone, before anyone can connect: nobody can while it does not listen yet.
-    struct stat info {};
-    if (::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::lstat(path.constData(), &info) != 0 ||
+    if (!fd.valid() || ::bind(fd.get(), reinterpret_cast<const sockaddr *>(&address), size) != 0 ||
         ::listen(fd.get(), SOMAXCONN) != 0) {
-        m_listenError = errorText(errno);
-        ::unlink(path.constData());
+        m_lastError = errno;
         return false;
     }
-    m_socketDevice = quint64(info.st_dev);
-    m_socketInode = quint64(info.st_ino);
     m_listener = std::move(fd);
     m_incoming = new QSocketNotifier(m_listener.get(), QSocketNotifier::Read, this);
     connect(m_incoming, &QSocketNotifier::activated, this, &SingleInstance::acceptClients);
@@ -309,7 +404,8 @@ bool SingleInstance::listen()
 
 void SingleInstance::acceptClients()
 {
-    for (;;) {
+    // A batch at a time: connections that keep coming cannot hold the event loop.
+    for (int batch = 0; batch < kMaxClients; ++batch) {
         Descriptor fd(::accept4(m_listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (!fd.valid()) {
             if (errno == EINTR || errno == ECONNABORTED)
@@ -319,11 +415,19 @@ void SingleInstance::acceptClients()
             return; // none waiting
         }
         m_acceptPauseMs = 0;
-        if (m_clients >= kMaxClients || !peerIsThisUser(fd.get()))
+        // Any user may connect to a name of no file: only this user's requests are read.
+        if (peerUid(fd.get()) != qint64(::geteuid()))
             continue; // dropped: closed with `fd`
-        ++m_clients;
+        // Connections that say nothing keep no later one waiting: the longest-held goes, its request
+        // still answered when it has sent it.
+        if (m_clients.size() >= kMaxClients) {
+            QPointer<Client> oldest(m_clients.front());
+            readRequest(*oldest);
+            if (oldest && oldest->fd.valid())
+                closeClient(*oldest);
+        }
         auto *client = new Client(std::move(fd), this);
-        connect(client, &QObject::destroyed, this, [this] { --m_clients; });
+        m_clients.append(client);
         connect(&client->readable, &QSocketNotifier::activated, client,
                 [this, client] { readRequest(*client); });
         // A client that stays silent or stops half-way is dropped; what it sent before the limit
@@ -380,6 +484,7 @@ void SingleInstance::closeClient(Client &client)
 {
     client.readable.setEnabled(false);
     client.fd.reset();
+    m_clients.removeOne(&client);
     client.deleteLater();
 }
 

@@ -1,12 +1,15 @@
-// One clock per user: a local socket, private to the user, on which the running program takes a
-// later start's request to bring its clock to the front.
+// One clock per user: a lock in the user's runtime folder and a local socket under a name of no file,
+// on which the running program takes a later start's request to bring its clock to the front.
 #pragma once
 
 #include "common/descriptor.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
+class QDeadlineTimer;
 class QSocketNotifier;
 
 namespace desktop {
@@ -17,7 +20,7 @@ public:
     enum class Start {
         First,      // no running instance answered: this one goes on (listening when it could)
         HandedOver, // a running instance took the request: end this process at once
-        NoAnswer,   // a running instance holds the socket but did not answer: end this process
+        NoAnswer,   // a running instance holds the lock or the name but did not answer: end this process
     };
 
     // The request a later start sends, and the running instance's answer once it has acted.
@@ -25,23 +28,32 @@ public:
     static constexpr char kAnswer[] = "ok\n";
     // A connection that has not sent the request by then is dropped (milliseconds).
     static constexpr int kClientTimeoutMs = 2000;
-    // Connections served at once; further ones are dropped at once.
-    static constexpr int kMaxClients = 8;
+    // Connections held at once; a further one makes the longest-held go, so none waits on them.
+    static constexpr int kMaxClients = 16;
+    // A clock that has just started answers once its window is up, seconds later on a busy machine:
+    // a later start waits that long for it rather than giving up on a clock that is only slow (ms).
+    static constexpr int kPatienceMs = 10000;
 
-    // `socketPath`: where the socket lives; by default defaultSocketPath().
-    explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject *parent = nullptr);
+    // `folder`: the user's private runtime folder, where the lock lives; by default defaultFolder().
+    // `patienceMs`: how long a later start waits for the running clock (tests shorten it).
+    explicit SingleInstance(QString folder = defaultFolder(), int patienceMs = kPatienceMs,
+                            QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // somira-<uid>.socket in the user's runtime directory ($XDG_RUNTIME_DIR, else Qt's fallback);
-    // empty when there is no private runtime directory.
-    static QString defaultSocketPath();
+    // The user's runtime folder ($XDG_RUNTIME_DIR, else Qt's fallback); empty when there is none
+    // that is this user's alone.
+    static QString defaultFolder();
+    // The name of the socket (an abstract address: no file), for a folder: the same for every start
+    // of this user that uses that folder, whatever its spelling.
+    static QByteArray socketName(const QString &folder);
 
     // Hands the request to a running instance, or becomes the one that listens. Blocks for at most
-    // a few seconds; creates no window and touches no settings.
+    // the patience; creates no window and touches no settings.
     Start start();
 
     bool isListening() const;
-    QString socketPath() const { return m_path; }
+    QString lockPath() const;
+    QByteArray socketName() const { return m_name; }
 
 Q_SIGNALS:
     // A later start asked for the clock window; the answer goes out once the slots have returned.
@@ -51,26 +63,32 @@ private:
     struct Client;
     // What came of asking the program at the socket.
     enum class Reply {
-        Nobody,   // no socket, or a stale one
-        Taken,    // it answered
-        Dropped,  // it closed the connection unanswered (ending, or too many clients)
-        NoAnswer, // unreachable, another user's, or silent until the deadline
+        Nobody,    // nothing listens under the name (yet, or any more); the reason in m_lastError
+        Taken,     // it answered
+        Dropped,   // it closed the connection unanswered (ending)
+        OtherUser, // another user's process listens under the name; its uid in m_otherUid
+        Silent,    // connected, but no answer before the deadline
     };
 
-    Reply askRunning();
+    void openLock();
+    bool takeLock();
+    Reply askRunning(const QDeadlineTimer &deadline);
     bool listen();
     void acceptClients();
     void pauseAccepting();
     void readRequest(Client &client);
     void closeClient(Client &client);
 
-    QString m_path;
+    QString m_folder;
+    QByteArray m_name;
+    int m_patienceMs;
+    common::Descriptor m_lock;     // held (flock) for the life of the clock
     common::Descriptor m_listener; // the listening socket
     QSocketNotifier *m_incoming = nullptr;
     int m_acceptPauseMs = 0; // the last pause after accept() found no descriptor to give
-    QString m_listenError;
-    quint64 m_socketDevice = 0, m_socketInode = 0; // of the socket file made, to remove only ours
-    int m_clients = 0;
+    int m_lastError = 0;     // errno of the last connection that failed
+    uint m_otherUid = 0;
+    QList<Client *> m_clients; // the longest-held first
 };
 
 } // namespace desktop

@@ -3,8 +3,8 @@
 
 #include "common/readings.h"
 #include "desktop/services.h"
-#include "settings/defaults.h"
 #include "settings/keys.h"
+#include "settings/reads.h"
 #include "settings/settingsstore.h"
 #include "ui/accessible.h"
 #include "ui/program.h"
@@ -15,7 +15,6 @@
 #include <cstdint>
 
 using namespace settings::keys;
-namespace defaults = settings::defaults;
 
 namespace {
 
@@ -25,12 +24,7 @@ const QString kCaption = QStringLiteral("配置の変更");
 // stored: 標準 and OK bring back the clock's own look.
 common::ColourValue defaultGaugeColour()
 {
-    return common::ColourValue(common::readInt32(defaults::kGaugeColour).value_or(0));
-}
-
-QString readPart(QStringView key, QStringView defaultValue)
-{
-    return settings::setting(kParts, key, defaultValue);
+    return common::ColourValue(common::readInt32(kGaugeColour.defaultValue).value_or(0));
 }
 
 // What OK stores for a box: its number read leniently, so text that holds no number stores "0".
@@ -67,19 +61,19 @@ frm_ctrl::frm_ctrl()
     const QString top = QStringLiteral("上端");
     constexpr auto right = ui::Alignment::Right;
 
-    ui::design(Frame2, 120, 120, 1512, 1092, QStringLiteral("日付"));
+    ui::design(Frame2, 120, 120, 1512, 1092, QStringLiteral("日付(&D)"));
     designLabel(Label1[2], 120, 360, 492, 252, left);
     designBox(Text3, 660, 300, 672, 264, right);
     designLabel(Label1[3], 120, 720, 492, 252, top);
     designBox(Text4, 660, 660, 672, 264, right);
 
-    ui::design(Frame1, 120, 1320, 1512, 1092, QStringLiteral("時間"));
+    ui::design(Frame1, 120, 1320, 1512, 1092, QStringLiteral("時間(&T)"));
     designLabel(Label1[0], 120, 360, 492, 252, left);
     designBox(Text1, 660, 300, 672, 264, right);
     designLabel(Label1[1], 120, 720, 492, 252, top);
     designBox(Text2, 660, 660, 672, 264, right);
 
-    ui::design(Frame3, 1860, 120, 1632, 1932, QStringLiteral("曜日"));
+    ui::design(Frame3, 1860, 120, 1632, 1932, QStringLiteral("曜日(&W)"));
     designLabel(Label1[5], 120, 360, 492, 252, left);
     designBox(Text5, 660, 300, 732, 264, right);
     designLabel(Label1[4], 120, 660, 492, 252, top);
@@ -92,7 +86,7 @@ frm_ctrl::frm_ctrl()
     HScroll1.setMaximum(50);
     HScroll1.setValue(1);
 
-    ui::design(Frame4, 300, 2520, 3072, 1392, QStringLiteral("ゲージ"));
+    ui::design(Frame4, 300, 2520, 3072, 1392, QStringLiteral("ゲージ(&G)"));
     designLabel(Label3, 120, 300, 492, 252, QStringLiteral("横幅"));
     designBox(Text8, 660, 240, 672, 264, right);
     designLabel(Label4, 120, 660, 432, 252, QStringLiteral("高さ"));
@@ -103,11 +97,11 @@ frm_ctrl::frm_ctrl()
     designBox(Text11, 2100, 600, 672, 264, right);
     designLabel(Label5, 720, 1080, 372, 252, QStringLiteral("色"));
     designBox(Text12, 1080, 1020, 696, 288, ui::Alignment::Left);
-    ui::design(Command3, 2040, 960, 780, 372, QStringLiteral("Color"));
+    ui::design(Command3, 2040, 960, 780, 372, QStringLiteral("Co&lor"));
 
-    ui::design(Command1, 360, 4080, 852, 360, QStringLiteral("OK"));
-    ui::design(Command2, 1440, 4080, 852, 360, QStringLiteral("Cancel"));
-    ui::design(Command4, 2700, 4080, 852, 372, QStringLiteral("標準"));
+    ui::design(Command1, 360, 4080, 852, 360, QStringLiteral("&OK"));
+    ui::design(Command2, 1440, 4080, 852, 360, QStringLiteral("&Cancel"));
+    ui::design(Command4, 2700, 4080, 852, 372, QStringLiteral("標準(&S)"));
     ui::setDefaultButton(this, &Command1);
 
     // A reader names each field by the frame and the label it stands with, as it is seen.
@@ -145,25 +139,25 @@ QString frm_ctrl::sizeText(const QString &size)
 
 void frm_ctrl::Form_Load()
 {
-    // Stored texts go in as they are; OK reads them as numbers. The file is looked at once for all.
+    // Stored texts go in as the clock uses them (a number beyond its range as the nearer end); OK
+    // reads them as numbers. The file is looked at once for all.
     const settings::Store::ReadBatch batch(settings::defaultStore());
-    Text3.setText(readPart(kDateLeft, defaults::kDateLeft));
-    Text4.setText(readPart(kDateTop, defaults::kDateTop));
-    Text1.setText(readPart(kTimeLeft, defaults::kTimeLeft));
-    Text2.setText(readPart(kTimeTop, defaults::kTimeTop));
-    Text5.setText(readPart(kWeekdayLeft, defaults::kWeekdayLeft));
-    Text6.setText(readPart(kWeekdayTop, defaults::kWeekdayTop));
-    Text7.setText(sizeText(readPart(kWeekdaySize, defaults::kWeekdaySize)));
+    Text3.setText(settings::read(kDateLeft));
+    Text4.setText(settings::read(kDateTop));
+    Text1.setText(settings::read(kTimeLeft));
+    Text2.setText(settings::read(kTimeTop));
+    Text5.setText(settings::read(kWeekdayLeft));
+    Text6.setText(settings::read(kWeekdayTop));
+    Text7.setText(sizeText(settings::read(kWeekdaySize)));
     showSizeOnBar();
-    Text8.setText(readPart(kGaugeWidth, defaults::kGaugeWidth));
-    Text9.setText(readPart(kGaugeHeight, defaults::kGaugeHeight));
-    Text10.setText(readPart(kGaugeLeft, defaults::kGaugeLeft));
-    Text11.setText(readPart(kGaugeTop, defaults::kGaugeTop));
+    Text8.setText(settings::read(kGaugeWidth));
+    Text9.setText(settings::read(kGaugeHeight));
+    Text10.setText(settings::read(kGaugeLeft));
+    Text11.setText(settings::read(kGaugeTop));
 
     // A stored colour that is no 24-bit colour value (written by something else) leaves the
     // sample at the default blue; OK then stores that blue.
-    const std::optional<std::int32_t> colour =
-        common::readInt32(readPart(kGaugeColour, defaults::kGaugeColour));
+    const std::optional<std::int32_t> colour = common::readInt32(settings::read(kGaugeColour));
     const bool isColour = colour && *colour >= 0 && *colour <= 0xFFFFFF;
     setSampleColour(isColour ? common::ColourValue(*colour) : defaultGaugeColour());
 }
@@ -172,18 +166,18 @@ void frm_ctrl::Command1_Click()
 {
     // One save: a disk that fills halfway stores none of them, not the first few.
     std::vector<settings::Change> values = {
-        {kParts, kWeekdaySize, lenientNumberText(Text7)},
-        {kParts, kDateLeft, lenientNumberText(Text3)},
-        {kParts, kDateTop, lenientNumberText(Text4)},
-        {kParts, kTimeLeft, lenientNumberText(Text1)},
-        {kParts, kTimeTop, lenientNumberText(Text2)},
-        {kParts, kWeekdayLeft, lenientNumberText(Text5)},
-        {kParts, kWeekdayTop, lenientNumberText(Text6)},
-        {kParts, kGaugeColour, common::numberText(std::int64_t(Text12.backColor()))},
-        {kParts, kGaugeWidth, lenientNumberText(Text8)},
-        {kParts, kGaugeHeight, lenientNumberText(Text9)},
-        {kParts, kGaugeLeft, lenientNumberText(Text10)},
-        {kParts, kGaugeTop, lenientNumberText(Text11)},
+        {kWeekdaySize, lenientNumberText(Text7)},
+        {kDateLeft, lenientNumberText(Text3)},
+        {kDateTop, lenientNumberText(Text4)},
+        {kTimeLeft, lenientNumberText(Text1)},
+        {kTimeTop, lenientNumberText(Text2)},
+        {kWeekdayLeft, lenientNumberText(Text5)},
+        {kWeekdayTop, lenientNumberText(Text6)},
+        {kGaugeColour, common::numberText(std::int64_t(Text12.backColor()))},
+        {kGaugeWidth, lenientNumberText(Text8)},
+        {kGaugeHeight, lenientNumberText(Text9)},
+        {kGaugeLeft, lenientNumberText(Text10)},
+        {kGaugeTop, lenientNumberText(Text11)},
     };
     // A save that fails leaves the dialog open with its edits, so that OK can be tried again. The
     // clock is not given the focus: its places and sizes change at its next activation.
@@ -214,18 +208,18 @@ void frm_ctrl::Command4_Click()
                                                   QStringLiteral("標準値に戻しますか？")))
         return;
     // Into the controls only; OK stores them.
-    Text3.setText(defaults::kDateLeft.toString());
-    Text4.setText(defaults::kDateTop.toString());
-    Text1.setText(defaults::kTimeLeft.toString());
-    Text2.setText(defaults::kTimeTop.toString());
-    Text5.setText(defaults::kWeekdayLeft.toString());
-    Text6.setText(defaults::kWeekdayTop.toString());
-    Text7.setText(sizeText(defaults::kWeekdaySize.toString()));
+    Text3.setText(kDateLeft.defaultValue.toString());
+    Text4.setText(kDateTop.defaultValue.toString());
+    Text1.setText(kTimeLeft.defaultValue.toString());
+    Text2.setText(kTimeTop.defaultValue.toString());
+    Text5.setText(kWeekdayLeft.defaultValue.toString());
+    Text6.setText(kWeekdayTop.defaultValue.toString());
+    Text7.setText(sizeText(kWeekdaySize.defaultValue.toString()));
     showSizeOnBar();
-    Text8.setText(defaults::kGaugeWidth.toString());
-    Text9.setText(defaults::kGaugeHeight.toString());
-    Text10.setText(defaults::kGaugeLeft.toString());
-    Text11.setText(defaults::kGaugeTop.toString());
+    Text8.setText(kGaugeWidth.defaultValue.toString());
+    Text9.setText(kGaugeHeight.defaultValue.toString());
+    Text10.setText(kGaugeLeft.defaultValue.toString());
+    Text11.setText(kGaugeTop.defaultValue.toString());
     setSampleColour(defaultGaugeColour());
 }
 

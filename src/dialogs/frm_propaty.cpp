@@ -6,28 +6,23 @@
 #include "common/readings.h"
 #include "desktop/platform.h"
 #include "dialogs/frm_ctrl.h"
-#include "settings/defaults.h"
 #include "settings/keys.h"
+#include "settings/reads.h"
 #include "settings/settingsstore.h"
 #include "ui/accessible.h"
 #include "ui/icons.h"
 #include "ui/program.h"
+#include "ui/units.h"
 
 #include <QLineEdit>
 
+#include <algorithm>
+
 using namespace settings::keys;
-namespace defaults = settings::defaults;
 
 namespace {
 
-// The dialog's section as its loading spells it; it meets "Start_up".
-constexpr QStringView kStartUpRead = u"start_up";
 const QString kTitle = QStringLiteral("プロパティ");
-
-QString setting(QStringView key, QStringView defaultValue)
-{
-    return settings::setting(kStartUpRead, key, defaultValue);
-}
 
 QString flag(bool on)
 {
@@ -36,9 +31,9 @@ QString flag(bool on)
 
 using ui::design;
 
-// The keys a font choice is stored under, in "Start_up".
+// The keys a font choice is stored under.
 struct FontKeys {
-    QStringView face, size, bold, italic;
+    const settings::Key &face, &size, &bold, &italic;
 };
 
 // A font choice as the values of one save: face, size and style are stored whole or not at all.
@@ -46,10 +41,10 @@ std::vector<settings::Change> fontValues(const FontKeys &keys, const desktop::Fo
                                          const QString &sizeText)
 {
     return {
-        {kStartUp, keys.face, choice.face},
-        {kStartUp, keys.size, sizeText},
-        {kStartUp, keys.bold, common::booleanText(choice.bold)},
-        {kStartUp, keys.italic, common::booleanText(choice.italic)},
+        {keys.face, choice.face},
+        {keys.size, sizeText},
+        {keys.bold, common::booleanText(choice.bold)},
+        {keys.italic, common::booleanText(choice.italic)},
     };
 }
 
@@ -60,6 +55,23 @@ void fitCaption(QAbstractButton &button)
     const int needed = button.sizeHint().width();
     if (needed > button.QWidget::width())
         button.resize(needed, button.QWidget::height());
+}
+
+// A button's own room for its caption, beyond the caption: 3 pixels a side, as the style draws
+// its frame. Its size hint would ask for more, the style's least button width.
+void fitMnemonicCaption(QPushButton &button)
+{
+    const int needed = button.fontMetrics().size(Qt::TextShowMnemonic, button.text()).width() + 2 * 3;
+    if (needed <= button.QWidget::width())
+        return;
+    button.resize(needed, button.QWidget::height());
+    // Grown towards the left where the frame it stands in ends: past the frame's line, the frame
+    // would cut the caption (時間　Font(T) in 表示). Pixels: the line and a pixel of air.
+    if (const QWidget *frame = button.parentWidget(); frame && frame->parentWidget()) {
+        const int overflow = button.geometry().right() + 1 - (frame->width() - 3);
+        if (overflow > 0)
+            button.move(std::max(0, button.x() - overflow), button.y());
+    }
 }
 
 QString twoDigits(int n)
@@ -93,6 +105,46 @@ void fillLeads(ui::ComboBox &c)
 using common::isOne;
 using common::notZero;
 
+// Each schedule's week takes two rows below its warning, twips: the frames grow by them and what
+// lies below moves down, so the dialog is taller than its design by two such rows a schedule.
+constexpr float kWeekRows = 570;
+
+// The week's rows in a schedule frame: the days it rings on, 日 to 土, seven toggles as wide as
+// the title box (seven check boxes with their captions are wider than the frame), light cyan as
+// the title while on, the Sunday red and the Saturday blue as on a calendar; then 祝日は鳴らさない.
+void designWeek(ui::Frame &frame, std::array<ui::ToggleButton, 7> &days, ui::CheckBox &holidays)
+{
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        const QStringView name = common::kJapaneseWeekdays[i];
+        design(days[i], 144 + float(i) * 336, 1512, 300, 264, name.first(1).toString());
+        days[i].setCheckedColor(common::colours::kLightCyan);
+        ui::nameByCaptions(days[i], {frame.title(), name.toString()});
+    }
+    days.front().setForeColor(common::palette(12));
+    days.back().setForeColor(common::palette(9));
+    design(holidays, 144, 1836, 1860, 228, QStringLiteral("祝日は鳴らさない"));
+    ui::nameByCaptions(holidays, {frame.title(), holidays.text()});
+    frame.setHeight(frame.height() + kWeekRows);
+}
+
+void showWeek(std::array<ui::ToggleButton, 7> &days, ui::CheckBox &holidays, const settings::Key &daysKey,
+              const settings::Key &holidaysKey)
+{
+    // Days that do not read ring every day, as the clock rings them (and says so).
+    const common::Weekdays on = common::readWeekdays(settings::read(daysKey)).value_or(common::kEveryDay);
+    for (std::size_t i = 0; i < days.size(); ++i)
+        days[i].setChecked(on & common::weekdayBit(int(i) + 1));
+    holidays.setChecked(isOne(settings::read(holidaysKey)).value_or(false));
+}
+
+QString weekText(const std::array<ui::ToggleButton, 7> &days)
+{
+    common::Weekdays on = 0;
+    for (std::size_t i = 0; i < days.size(); ++i)
+        on |= days[i].isChecked() ? common::weekdayBit(int(i) + 1) : 0;
+    return common::weekdaysText(on);
+}
+
 } // namespace
 
 frm_propaty::frm_propaty()
@@ -102,19 +154,19 @@ frm_propaty::frm_propaty()
     setWindowIcon(ui::windowIcon(QStringLiteral("properties")));
     setTitleButtons(/*minimise=*/false, /*maximise=*/false);
     setBorderStyle(Border::FixedSingle);
-    setGeometryTwips(1260, 1992, 5532, 4536);
+    setGeometryTwips(1260, 1992, 5532, 4536 + 2 * kWeekRows);
 
-    design(fra_lan, 60, 60, 2316, 516, QStringLiteral("言語"));
+    design(fra_lan, 60, 60, 2316, 516, QStringLiteral("言語(&L)"));
     design(opt_lan[0], 72, 216, 948, 228, QStringLiteral("日本語"));
     design(opt_lan[1], 1224, 216, 876, 252, QStringLiteral("English"));
     opt_lan[0].setValue(true);
 
     design(fra_show, 60, 720, 2316, 3252, QStringLiteral("表示"));
-    design(fra_hour, 72, 216, 2172, 516, QStringLiteral("時間表示"));
+    design(fra_hour, 72, 216, 2172, 516, QStringLiteral("時間表示(&H)"));
     design(opt_hour[0], 72, 216, 1020, 228, QStringLiteral("12時間"));
     design(opt_hour[1], 1152, 216, 948, 228, QStringLiteral("24時間"));
     opt_hour[0].setValue(true);
-    design(chk_color, 144, 864, 1092, 300, QStringLiteral("色の変化"));
+    design(chk_color, 144, 864, 1092, 300, QStringLiteral("色の変化(&I)"));
     chk_color.setBackColor(common::colours::kLightGrey);
     chk_color.setChecked(true);
 
@@ -127,10 +179,10 @@ frm_propaty::frm_propaty()
         t->setBackColor(common::colours::kLightYellow);
     }
     design(Text1, 144, 1296, 2028, 264, QString());
-    design(cmd_font, 1080, 1656, 1092, 372, QStringLiteral("日付  Font"));
+    design(cmd_font, 1080, 1656, 1092, 372, QStringLiteral("日付  Font(&D)"));
     design(Text3, 288, 1728, 444, 264, QStringLiteral("Text3"));
     design(Text2, 144, 2232, 2028, 264, QString());
-    design(Command4, 1080, 2592, 1092, 372, QStringLiteral("時間　Font"));
+    design(Command4, 1080, 2592, 1092, 372, QStringLiteral("時間　Font(&T)"));
     design(Text4, 288, 2664, 444, 264, QStringLiteral("Text4"));
     QFont pGothic(QStringLiteral("ＭＳ Ｐゴシック"));
     pGothic.setPointSizeF(10.2);
@@ -140,9 +192,9 @@ frm_propaty::frm_propaty()
     design(Label5[1], 792, 2736, 228, 300, QStringLiteral("P"));
 
     design(fra_scall, 2580, 60, 2820, 3912, QStringLiteral("スケジュール"));
-    design(Command6, 1560, 240, 1092, 372, QStringLiteral("予定 Font"));
+    design(Command6, 1560, 240, 1092, 372, QStringLiteral("予定 Font(&F)"));
 
-    design(fra_sc1, 120, 648, 2604, 1524, QStringLiteral("スケジュール 1"));
+    design(fra_sc1, 120, 648, 2604, 1524, QStringLiteral("スケジュール 1(&1)"));
     design(Label1[0], 72, 216, 660, 228, QStringLiteral("ﾀｲﾄﾙ 1"));
     design(chk_sc1use, 1728, 144, 732, 300, QStringLiteral("使用"));
     design(chk_sc1txt, 144, 432, 2316, 264, QString());
@@ -154,7 +206,7 @@ frm_propaty::frm_propaty()
     design(cbo_sc1b, 1368, 1152, 588, 276, QString());
     design(Label4[0], 2016, 1224, 516, 228, QStringLiteral("分前"));
 
-    design(fra_sc2, 120, 2280, 2604, 1524, QStringLiteral("スケジュール 2"));
+    design(fra_sc2, 120, 2280, 2604, 1524, QStringLiteral("スケジュール 2(&2)"));
     design(Label1[1], 72, 216, 732, 228, QStringLiteral("ﾀｲﾄﾙ 2"));
     design(chk_sc2use, 1728, 144, 732, 300, QStringLiteral("使用"));
     design(chk_sc2txt, 144, 432, 2316, 264, QString());
@@ -184,10 +236,23 @@ frm_propaty::frm_propaty()
                                                   &chk_color, &chk_sc1use, &chk_sc1v, &chk_sc2use, &chk_sc2v})
         fitCaption(*b);
 
-    design(Command1, 288, 4080, 804, 372, QStringLiteral("OK"));
-    design(Command2, 1296, 4080, 804, 372, QStringLiteral("Cancel"));
-    design(Command3, 3180, 4080, 948, 372, QStringLiteral("詳細"));
-    design(Command5, 4260, 4080, 1092, 372, QStringLiteral("位置の保存"));
+    design(Command1, 288, 4080, 804, 372, QStringLiteral("&OK"));
+    design(Command2, 1296, 4080, 804, 372, QStringLiteral("&Cancel"));
+    design(Command3, 3180, 4080, 948, 372, QStringLiteral("詳細(&M)"));
+    design(Command5, 4260, 4080, 1092, 372, QStringLiteral("位置の保存(&S)"));
+    // A mnemonic makes a caption wider: a button too narrow for it grows just enough.
+    for (QPushButton *b : {&cmd_font, &Command4, &Command6, &Command1, &Command2, &Command3, &Command5})
+        fitMnemonicCaption(*b);
+
+    designWeek(fra_sc1, chk_sc1day, chk_sc1hol);
+    designWeek(fra_sc2, chk_sc2day, chk_sc2hol);
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{&chk_sc1hol, &chk_sc2hol})
+        fitCaption(*b);
+    fra_sc2.setTop(fra_sc2.top() + kWeekRows);
+    for (ui::Frame *f : {&fra_scall, &fra_show})
+        f->setHeight(f->height() + 2 * kWeekRows);
+    for (ui::Button *b : {&Command1, &Command2, &Command3, &Command5})
+        b->setTop(b->top() + 2 * kWeekRows);
 
     // A reader names each field by what labels it on screen: the font button below a face, the
     // "P" beside a size, the frame and the label of a schedule's title, hour, minute and lead.
@@ -226,7 +291,11 @@ frm_propaty::frm_propaty()
                   .warns = chk_sc2v,
                   .lead = cbo_sc2b});
 
-    // No default button: Enter in a title box starts a new line.
+    // OK is the default button, as in any dialog; the title boxes keep Enter, which starts a new
+    // line of a title there. The other boxes hold one line each.
+    ui::setDefaultButton(this, &Command1);
+    chk_sc1txt.setKeepsEnter(true);
+    chk_sc2txt.setKeepsEnter(true);
     connect(&Command1, &QPushButton::clicked, this, handler([this] { Command1_Click(); }));
     connect(&Command2, &QPushButton::clicked, this, handler([this] { Command2_Click(); }));
     connect(&Command3, &QPushButton::clicked, this, handler([this] { Command3_Click(); }));
@@ -250,41 +319,43 @@ void frm_propaty::Form_Load()
 void frm_propaty::readSettings()
 {
     const settings::Store::ReadBatch batch(settings::defaultStore());
-    if (const auto on = notZero(setting(kColour, defaults::kColour)))
+    if (const auto on = notZero(settings::read(kColour)))
         chk_color.setChecked(*on);
-    if (const auto english = notZero(setting(kLanguage, defaults::kLanguage)))
+    if (const auto english = notZero(settings::read(kLanguage)))
         opt_lan[*english ? 1 : 0].setValue(true);
-    if (const auto hours24 = notZero(setting(kHourMode, defaults::kHourMode)))
+    if (const auto hours24 = notZero(settings::read(kHourMode)))
         opt_hour[*hours24 ? 1 : 0].setValue(true);
 
-    dfname = setting(kDateFace, defaults::kDateFace);
+    dfname = settings::read(kDateFace);
     Text1.setText(dfname.toString());
-    dfsize = setting(kDateSize, defaults::kDateSize);
+    dfsize = settings::read(kDateSize);
     Text3.setText(dfsize.toString());
-    hfname = setting(kTimeFace, defaults::kTimeFace);
+    hfname = settings::read(kTimeFace);
     Text2.setText(hfname);
-    if (const auto size = common::readByte(setting(kTimeSize, defaults::kTimeSize))) {
+    if (const auto size = common::readByte(settings::read(kTimeSize))) {
         hfsize = *size;
         Text4.setText(common::numberText(int(hfsize)));
     }
 
     // Only 1 checks "使用"; anything else keeps its cleared design state.
-    if (isOne(setting(kUse1, defaults::kUse1)).value_or(false))
+    if (isOne(settings::read(kUse1)).value_or(false))
         chk_sc1use.setChecked(true);
-    if (isOne(setting(kUse2, defaults::kUse2)).value_or(false))
+    if (isOne(settings::read(kUse2)).value_or(false))
         chk_sc2use.setChecked(true);
-    chk_sc1txt.setText(setting(kTitle1, defaults::kTitle1));
-    chk_sc2txt.setText(setting(kTitle2, defaults::kTitle2));
-    cbo_sc1h.setText(setting(kHour1, defaults::kHour1));
-    cbo_sc1m.setText(setting(kMinute1, defaults::kMinute1));
-    cbo_sc1b.setText(setting(kLead1, defaults::kLead1));
-    cbo_sc2h.setText(setting(kHour2, defaults::kHour2));
-    cbo_sc2m.setText(setting(kMinute2, defaults::kMinute2));
-    cbo_sc2b.setText(setting(kLead2, defaults::kLead2));
-    if (const auto on = isOne(setting(kWarn1, defaults::kWarn1)))
+    chk_sc1txt.setText(settings::read(kTitle1));
+    chk_sc2txt.setText(settings::read(kTitle2));
+    cbo_sc1h.setText(settings::read(kHour1));
+    cbo_sc1m.setText(settings::read(kMinute1));
+    cbo_sc1b.setText(settings::read(kLead1));
+    cbo_sc2h.setText(settings::read(kHour2));
+    cbo_sc2m.setText(settings::read(kMinute2));
+    cbo_sc2b.setText(settings::read(kLead2));
+    if (const auto on = isOne(settings::read(kWarn1)))
         chk_sc1v.setChecked(*on);
-    if (const auto on = isOne(setting(kWarn2, defaults::kWarn2)))
+    if (const auto on = isOne(settings::read(kWarn2)))
         chk_sc2v.setChecked(*on);
+    showWeek(chk_sc1day, chk_sc1hol, kDays1, kHolidaysOff1);
+    showWeek(chk_sc2day, chk_sc2hol, kDays2, kHolidaysOff2);
 }
 
 void frm_propaty::tell(const QString &text)
@@ -346,21 +417,25 @@ void frm_propaty::Command1_Click()
         return;
     // One save: a disk that fills halfway stores none of them, not the first few.
     std::vector<settings::Change> values = {
-        {kStartUp, kColour, flag(chk_color.isChecked())},
-        {kStartUp, kLanguage, flag(!opt_lan[0].value())},
-        {kStartUp, kHourMode, flag(!opt_hour[0].value())},
-        {kStartUp, kUse1, flag(chk_sc1use.isChecked())},
-        {kStartUp, kUse2, flag(chk_sc2use.isChecked())},
-        {kStartUp, kTitle1, chk_sc1txt.text()},
-        {kStartUp, kTitle2, chk_sc2txt.text()},
-        {kStartUp, kHour1, cbo_sc1h.text()},
-        {kStartUp, kMinute1, cbo_sc1m.text()},
-        {kStartUp, kHour2, cbo_sc2h.text()},
-        {kStartUp, kMinute2, cbo_sc2m.text()},
-        {kStartUp, kWarn1, flag(chk_sc1v.isChecked())},
-        {kStartUp, kWarn2, flag(chk_sc2v.isChecked())},
-        {kStartUp, kLead1, cbo_sc1b.text()},
-        {kStartUp, kLead2, cbo_sc2b.text()},
+        {kColour, flag(chk_color.isChecked())},
+        {kLanguage, flag(!opt_lan[0].value())},
+        {kHourMode, flag(!opt_hour[0].value())},
+        {kUse1, flag(chk_sc1use.isChecked())},
+        {kUse2, flag(chk_sc2use.isChecked())},
+        {kTitle1, chk_sc1txt.text()},
+        {kTitle2, chk_sc2txt.text()},
+        {kHour1, cbo_sc1h.text()},
+        {kMinute1, cbo_sc1m.text()},
+        {kHour2, cbo_sc2h.text()},
+        {kMinute2, cbo_sc2m.text()},
+        {kWarn1, flag(chk_sc1v.isChecked())},
+        {kWarn2, flag(chk_sc2v.isChecked())},
+        {kLead1, cbo_sc1b.text()},
+        {kLead2, cbo_sc2b.text()},
+        {kDays1, weekText(chk_sc1day)},
+        {kHolidaysOff1, flag(chk_sc1hol.isChecked())},
+        {kDays2, weekText(chk_sc2day)},
+        {kHolidaysOff2, flag(chk_sc2hol.isChecked())},
     };
     // A save that fails leaves the dialog open with its edits; OK may be pressed again.
     store(std::move(values), [] {
@@ -394,12 +469,15 @@ void frm_propaty::Command5_Click()
         tell(QStringLiteral("時計のウィンドウが開いていないため、位置を保存できません。"));
         return;
     }
+    // Where the clock comes up from what is stored: a window dragged partly off the screen, or
+    // made larger than it by hand, is stored whole on the screen, so that no start repeats it.
+    const QRect kept = clock->fittedOnScreen();
     // One save, so that a stored place never has the size of one save and the edges of another.
     std::vector<settings::Change> values = {
-        {kPlace, kWidth, common::numberText(clock->width())},
-        {kPlace, kHeight, common::numberText(clock->height())},
-        {kPlace, kLeft, common::numberText(clock->left())},
-        {kPlace, kTop, common::numberText(clock->top())},
+        {kWidth, common::numberText(ui::toTwips(kept.width()))},
+        {kHeight, common::numberText(ui::toTwips(kept.height()))},
+        {kLeft, common::numberText(ui::toTwips(kept.x()))},
+        {kTop, common::numberText(ui::toTwips(kept.y()))},
     };
     // Where the compositor places the windows (Wayland) the clock's place reads as nonsense: the
     // place stored for the X sessions is kept, and only the size is saved.
@@ -418,20 +496,30 @@ std::optional<desktop::FontChoice> frm_propaty::comm_font_Show()
     return choice;
 }
 
+bool frm_propaty::refusesFontSize(const settings::Key &key, const QString &what, float chosen,
+                                  const std::optional<QString> &sizeText)
+{
+    // A size the clock would not draw as chosen (past its key's range, or past whole points a byte
+    // holds) is refused whole, so that face and size never disagree and the clock shows the choice.
+    if (sizeText && !settings::heldToRange(key, *sizeText))
+        return false;
+    tell(QStringLiteral("%1の文字の大きさは %2 から %3 ポイントまでです。%4 ポイントは選べません。")
+             .arg(what, common::numberText(key.range->least), common::numberText(key.range->most),
+                  common::numberText(chosen)));
+    return true;
+}
+
 void frm_propaty::Command4_Click()
 {
     const auto choice = comm_font_Show();
     if (!choice)
         return;
-    // A size past 255 points cannot be stored as whole points: the choice is refused whole, so
-    // that face and size never disagree.
     const auto size = common::roundToByte(double(choice->size));
-    if (!size) {
-        tell(QStringLiteral("時間の文字の大きさは 255 ポイントまでです。%1 ポイントは選べません。")
-                 .arg(common::numberText(choice->size)));
+    const std::optional<QString> rounded =
+        size ? std::optional(common::numberText(int(*size))) : std::nullopt;
+    if (refusesFontSize(kTimeSize, QStringLiteral("時間"), choice->size, rounded))
         return;
-    }
-    const QString sizeText = common::numberText(int(*size));
+    const QString sizeText = *rounded;
     store(fontValues({kTimeFace, kTimeSize, kTimeBold, kTimeItalic}, *choice, sizeText),
           [this, choice = *choice, size = *size, sizeText] {
               hfname = choice.face;
@@ -449,6 +537,8 @@ void frm_propaty::cmd_font_Click()
     if (!choice)
         return;
     const QString sizeText = common::numberText(choice->size);
+    if (refusesFontSize(kDateSize, QStringLiteral("日付"), choice->size, sizeText))
+        return;
     store(fontValues({kDateFace, kDateSize, kDateBold, kDateItalic}, *choice, sizeText),
           [this, choice = *choice, sizeText] {
               dfname = choice.face;
@@ -465,6 +555,8 @@ void frm_propaty::Command6_Click()
     const auto choice = comm_font_Show();
     if (!choice)
         return;
-    store(fontValues({kScheduleFace, kScheduleSize, kScheduleBold, kScheduleItalic}, *choice,
-                     common::numberText(choice->size)));
+    const QString sizeText = common::numberText(choice->size);
+    if (refusesFontSize(kScheduleSize, QStringLiteral("予定"), choice->size, sizeText))
+        return;
+    store(fontValues({kScheduleFace, kScheduleSize, kScheduleBold, kScheduleItalic}, *choice, sizeText));
 }

@@ -12,6 +12,7 @@
 #include "ui/label.h"
 #include "ui/optionbutton.h"
 #include "ui/textbox.h"
+#include "ui/togglebutton.h"
 
 #include <QString>
 #include <QStringView>
@@ -63,6 +64,12 @@ public:
     ui::ComboBox cbo_sc1m{&fra_sc1};
     ui::CheckBox chk_sc1v{&fra_sc1};
     ui::ComboBox cbo_sc1b{&fra_sc1};
+    // The days schedule 1 rings on, 日 (index 0) to 土, and 祝日は鳴らさない.
+    std::array<ui::ToggleButton, 7> chk_sc1day{ui::ToggleButton(&fra_sc1), ui::ToggleButton(&fra_sc1),
+                                               ui::ToggleButton(&fra_sc1), ui::ToggleButton(&fra_sc1),
+                                               ui::ToggleButton(&fra_sc1), ui::ToggleButton(&fra_sc1),
+                                               ui::ToggleButton(&fra_sc1)};
+    ui::CheckBox chk_sc1hol{&fra_sc1};
     ui::Frame fra_sc2{&fra_scall};
     ui::CheckBox chk_sc2use{&fra_sc2};
     ui::TextBox chk_sc2txt{&fra_sc2, ui::TextBox::Lines::Multi}; // title of schedule 2
@@ -70,6 +77,11 @@ public:
     ui::ComboBox cbo_sc2m{&fra_sc2};
     ui::CheckBox chk_sc2v{&fra_sc2};
     ui::ComboBox cbo_sc2b{&fra_sc2};
+    std::array<ui::ToggleButton, 7> chk_sc2day{ui::ToggleButton(&fra_sc2), ui::ToggleButton(&fra_sc2),
+                                               ui::ToggleButton(&fra_sc2), ui::ToggleButton(&fra_sc2),
+                                               ui::ToggleButton(&fra_sc2), ui::ToggleButton(&fra_sc2),
+                                               ui::ToggleButton(&fra_sc2)};
+    ui::CheckBox chk_sc2hol{&fra_sc2};
     // Label1: "ﾀｲﾄﾙ n"; Label2: "時"; Label3: "分"; Label4: "分前"; index 0 in fra_sc1, 1 in fra_sc2.
     std::array<ui::Label, 2> Label1{ui::Label(&fra_sc1), ui::Label(&fra_sc2)};
     std::array<ui::Label, 2> Label2{ui::Label(&fra_sc1), ui::Label(&fra_sc2)};
@@ -100,6 +112,10 @@ private:
     void store(std::vector<settings::Change> changes, std::function<void()> saved = {});
     void readSettings();
     bool schedulesReadAsTimes();
+    // Tells why a font of `what` ("時間") at `chosen` points is refused, when its size as stored
+    // (`sizeText`; none when it cannot be stored at all) lies outside `key`'s range.
+    bool refusesFontSize(const settings::Key &key, const QString &what, float chosen,
+                         const std::optional<QString> &sizeText);
     void tell(const QString &text);
 
     std::optional<desktop::FontChoice> m_lastFont;

@@ -12,7 +12,7 @@ namespace {
 constexpr qint64 kUnixEpochJulianDay = 2440588; // 1970-01-01
 
 // Local offsets lie within -12 h and +14 h: the instants a local reading can stand for lie within
-// this much of the reading taken as UTC. One change of offset at most falls in that span.
+// this much of the reading taken as UTC.
 constexpr qint64 kOffsetSpan = 15 * 3600;
 
 // `day` and `time` read as if the local clock were UTC.
@@ -35,33 +35,33 @@ int TzZone::offsetAt(qint64 epochSecond) const
     return m_zone.offsetFromUtc(QDateTime::fromSecsSinceEpoch(epochSecond, Qt::UTC));
 }
 
+std::optional<qint64> TzZone::nextChange(qint64 after, qint64 until) const
+{
+    if (!m_zone.isValid())
+        return std::nullopt;
+    const QTimeZone::OffsetData next = m_zone.nextTransition(QDateTime::fromSecsSinceEpoch(after, Qt::UTC));
+    if (!next.atUtc.isValid())
+        return std::nullopt;
+    if (const qint64 at = next.atUtc.toSecsSinceEpoch(); at <= until)
+        return at;
+    return std::nullopt;
+}
+
 qint64 instantOf(QDate day, common::TimeOfDay time, const Zone &zone)
 {
     const qint64 local = asIfUtc(day, time);
-    const int before = zone.offsetAt(local - kOffsetSpan);
-    const int after = zone.offsetAt(local + kOffsetSpan);
-    if (before == after)
-        return local - before; // no change of offset near this day: the common case
-    // The reading under the offset before the change and under the one after; each stands only
-    // where its offset is in force. Both do where the clock was put back: the earlier comes first.
-    const qint64 underBefore = local - before;
-    const qint64 underAfter = local - after;
-    const bool beforeHolds = zone.offsetAt(underBefore) == before;
-    const bool afterHolds = zone.offsetAt(underAfter) == after;
-    if (beforeHolds && afterHolds)
-        return std::min(underBefore, underAfter);
-    if (beforeHolds)
-        return underBefore;
-    if (afterHolds)
-        return underAfter;
-    // Skipped: the change itself, the first instant after the gap. It lies after underAfter,
-    // where the old offset still holds, and no later than underBefore, where the new one does.
-    qint64 old = underAfter, changed = underBefore;
-    while (changed - old > 1) {
-        const qint64 mid = old + (changed - old) / 2;
-        (zone.offsetAt(mid) == after ? changed : old) = mid;
+    const qint64 to = local + kOffsetSpan;
+    // Stretch by stretch between the zone's changes around the day, not the offsets at the span's
+    // ends alone: a summer shorter than a day starts and ends within it. In each stretch the clock
+    // reads `local` at `local - offset`, if that falls inside it; a stretch already past that reading
+    // is the end of a gap that skipped it. The first such instant is the earliest occurrence.
+    for (qint64 from = local - kOffsetSpan;;) {
+        const qint64 first = std::max(from, local - zone.offsetAt(from));
+        const std::optional<qint64> change = zone.nextChange(from, to);
+        if (!change || first < *change)
+            return first;
+        from = *change;
     }
-    return changed;
 }
 
 Moment momentAt(qint64 epochSecond, const Zone &zone)

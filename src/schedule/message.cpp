@@ -33,6 +33,15 @@ bool ofFirstSchedule(Alarm alarm)
     return alarm == Alarm::Schedule1 || alarm == Alarm::Warning1;
 }
 
+bool takesThePlaceOf(const Raise &newer, const Raise &older)
+{
+    if (newer.alarm == older.alarm)
+        return newer.missed == older.missed;
+    // Once the schedule's time has come, "残り 3分" beside "の時間です" is no longer true.
+    return !isWarning(newer.alarm) && isWarning(older.alarm) &&
+           ofFirstSchedule(newer.alarm) == ofFirstSchedule(older.alarm);
+}
+
 QString alarmMessage(const Raise &raise, const QString &title)
 {
     const bool warning = isWarning(raise.alarm);

@@ -2,6 +2,9 @@
 #include "schedule/tick.h"
 
 #include "common/readings.h"
+#include "schedule/holidays.h"
+#include "schedule/rows.h"
+#include "settings/keys.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,22 +26,30 @@ int timeColourIndex(int second)
     return second <= 10 ? 6 : 6 - (second - 1) / 10;
 }
 
-// The zone around one tick: where its offset is the same two days either side of the tick (every
-// day of the year but a few), the instants the tick looks at need no look at the zone's rules,
-// which costs a lookup in the C library each.
+// The zone around one tick: where its offset does not change two days either side of the tick
+// (every day of the year but a few), the instants the tick looks at need no look at the zone's
+// rules, which costs a lookup in the C library each. Its changes decide, not the offsets at the ends:
+// a summer of a day within the span starts and ends with the same offset.
 class SteadyZone final : public Zone {
 public:
     SteadyZone(const Zone &zone, qint64 around)
-        : m_zone(zone), m_from(around - kSpan), m_to(around + kSpan), m_offset(zone.offsetAt(around)),
-          m_steady(zone.offsetAt(m_from) == m_offset && zone.offsetAt(m_to) == m_offset)
+        : m_zone(zone), m_from(around - kSpan), m_to(around + kSpan), m_offset(zone.offsetAt(m_from)),
+          m_steady(!zone.nextChange(m_from, m_to))
     {}
     int offsetAt(qint64 epochSecond) const override
     {
-        const bool within = epochSecond >= m_from && epochSecond <= m_to;
-        return m_steady && within ? m_offset : m_zone.offsetAt(epochSecond);
+        return m_steady && within(epochSecond) ? m_offset : m_zone.offsetAt(epochSecond);
+    }
+    std::optional<qint64> nextChange(qint64 after, qint64 until) const override
+    {
+        if (m_steady && within(after) && within(until))
+            return std::nullopt;
+        return m_zone.nextChange(after, until);
     }
 
 private:
+    bool within(qint64 epochSecond) const { return epochSecond >= m_from && epochSecond <= m_to; }
+
     static constexpr qint64 kSpan = 50 * 3600; // yesterday's and today's instants, and some
     const Zone &m_zone;
     qint64 m_from, m_to;
@@ -70,27 +81,61 @@ std::array<AlarmTime, 4> alarmTimes(const TickSettings &settings)
              {Alarm::Warning2, at(1, true), &s[1], true}}};
 }
 
-// The latest instant at which `time` of day came by `now`, and the local day it belongs to.
+// The longest a schedule that rings on some day of the week waits for its next day, and some:
+// 21 days for one of Mondays only that rests on holidays, across two Monday holidays (1974).
+constexpr int kLongestRest = 28;
+
+// Whether the schedule rings on `day`: one of its days of the week, and no national holiday
+// where it rests on them.
+bool ringsOn(const TickSettings::Schedule &s, QDate day)
+{
+    if (!(s.days & common::weekdayBit(common::weekdayNumber(day))))
+        return false;
+    return !s.holidaysOff || !isHoliday(day);
+}
+
+// The day whose schedule the alarm of `day` is: the next day's for a warning whose lead reaches
+// back past midnight (a warning at 23:57 of a schedule at 0:02 rings only if that day rings).
+QDate scheduleDayOf(const AlarmTime &t, QDate day)
+{
+    return t.warning && *t.schedule->time < t.schedule->lead ? day.addDays(1) : day;
+}
+
+// The latest instant by `now`, and not before `notBefore`, at which the alarm came on a day its
+// schedule rings, and the local day it belongs to.
 struct Occurrence {
     QDate day;
     qint64 at = 0;
 };
-std::optional<Occurrence> latestBy(TimeOfDay time, const Moment &now, const Zone &zone)
+std::optional<Occurrence> latestRinging(const AlarmTime &t, const Moment &now, qint64 notBefore,
+                                        const Zone &zone)
 {
     // A time the clock skips resolves to the end of the gap, which may lie on the next day.
-    for (int back = 0; back <= 2; ++back) {
+    for (int back = 0; back <= kLongestRest + 2; ++back) {
         const QDate day = now.date.addDays(-back);
-        if (const qint64 at = instantOf(day, time, zone); at <= now.epochSecond)
+        const qint64 at = instantOf(day, *t.time, zone);
+        if (at > now.epochSecond)
+            continue;
+        if (at < notBefore)
+            break;
+        if (ringsOn(*t.schedule, scheduleDayOf(t, day)))
             return Occurrence{day, at};
     }
     return std::nullopt;
 }
 
-// The instant of the schedule a warning of `day` warns of: the next day's when the lead reaches
-// back past midnight.
-qint64 warnedInstant(const TickSettings::Schedule &s, QDate day, const Zone &zone)
+// The instant a schedule's row counts to or from on the local day `today`: today's on a day it
+// rings, else its next day's, days away perhaps; today's too for a schedule that rings on no day
+// (its row is hidden).
+qint64 rowInstant(const TickSettings::Schedule &s, QDate today, const Zone &zone)
 {
-    return instantOf(day.addDays(*s.time < s.lead ? 1 : 0), *s.time, zone);
+    if (s.days && !ringsOn(s, today)) {
+        for (int ahead = 1; ahead <= kLongestRest; ++ahead) {
+            if (const QDate day = today.addDays(ahead); ringsOn(s, day))
+                return instantOf(day, *s.time, zone);
+        }
+    }
+    return instantOf(today, *s.time, zone);
 }
 
 int minutesRoundedUp(qint64 seconds)
@@ -119,11 +164,24 @@ TickSettings::Schedule readSchedule(const ScheduleTexts &texts)
     // A switch that does not read is off: nothing rings on a text nobody can read.
     r.inUse = common::isOne(texts.use).value_or(false);
     r.warns = common::isOne(texts.warn).value_or(false);
+    // Days that do not read are every day, as with none stored: an alarm is not lost to a slip of
+    // the keyboard (the clock says so); a holiday switch that does not read is off, as today.
+    r.days = common::readWeekdays(texts.days).value_or(common::kEveryDay);
+    r.holidaysOff = common::isOne(texts.holidaysOff).value_or(false);
     // The texts the row shows, the same every second until the settings change.
-    r.sinceTitle = texts.title + QStringLiteral(" から");
+    r.untilTitle = untilTitle(texts.title);
+    r.sinceTitle = sinceTitle(texts.title);
     if (r.warning)
         r.warningTime = common::time24(*r.warning);
     return r;
+}
+
+// The title's form follows the countdown: " まで" while it counts down to the row's instant
+// `instant`, " から" from that instant on, midnight included (a title kept from the day before
+// would say " から" over a countdown to today's time).
+const QString &titleAt(const TickSettings::Schedule &s, qint64 nowSecond, qint64 instant)
+{
+    return nowSecond >= instant ? s.sinceTitle : s.untilTitle;
 }
 
 std::optional<int> byteOf(QStringView text)
@@ -148,6 +206,31 @@ QStringView kindText(Alarm alarm)
         return u"警告 2";
     }
     return {};
+}
+
+TickTexts tickTexts(const std::function<QString(const settings::Key &)> &textOf)
+{
+    using namespace settings::keys;
+    return {.gaugeColour = textOf(kGaugeColour),
+            .language = textOf(kLanguage),
+            .hourMode = textOf(kHourMode),
+            .colour = textOf(kColour),
+            .schedules = {{{.hour = textOf(kHour1),
+                            .minute = textOf(kMinute1),
+                            .lead = textOf(kLead1),
+                            .use = textOf(kUse1),
+                            .warn = textOf(kWarn1),
+                            .title = textOf(kTitle1),
+                            .days = textOf(kDays1),
+                            .holidaysOff = textOf(kHolidaysOff1)},
+                           {.hour = textOf(kHour2),
+                            .minute = textOf(kMinute2),
+                            .lead = textOf(kLead2),
+                            .use = textOf(kUse2),
+                            .warn = textOf(kWarn2),
+                            .title = textOf(kTitle2),
+                            .days = textOf(kDays2),
+                            .holidaysOff = textOf(kHolidaysOff2)}}}};
 }
 
 TickSettings readTickSettings(const TickTexts &texts)
@@ -176,12 +259,13 @@ Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSetting
     tick.gaugeColour = settings.gaugeColour;
 
     // Weekend colour, from the text the previous tick wrote; other days keep their colour. The
-    // weekday may be written in either language: Sunday is as red as 日曜日.
+    // weekday may be written in either language: Sunday is as red as 日曜日, and a national
+    // holiday as red as a Sunday, as on any Japanese calendar (a Saturday holiday too).
     const auto shownIs = [&shown](std::size_t day) {
         return shown.weekday == common::kJapaneseWeekdays[day] ||
                shown.weekday == common::kEnglishWeekdays[day];
     };
-    if (shownIs(0))
+    if (shownIs(0) || isHoliday(shown.weekdayDate))
         tick.weekdayColour = 12; // light red
     else if (shownIs(6))
         tick.weekdayColour = 9; // light blue
@@ -214,12 +298,10 @@ Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSetting
         const TickSettings::Schedule &s = settings.schedules[i];
         if (!s.time)
             continue; // a schedule whose time does not read shows and raises nothing new
-        // The real seconds to or since today's instant of the schedule.
-        const qint64 today = instantOf(local.date, *s.time, zone);
-        out.countdown = durationText(std::abs(nowSecond - today));
-        // From the schedule's instant until midnight the title says " から".
-        if (nowSecond >= today)
-            out.title = s.sinceTitle;
+        // The real seconds to or since today's instant of the schedule, or to its next day's.
+        const qint64 instant = rowInstant(s, local.date, zone);
+        out.countdown = durationText(std::abs(nowSecond - instant));
+        out.title = titleAt(s, nowSecond, instant);
         out.warningTime = s.warningTime;
     }
 
@@ -232,6 +314,8 @@ Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSetting
         if (*memory.lastHandled + 1 < ringsFrom)
             missedFrom = *memory.lastHandled + 1;
     }
+    // Nothing before this rings or is told by this tick.
+    const qint64 notBefore = missedFrom.value_or(ringsFrom);
     tick.memory.lastHandled = nowSecond;
     for (std::size_t a = 0; a < 4; ++a) {
         // An instant handled already never rings again, whatever the clock does; a mark more than a
@@ -245,7 +329,9 @@ Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSetting
     for (const AlarmTime &t : alarmTimes(settings)) {
         if (!t.time)
             continue;
-        const auto occurrence = latestBy(*t.time, local, zone);
+        // Days it does not ring on are passed over: a late tick into a day off rings nothing of
+        // it, and a missed alarm is told only of a day it rings.
+        const auto occurrence = latestRinging(t, local, notBefore, zone);
         std::optional<qint64> &mark = tick.memory.handled[std::size_t(t.alarm)];
         if (!occurrence || (mark && occurrence->at <= *mark))
             continue;
@@ -256,11 +342,10 @@ Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSetting
         Raise r{t.alarm, missed, momentAt(occurrence->at, zone), false, 0};
         r.dueOtherDay = r.due.date != local.date;
         if (t.warning) {
-            const qint64 warned = warnedInstant(*t.schedule, occurrence->day, zone);
-            // Once its schedule's time has come, the alarm says more than "残り 3分"; a lead of 0
-            // asks for both at once.
-            const bool onTimeWithItsAlarm = t.schedule->lead == 0 && occurrence->at == nowSecond;
-            if (warned <= nowSecond && !onTimeWithItsAlarm)
+            const qint64 warned = instantOf(scheduleDayOf(t, occurrence->day), *t.schedule->time, zone);
+            // Once its schedule's time has come, the alarm says more than "残り 3分": a lead of 0
+            // gives the alarm alone, one line and one beep, rather than "残り 0分" beside it.
+            if (warned <= nowSecond)
                 continue;
             r.minutes = minutesRoundedUp(warned - (missed ? occurrence->at : nowSecond));
         }
@@ -274,6 +359,17 @@ Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSetting
     return tick;
 }
 
+std::array<QString, 2> titlesAt(const Moment &now, const TickSettings &settings, const Zone &zone)
+{
+    const QDate day = momentAt(now.epochSecond, zone).date;
+    std::array<QString, 2> titles;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const TickSettings::Schedule &s = settings.schedules[i];
+        titles[i] = s.time ? titleAt(s, now.epochSecond, rowInstant(s, day, zone)) : s.untilTitle;
+    }
+    return titles;
+}
+
 std::optional<qint64> nextDue(qint64 epochSecond, const TickSettings &settings, const Zone &zone)
 {
     const QDate today = momentAt(epochSecond, zone).date;
@@ -281,8 +377,12 @@ std::optional<qint64> nextDue(qint64 epochSecond, const TickSettings &settings, 
     for (const AlarmTime &t : alarmTimes(settings)) {
         if (!t.time)
             continue;
-        for (int ahead = -1; ahead <= 2; ++ahead) {
-            if (const qint64 at = instantOf(today.addDays(ahead), *t.time, zone); at > epochSecond) {
+        // Past the days its schedule does not ring on: an unseen clock sleeps over a weekend.
+        for (int ahead = -1; ahead <= kLongestRest + 1; ++ahead) {
+            const QDate day = today.addDays(ahead);
+            if (!ringsOn(*t.schedule, scheduleDayOf(t, day)))
+                continue;
+            if (const qint64 at = instantOf(day, *t.time, zone); at > epochSecond) {
                 if (!next || at < *next)
                     next = at;
                 break;

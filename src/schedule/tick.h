@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/palette.h"
+#include "common/readings.h"
 #include "common/textforms.h"
 #include "schedule/instants.h"
 
@@ -13,14 +14,20 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+
+namespace settings {
+struct Key;
+}
 
 namespace schedule {
 
 // One schedule's stored texts, as read (with their defaults).
 struct ScheduleTexts {
     QString hour, minute, lead, use, warn, title;
+    QString days, holidaysOff; // the days of the week it rings on; "1" to rest on national holidays
 };
 
 // Every stored text the tick reads.
@@ -28,22 +35,29 @@ struct TickTexts {
     QString gaugeColour, language, hourMode, colour;
     std::array<ScheduleTexts, 2> schedules;
 };
+// The texts of the keys the tick reads, each as `textOf` gives it, in the order the tick reads them.
+TickTexts tickTexts(const std::function<QString(const settings::Key &)> &textOf);
 
 // What the tick reads back from the window.
 struct Shown {
     float fullGaugeWidth = 0; // twips
     QStringView weekday;      // the weekday text the previous tick wrote, or the design text
+    QDate weekdayDate = {};   // the date whose weekday that is; none for the design text
 };
 
 enum class Alarm : std::uint8_t { Schedule1, Schedule2, Warning1, Warning2 };
 // The alarm kind the alarm window is told: "ｽｹｼﾞｭｰﾙ 1", "ｽｹｼﾞｭｰﾙ 2", "警告 1", "警告 2".
 QStringView kindText(Alarm alarm);
 
-// One schedule row's texts. Nothing where a stored text did not read, or, for the title, before
-// the schedule time: the label then keeps what it shows.
+// One schedule row's texts. Nothing where a stored text did not read: the label then keeps what
+// it shows.
 struct ScheduleFace {
-    std::optional<QString> countdown;   // "hh:mm:ss" to or since the schedule time
-    std::optional<QString> title;       // title + " から", from the schedule time until midnight
+    // "hh:mm:ss" to or since today's schedule time; on a day it does not ring, to its next day's,
+    // the hours going past 24 ("68:24:59" from Friday 16:20:01 to Monday 12:45)
+    std::optional<QString> countdown;
+    // title + " まで" while the countdown counts down, title + " から" from today's instant until
+    // midnight, as it counts up
+    std::optional<QString> title;
     std::optional<QString> warningTime; // "hh:mm:ss" of the warning, the lead before the schedule
 };
 
@@ -54,7 +68,8 @@ struct Raise {
     Moment due;               // the instant it fell due, on the local clock
     bool dueOtherDay = false; // due on another local day than the tick's
     // A warning rung: whole minutes left until its schedule's instant, rounded up. A warning
-    // missed: the minutes it came before its schedule.
+    // missed: the minutes it came before its schedule. At least 1 either way: a warning that
+    // falls on its schedule's instant is left to the alarm.
     int minutes = 0;
 };
 
@@ -97,12 +112,18 @@ struct TickSettings {
         common::TimeOfDay lead = 0;               // seconds, where the warning reads
         bool inUse = false;
         bool warns = false;
-        QString sinceTitle;                 // title + " から"
-        std::optional<QString> warningTime; // "hh:mm:ss" of the warning
+        common::Weekdays days = common::kEveryDay; // the days of the week it rings on
+        bool holidaysOff = false;                  // and not on Japan's national holidays
+        QString untilTitle, sinceTitle;            // title + " まで", title + " から"
+        std::optional<QString> warningTime;        // "hh:mm:ss" of the warning
     };
     std::array<Schedule, 2> schedules;
 };
 TickSettings readTickSettings(const TickTexts &texts);
+
+// The titles of the schedule rows at `now`, in the form the tick gives them then (the " まで" form
+// for a time that does not read): what an activation writes.
+std::array<QString, 2> titlesAt(const Moment &now, const TickSettings &settings, const Zone &zone);
 
 // An alarm whose second no tick handled is still raised up to this late; older ones are missed.
 inline constexpr int kLateLimitSeconds = 5 * 60;
@@ -112,8 +133,9 @@ inline constexpr int kLateLimitSeconds = 5 * 60;
 Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSettings &settings,
                  const Shown &shown, const Zone &zone);
 
-// The first instant after `epochSecond` at which an alarm or warning in use falls due; none when
-// no alarm is in use.
+// The first instant after `epochSecond` at which an alarm or warning in use falls due on a day
+// its schedule rings (a warning the evening before belongs to its schedule's day); none when no
+// alarm is in use or its schedule rings on no day.
 std::optional<qint64> nextDue(qint64 epochSecond, const TickSettings &settings, const Zone &zone);
 
 } // namespace schedule

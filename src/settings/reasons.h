@@ -71,6 +71,15 @@ inline constexpr char16_t kKeptDamaged[] =
     u"壊れていた設定ファイルを %1 として残し、設定を新しい %2 に保存しました。"; // aside, file
 inline constexpr char16_t kKeptShiftJis[] =
     u"Shift_JIS の設定ファイルを %1 として残し、設定を UTF-8 で %2 に保存しました。"; // aside, file
+// Values of the file used other than they stand, told once: the notice, then a line for each value.
+inline constexpr char16_t kOutOfRangeNotice[] =
+    u"設定ファイル %1 の次の値は使える範囲を外れているので、代わりの値で動いています。"
+    u"ファイルの値は、設定を保存するまで書き換えません。%2";               // file, the lines
+inline constexpr char16_t kOutOfRangeValue[] = u"\n[%1] %2=%3 → %4（%5）"; // section, key, stored, used, why
+inline constexpr char16_t kWithinRange[] = u"使える範囲は %1 から %2";     // least, most
+inline constexpr char16_t kWithinScreen[] = u"画面の作業領域の大きさまで";
+inline constexpr char16_t kWithinWindow[] = u"画面に収まるウィンドウの中まで";
+inline constexpr char16_t kWeekdayCharacters[] = u"曜日は 日 月 火 水 木 金 土 の字で書きます";
 
 // A sentence of the table, for QString::arg().
 inline QString text(const char16_t *sentence)

@@ -1,6 +1,8 @@
 // The per-user settings store: text values addressed by section and key, in one UTF-8 file.
 #pragma once
 
+#include "settings/keys.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -29,6 +31,7 @@ struct Change {
     Change(QStringView section, QStringView key, QString value)
         : section(section.toString()), key(key.toString()), value(std::move(value))
     {}
+    Change(const Key &key, QString value) : Change(key.section, key.name, std::move(value)) {}
     QString section;
     QString key;
     QString value;
@@ -134,11 +137,5 @@ private:
 // Tests replace it with setDefaultStore() before any window touches it.
 Store &defaultStore();
 void setDefaultStore(std::unique_ptr<Store> store);
-
-// A read of the default store, the way the windows' handlers read: afresh, with their own default.
-inline QString setting(QStringView section, QStringView key, QStringView defaultValue)
-{
-    return defaultStore().read(section, key, defaultValue.toString());
-}
 
 } // namespace settings

@@ -6,14 +6,19 @@
 #include "ui/frame.h"
 #include "ui/label.h"
 #include "ui/richpage.h"
+#include "ui/shape.h"
 #include "ui/textbox.h"
 
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QFontMetricsF>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -38,8 +43,8 @@ public:
     void addSelection(int /*startOffset*/, int /*endOffset*/) override {}
     void removeSelection(int /*selectionIndex*/) override {}
     void setSelection(int /*selectionIndex*/, int /*startOffset*/, int /*endOffset*/) override {}
-    int cursorPosition() const override { return std::clamp(m_caret, 0, characterCount()); }
-    void setCursorPosition(int position) override { m_caret = std::clamp(position, 0, characterCount()); }
+    int cursorPosition() const override { return std::clamp(caret(), 0, characterCount()); }
+    void setCursorPosition(int position) override { setCaret(std::clamp(position, 0, characterCount())); }
     QString text(int startOffset, int endOffset) const override
     {
         const QString all = content();
@@ -56,13 +61,111 @@ public:
         return QString();
     }
 
+protected:
+    // Where a reader's caret stands; a label keeps it for the reader alone.
+    virtual int caret() const { return m_caret; }
+    virtual void setCaret(int position) { m_caret = position; }
+
 private:
     int m_caret = 0;
+};
+
+// What presentAsGauge() gave a shape, kept as its child (found by its class, hence Q_OBJECT).
+class GaugeReading final : public QObject {
+    Q_OBJECT
+public:
+    GaugeReading(QObject *bar, QString name, int minimum, int maximum, std::function<int()> value)
+        : QObject(bar), name(std::move(name)), minimum(minimum), maximum(maximum), value(std::move(value))
+    {}
+    const QString name;
+    const int minimum, maximum;
+    const std::function<int()> value;
+};
+
+// Set on a shape that only draws over a gauge: readers do not see it.
+constexpr char kPartOfGauge[] = "somira_partOfGauge";
+
+// What setCaptionOf() gave a label, kept as its child (found by its class, hence Q_OBJECT).
+class CaptionLink final : public QObject {
+    Q_OBJECT
+public:
+    CaptionLink(QObject *caption, Label *captioned) : QObject(caption), captioned(captioned) {}
+    const QPointer<Label> captioned;
+};
+
+const CaptionLink *captionLinkOf(const QObject *label)
+{
+    return label->findChild<const CaptionLink *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// A shape is a nameless part of the window's picture, unless it is a gauge: then a read-only
+// slider whose value a reader asks for (a progress bar would be told as a percentage).
+class ShapeAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ShapeAccessible(Shape *shape)
+        : QAccessibleWidget(shape, gaugeOf(shape) ? QAccessible::Slider : QAccessible::Client)
+    {}
+
+    static const GaugeReading *gaugeOf(const QObject *shape)
+    {
+        return shape->findChild<const GaugeReading *>(QString(), Qt::FindDirectChildrenOnly);
+    }
+    const GaugeReading *gauge() const { return gaugeOf(object()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && gauge() && widget()->accessibleName().isEmpty())
+            return gauge()->name;
+        if (t == QAccessible::Value && gauge())
+            return QString::number(currentValue().toInt());
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = gauge() != nullptr;
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface && gauge())
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override
+    {
+        const GaugeReading *g = gauge();
+        return g ? std::clamp(g->value(), g->minimum, g->maximum) : 0;
+    }
+    void setCurrentValue(const QVariant & /*value*/) override {} // shows the time; nobody sets it
+    QVariant maximumValue() const override { return gauge() ? gauge()->maximum : 0; }
+    QVariant minimumValue() const override { return gauge() ? gauge()->minimum : 0; }
+    QVariant minimumStepSize() const override { return 1; }
 };
 
 class LabelAccessible final : public QAccessibleWidget, public ReadOnlyText {
 public:
     explicit LabelAccessible(Label *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    // A caption and the label it captions name each other; Orca speaks a label in no relation as
+    // a loose text of its window when the window appears.
+    QList<std::pair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        auto found = QAccessibleWidget::relations(match);
+        if (const CaptionLink *link = captionLinkOf(label());
+            link && link->captioned && (match & QAccessible::Labelled))
+            found.append(
+                {QAccessible::queryAccessibleInterface(link->captioned.data()), QAccessible::Labelled});
+        if ((match & QAccessible::Label) && label()->parent()) {
+            for (const QObject *sibling : label()->parent()->children())
+                if (const CaptionLink *link = captionLinkOf(sibling); link && link->captioned == label())
+                    found.append({QAccessible::queryAccessibleInterface(const_cast<QObject *>(sibling)),
+                                  QAccessible::Label});
+        }
+        return found;
+    }
 
     Label *label() const { return static_cast<Label *>(widget()); }
     QString content() const override { return label()->lines().join(u'\n'); }
@@ -115,6 +218,9 @@ public:
     const QTextDocument &document() const { return page()->document(); }
     // The page's lines in order, its tab stops as tabs. Offsets are the document's own positions.
     QString content() const override { return document().toPlainText(); }
+    // The page's own caret, which the arrow keys move.
+    int caret() const override { return page()->caretPosition(); }
+    void setCaret(int position) override { page()->setCaretPosition(position); }
 
     QString text(QAccessible::Text t) const override
     {
@@ -169,7 +275,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return static_cast<Frame *>(widget())->title().remove(u'&');
+            return withoutMnemonic(static_cast<Frame *>(widget())->title());
         return QAccessibleWidget::text(t);
     }
 };
@@ -255,6 +361,26 @@ class FormAccessible final : public QAccessibleWidget {
 public:
     explicit FormAccessible(Form *form) : QAccessibleWidget(form, QAccessible::Window) {}
 
+    // The children a reader sees: the shapes that only draw over a gauge are left out, so that
+    // the gauge is one object.
+    QList<QAccessibleInterface *> seenChildren() const
+    {
+        QList<QAccessibleInterface *> seen;
+        const int all = QAccessibleWidget::childCount();
+        for (int i = 0; i < all; ++i) {
+            QAccessibleInterface *child = QAccessibleWidget::child(i);
+            if (child && !(child->object() && child->object()->property(kPartOfGauge).toBool()))
+                seen.append(child);
+        }
+        return seen;
+    }
+    int childCount() const override { return int(seenChildren().size()); }
+    QAccessibleInterface *child(int index) const override { return seenChildren().value(index); }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return int(seenChildren().indexOf(const_cast<QAccessibleInterface *>(child)));
+    }
+
     QAccessible::Role role() const override { return static_cast<Form *>(widget())->accessibleRole(); }
     QString text(QAccessible::Text t) const override
     {
@@ -264,8 +390,98 @@ public:
     }
 };
 
+// An item of one of our windows' popup menus: named by its caption without the mnemonic, and with
+// the key binding readers understand, "mnemonic;;shortcut" ("s;;<Control>p"), so that a reader
+// says the item's shortcut with it. Qt's own gives the shortcut alone, which Orca takes for the
+// key path and leaves unsaid.
+class MenuItemAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    MenuItemAccessible(QMenu *menu, QAction *action) : m_menu(menu), m_action(action) {}
+
+    bool isValid() const override { return m_menu && m_action; }
+    QObject *object() const override { return m_action; }
+    QWindow *window() const override { return m_menu ? m_menu->windowHandle() : nullptr; }
+    QAccessibleInterface *childAt(int /*x*/, int /*y*/) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_menu); }
+    QAccessibleInterface *child(int /*index*/) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface * /*child*/) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return withoutMnemonic(m_action->text());
+        if (t == QAccessible::Accelerator)
+            return m_action->shortcut().toString(QKeySequence::NativeText);
+        return QString();
+    }
+    void setText(QAccessible::Text /*t*/, const QString & /*text*/) override {}
+    QRect rect() const override
+    {
+        return m_menu->actionGeometry(m_action).translated(m_menu->mapToGlobal(QPoint(0, 0)));
+    }
+    QAccessible::Role role() const override
+    {
+        return m_action->isSeparator() ? QAccessible::Separator : QAccessible::MenuItem;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invisible = !m_menu->isVisible() || !m_action->isVisible();
+        s.focusable = !m_action->isSeparator();
+        s.focused = m_menu->activeAction() == m_action;
+        s.disabled = m_action->isSeparator() || !m_action->isEnabled();
+        s.checkable = m_action->isCheckable();
+        s.checked = m_action->isChecked();
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        return m_action->isSeparator() ? QStringList() : QStringList{pressAction()};
+    }
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction() && m_action->isEnabled())
+            m_action->trigger();
+    }
+    QStringList keyBindingsForAction(const QString &actionName) const override
+    {
+        if (actionName != pressAction())
+            return {};
+        // In an open menu the mnemonic is its letter alone.
+        const QKeySequence mnemonic = QKeySequence::mnemonic(m_action->text());
+        const QString letter =
+            mnemonic.isEmpty() ? QString() : readersKeyForm(QKeySequence(mnemonic[0].key()));
+        return {letter, QString(), readersKeyForm(m_action->shortcut())};
+    }
+
+private:
+    QPointer<QMenu> m_menu;
+    QPointer<QAction> m_action;
+};
+
+// The popup menu of ours that shows `action`, if any: the menus of our windows' own actions.
+QMenu *ourMenuOf(QAction *action)
+{
+    if (!qobject_cast<Form *>(action->parent()))
+        return nullptr;
+    for (QObject *shows : action->associatedObjects())
+        if (auto *menu = qobject_cast<QMenu *>(shows))
+            return menu;
+    return nullptr;
+}
+
 QAccessibleInterface *factory(const QString &key, QObject *object)
 {
+    if (auto *action = qobject_cast<QAction *>(object)) {
+        QMenu *menu = ourMenuOf(action);
+        return menu ? new MenuItemAccessible(menu, action) : nullptr;
+    }
     if (!object || !object->isWidgetType())
         return nullptr;
     if (key == QLatin1String("ui::Label"))
@@ -274,6 +490,8 @@ QAccessibleInterface *factory(const QString &key, QObject *object)
         return new PageAccessible(static_cast<RichPage *>(object));
     if (key == QLatin1String("ui::Frame"))
         return new FrameAccessible(static_cast<Frame *>(object));
+    if (key == QLatin1String("ui::Shape"))
+        return new ShapeAccessible(static_cast<Shape *>(object));
     if (key == QLatin1String("ui::TextBox"))
         return new TextBoxAccessible(static_cast<TextBox *>(object));
     if (key == QLatin1String("ui::ComboBox"))
@@ -312,8 +530,22 @@ const TextBox *boxOfEditor(QObject *object)
 
 // Qt's multi-line editor tells readers that as many spaces went as characters were removed, and a
 // reader says "space" at every Backspace: the text that went is taken from the box's text before.
+// The combo box whose text field `object` is, while that box takes or gives up the focus.
+bool isFieldOfComboChangingFocus(QObject *object)
+{
+    auto *field = qobject_cast<QLineEdit *>(object);
+    auto *box = field ? qobject_cast<ComboBox *>(field->parent()) : nullptr;
+    return box && box->lineEdit() == field && box->changingFocus();
+}
+
 void mendEvent(QAccessibleEvent *event)
 {
+    // A combo box's field selects its text as the box takes the focus: told first, the selection
+    // makes a reader say the value, then the box and the value again.
+    if ((event->type() == QAccessible::TextSelectionChanged ||
+         event->type() == QAccessible::TextCaretMoved) &&
+        isFieldOfComboChangingFocus(event->object()))
+        return;
     const TextBox *box = nullptr;
     if (event->type() == QAccessible::TextRemoved || event->type() == QAccessible::TextUpdated)
         box = boxOfEditor(event->object());
@@ -368,7 +600,7 @@ void nameByCaptions(QWidget &field, const QStringList &captions)
 {
     QStringList parts;
     for (const QString &caption : captions) {
-        const QString simplified = spokenLines(caption).simplified();
+        const QString simplified = spokenLines(withoutMnemonic(caption)).simplified();
         if (!simplified.isEmpty())
             parts << simplified;
     }
@@ -380,6 +612,65 @@ void nameByCaptions(QWidget &field, const QStringList &captions)
         field.setAccessibleName(name);
 }
 
+QString withoutMnemonic(const QString &caption)
+{
+    QString text;
+    text.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar c = caption[i];
+        // "(&S)" after a Japanese caption goes whole, with the space before it.
+        const bool opens = c == u'(' || c == u'（';
+        if (opens && i + 3 < caption.size() && caption[i + 1] == u'&' && caption[i + 2] != u'&' &&
+            (caption[i + 3] == u')' || caption[i + 3] == u'）')) {
+            while (text.endsWith(u' '))
+                text.chop(1);
+            i += 3;
+            continue;
+        }
+        if (c == u'&') {
+            if (i + 1 < caption.size() && caption[i + 1] == u'&')
+                text += caption[++i];
+            continue;
+        }
+        text += c;
+    }
+    return text;
+}
+
+QString readersKeyForm(const QKeySequence &keys)
+{
+    if (keys.isEmpty())
+        return QString();
+    const QKeyCombination combination = keys[0];
+    QString form;
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    if (modifiers & Qt::ControlModifier)
+        form += QLatin1String("<Control>");
+    if (modifiers & Qt::ShiftModifier)
+        form += QLatin1String("<Shift>");
+    if (modifiers & Qt::AltModifier)
+        form += QLatin1String("<Alt>");
+    if (modifiers & Qt::MetaModifier)
+        form += QLatin1String("<Super>");
+    const QString key = QKeySequence(combination.key()).toString(QKeySequence::PortableText);
+    return form + (key.size() == 1 ? key.toLower() : key);
+}
+
+void presentAsGauge(Shape &bar, const QString &name, int minimum, int maximum, std::function<int()> value,
+                    std::initializer_list<QWidget *> drawnOver)
+{
+    delete ShapeAccessible::gaugeOf(&bar);
+    new GaugeReading(&bar, name, minimum, maximum, std::move(value));
+    for (QWidget *part : drawnOver)
+        part->setProperty(kPartOfGauge, true);
+}
+
+void setCaptionOf(Label &caption, Label &captioned)
+{
+    delete captionLinkOf(&caption);
+    new CaptionLink(&caption, &captioned);
+}
+
 void notifyAccessible(QObject *object, QAccessible::Event event)
 {
     if (!QAccessible::isActive())
@@ -389,3 +680,5 @@ void notifyAccessible(QObject *object, QAccessible::Event event)
 }
 
 } // namespace ui
+
+#include "accessible.moc"

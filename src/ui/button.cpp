@@ -1,6 +1,9 @@
 // Button: a command button with a back colour, and the default button of a window.
 #include "ui/button.h"
 
+#include "ui/textbox.h"
+
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -12,10 +15,7 @@ namespace {
 class DefaultButtonHook final : public QObject {
     Q_OBJECT
 public:
-    explicit DefaultButtonHook(QWidget *window) : QObject(window), m_window(window)
-    {
-        window->installEventFilter(this);
-    }
+    explicit DefaultButtonHook(QWidget *window);
     ~DefaultButtonHook() override
     {
         if (m_window)
@@ -42,6 +42,13 @@ DefaultButtonHook *hookOf(const QWidget *window)
     return window ? window->findChild<DefaultButtonHook *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+// Whether `focus` is the editor of a text box that keeps Enter for its own lines.
+bool keepsEnter(const QWidget *focus)
+{
+    const auto *box = focus ? qobject_cast<const TextBox *>(focus->parentWidget()) : nullptr;
+    return box && box->editor() == focus && box->keepsEnter();
+}
+
 // The default look goes to the button that Enter presses now, so that the window never shows
 // one button as the default while Enter presses another.
 void showWhatEnterPresses(QWidget *window)
@@ -49,11 +56,23 @@ void showWhatEnterPresses(QWidget *window)
     DefaultButtonHook *hook = hookOf(window);
     if (!hook)
         return;
-    Button *presses = qobject_cast<Button *>(window->focusWidget());
-    if (!presses)
+    QWidget *focus = window->focusWidget();
+    Button *presses = qobject_cast<Button *>(focus);
+    if (!presses && !keepsEnter(focus))
         presses = hook->button;
     for (Button *button : window->findChildren<Button *>())
         button->setDefault(button == presses);
+}
+
+DefaultButtonHook::DefaultButtonHook(QWidget *window) : QObject(window), m_window(window)
+{
+    window->installEventFilter(this);
+    // The focus going to a box that keeps Enter, or coming back from one, changes what Enter presses.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget * /*old*/, QWidget *now) {
+        // Only while the window is up: an unloaded one is hidden before it is destroyed.
+        if (m_window && m_window->isVisible() && now && now->window() == m_window)
+            showWhatEnterPresses(m_window);
+    });
 }
 
 } // namespace

@@ -26,10 +26,11 @@ protected:
 };
 
 // The one default button of a top-level window: Enter anywhere in the window presses it
-// (also in a multi-line text box), except on a focused button, which presses itself.
+// (also in a multi-line text box), except on a focused button, which presses itself, and in a
+// text box that keeps Enter for its lines (TextBox::setKeepsEnter).
 // nullptr takes the default away; a window without one gives Enter no such meaning.
 // In a window with a default button, the button drawn as the default (isDefault()) is the one
-// Enter presses: the focused button, else the default button.
+// Enter presses: the focused button, else the default button; none in a box that keeps Enter.
 void setDefaultButton(QWidget *window, Button *button);
 Button *defaultButton(const QWidget *window);
 // Presses the window's default button when it has one that is visible and enabled.

@@ -1,6 +1,8 @@
 // ComboBox: a drop-down list whose text may also be typed.
 #include "ui/combobox.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -8,6 +10,7 @@
 #include <QStyleOptionComplex>
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
@@ -62,6 +65,43 @@ void ComboBox::setText(const QString &text)
     followText(text);
     if (currentText() != text)
         setEditText(text);
+}
+
+void ComboBox::focusInEvent(QFocusEvent *event)
+{
+    const bool before = std::exchange(m_changingFocus, true);
+    Control<QComboBox>::focusInEvent(event);
+    m_changingFocus = before;
+}
+
+void ComboBox::focusOutEvent(QFocusEvent *event)
+{
+    const bool before = std::exchange(m_changingFocus, true);
+    Control<QComboBox>::focusOutEvent(event);
+    m_changingFocus = before;
+}
+
+void ComboBox::showPopup()
+{
+    Control<QComboBox>::showPopup();
+    // Qt tells a reader that the list took the focus, and of an item only when the highlight moves:
+    // the item highlighted as the list opens is told once the list's own events are out.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QAbstractItemView *list = view();
+            if (!QAccessible::isActive() || !list->isVisible() || !list->currentIndex().isValid())
+                return;
+            QAccessibleInterface *listReading = QAccessible::queryAccessibleInterface(list);
+            QAccessibleTableInterface *table = listReading ? listReading->tableInterface() : nullptr;
+            QAccessibleInterface *item = table ? table->cellAt(list->currentIndex().row(), 0) : nullptr;
+            if (!item)
+                return;
+            QAccessibleEvent told(list, QAccessible::Focus);
+            told.setChild(listReading->indexOfChild(item));
+            QAccessible::updateAccessibility(&told);
+        },
+        Qt::QueuedConnection);
 }
 
 void ComboBox::followText(const QString &text)

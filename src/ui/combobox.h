@@ -20,8 +20,21 @@ public:
     // shows it; any other text leaves the current item as it was.
     void setText(const QString &text);
 
+    // While the box takes or gives up the focus: its text field selects or deselects its text then,
+    // which a reader is not told (it would say the value before the box, and "unselected" after).
+    bool changingFocus() const { return m_changingFocus; }
+
+    // The open list tells a reader of its highlighted item, not only of itself.
+    void showPopup() override;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
 private:
     void followText(const QString &text);
+
+    bool m_changingFocus = false;
 };
 
 } // namespace ui

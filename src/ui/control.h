@@ -1,14 +1,18 @@
 // Control<Widget>: a Qt widget that speaks twips for its place and size and points for its font.
 #pragma once
 
+#include "ui/accessible.h"
 #include "ui/units.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
+
+#include <type_traits>
 
 namespace ui {
 
@@ -110,15 +114,20 @@ public:
 };
 
 // A control's design place and size in twips, and its caption: a frame's title, any other
-// control's text.
+// control's text. A button's mnemonic ("設定(&S)") is underlined on screen; a reader hears the
+// caption without it (see withoutMnemonic) and the Alt key as the button's key binding.
 template<class C>
 void design(C &control, float left, float top, float width, float height, const QString &caption)
 {
     control.setGeometryTwips(left, top, width, height);
-    if constexpr (requires { control.setTitle(caption); })
+    if constexpr (requires { control.setTitle(caption); }) {
         control.setTitle(caption);
-    else
+    } else {
         control.setText(caption);
+        if constexpr (std::is_base_of_v<QAbstractButton, C>)
+            if (caption.contains(u'&'))
+                control.setAccessibleName(withoutMnemonic(caption));
+    }
 }
 
 } // namespace ui

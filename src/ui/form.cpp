@@ -9,12 +9,14 @@
 #include "ui/units.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QVarLengthArray>
@@ -56,9 +58,48 @@ int shiftCode(Qt::KeyboardModifiers m)
 }
 } // namespace
 
+namespace {
+// Whether the last input the program had came from a pointer (mouse, touch, pen) rather than the
+// keyboard; none yet counts as the keyboard.
+bool g_lastInputByPointer = false;
+
+class InputWatch final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject * /*watched*/, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            g_lastInputByPointer = false;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            g_lastInputByPointer = true;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void watchInput()
+{
+    static QPointer<InputWatch> watch;
+    if (!watch && QCoreApplication::instance()) {
+        watch = new InputWatch(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
+}
+} // namespace
+
 Form::Form() : QWidget(nullptr)
 {
     installAccessibility(); // before a reader can ask for this window or its controls
+    watchInput();
     setAttribute(Qt::WA_DeleteOnClose, false);
     setTitleButtons(true, true);
 }
@@ -96,8 +137,9 @@ void Form::frameMayHaveChanged()
     g_knownFrame[int(m_border)] = own;
     if (m_outerWanted && own != m_extraUsed)
         applyOuterSize(m_outerWanted->width(), m_outerWanted->height());
-    // The frame was not known when the program last placed the window: placed anew with it.
-    if (m_frameAtPlaceCheck && own != *m_frameAtPlaceCheck)
+    // The frame was not known when the program last placed the window: placed anew with it, where
+    // the program asked.
+    if (m_placeAsked || (m_frameAtPlaceCheck && own != *m_frameAtPlaceCheck))
         keepOnScreenSoon();
 }
 
@@ -116,19 +158,43 @@ void Form::keepOnScreenSoon()
         Qt::QueuedConnection);
 }
 
+namespace {
+QList<QRect> screenAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    return areas;
+}
+} // namespace
+
+QRect Form::outerGeometry() const
+{
+    // The window may be larger than the size asked for: it grew to hold what it lays out.
+    return QRect(frameGeometry().topLeft(), outerSize().expandedTo(size() + frameExtra()));
+}
+
+QRect Form::fittedOnScreen() const
+{
+    return desktop::fittedOnScreen(outerGeometry(), screenAreas());
+}
+
 void Form::keepOnScreen()
 {
     if (!m_placeCheckPending)
         return;
     m_placeCheckPending = false;
-    QList<QRect> areas;
-    for (const QScreen *screen : QGuiApplication::screens())
-        areas.append(screen->availableGeometry());
-    // The window may be larger than the size asked for: it grew to hold what it lays out.
-    const QRect outer(frameGeometry().topLeft(), outerSize().expandedTo(size() + frameExtra()));
+    // From where the program asked, until the window manager has framed the window: at a scale of
+    // 1.5 (144 DPI) the window manager's first placement and a resize that follows it round the place
+    // another way than a move with the frame known does, which the next activation makes (the
+    // clock came up at y = 278, then stood at 276).
+    QRect outer = outerGeometry();
+    outer.moveTopLeft(m_placeAsked.value_or(outer.topLeft()));
+    if (!(frameGeometry().size() - size()).isNull())
+        m_placeAsked.reset();
     m_frameAtPlaceCheck = outer.size() - size();
-    const QRect placed = desktop::keptOnScreen(outer, areas);
-    if (placed.topLeft() != outer.topLeft())
+    const QRect placed = desktop::keptOnScreen(outer, screenAreas());
+    if (placed.topLeft() != frameGeometry().topLeft())
         moveTo(placed.topLeft());
 }
 
@@ -177,12 +243,16 @@ float Form::height() const
 // window larger than a small screen, would be out of reach.
 void Form::setLeft(float twips)
 {
-    moveTo(QPoint(px(twips), frameGeometry().y()));
-    keepOnScreenSoon();
+    placeAt(QPoint(px(twips), m_placeAsked.value_or(frameGeometry().topLeft()).y()));
 }
 void Form::setTop(float twips)
 {
-    moveTo(QPoint(frameGeometry().x(), px(twips)));
+    placeAt(QPoint(m_placeAsked.value_or(frameGeometry().topLeft()).x(), px(twips)));
+}
+void Form::placeAt(QPoint frameTopLeft)
+{
+    m_placeAsked = frameTopLeft;
+    moveTo(frameTopLeft);
     keepOnScreenSoon();
 }
 void Form::setWidth(float twips)
@@ -198,10 +268,9 @@ void Form::setHeight(float twips)
 
 void Form::setGeometryTwips(float left, float top, float width, float height)
 {
-    moveTo(QPoint(px(left), px(top)));
     m_outerWanted.reset();
     setClientSize(QSize(px(width), px(height)));
-    keepOnScreenSoon();
+    placeAt(QPoint(px(left), px(top)));
 }
 
 void Form::applyOuterSize(int widthPx, int heightPx)
@@ -338,6 +407,10 @@ bool Form::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
         Program::current().systemActivated(*this);
+    // Qt shows where the focus is only after a Tab (and forgets it as a window shows); a window
+    // that comes while the keyboard is in use shows its focused control's frame from its first frame.
+    if (event->type() == QEvent::Show && !g_lastInputByPointer)
+        setAttribute(Qt::WA_KeyboardFocusChange);
     const bool result = QWidget::event(event);
     if (event->type() == QEvent::Show)
         frameMayHaveChanged(); // some platforms know the frame as soon as the window exists
@@ -354,6 +427,23 @@ void Form::setVisible(bool visible)
     if (visible && !isVisible())
         keepOnScreen(); // before the window appears where it was placed
     QWidget::setVisible(visible);
+}
+
+void Form::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // A state the window offers no button for is put back: Qt's own title bar on Wayland draws
+    // minimise and maximise on every window, whatever it asks for.
+    Qt::WindowStates refused;
+    if (!windowFlags().testFlag(Qt::WindowMaximizeButtonHint))
+        refused |= Qt::WindowMaximized;
+    if (!windowFlags().testFlag(Qt::WindowMinimizeButtonHint))
+        refused |= Qt::WindowMinimized;
+    if (windowState() & refused)
+        QMetaObject::invokeMethod(
+            this, [this, refused] { setWindowState(windowState() & ~refused); }, Qt::QueuedConnection);
 }
 
 void Form::closeEvent(QCloseEvent *event)

@@ -44,6 +44,9 @@ public:
     void setLeastClientSize(QSize pixels);
     // The largest client area the screen the window lies on leaves it, in pixels.
     QSize clientRoom() const;
+    // Where the window comes up once placed where it is now: its outer rectangle, in pixels, moved
+    // whole onto a screen and no larger than that screen's work area (see desktop::fittedOnScreen).
+    QRect fittedOnScreen() const;
 
     // Design properties.
     void setCaption(const QString &caption) { setWindowTitle(caption); }
@@ -90,6 +93,7 @@ protected:
     bool event(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -102,10 +106,13 @@ private:
     void setClientSize(QSize size);
     // move(), keeping the size set last.
     void moveTo(QPoint frameTopLeft);
+    // A place the program asks for, checked once the handler is done (see keepOnScreen).
+    void placeAt(QPoint frameTopLeft);
     // Frame width and height around the client area: the window's own once the window manager has
     // framed it, else what the last framed window of the same border had, else of the other border.
     QSize frameExtra() const;
     QSize outerSize() const;
+    QRect outerGeometry() const; // pixels, as the window really is: never less than it grew to
     void frameMayHaveChanged();
     // After the program placed or sized the window: keepOnScreen() at the next turn of the event
     // loop, or at the show, whichever comes first.
@@ -127,6 +134,8 @@ private:
     bool m_placeCheckPending = false;
     bool m_placeCheckScheduled = false;
     std::optional<QSize> m_frameAtPlaceCheck; // the frame the last check counted with
+    // The frame's top-left corner the program last asked for, until a check with the frame known.
+    std::optional<QPoint> m_placeAsked;
 };
 
 } // namespace ui

@@ -17,7 +17,9 @@ QRect Frame::captionRect() const
     if (caption.isEmpty())
         return {};
     const QFontMetrics metrics(font());
-    return QRect(kCaptionIndent, 0, metrics.horizontalAdvance(caption) + 2 * kCaptionPad, metrics.height());
+    // As drawn: a mnemonic's "&" takes no room.
+    const int width = metrics.size(Qt::TextShowMnemonic, caption).width();
+    return QRect(kCaptionIndent, 0, width + 2 * kCaptionPad, metrics.height());
 }
 
 void Frame::paintEvent(QPaintEvent * /*event*/)

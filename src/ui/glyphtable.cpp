@@ -2,9 +2,11 @@
 #include "ui/glyphtable.h"
 
 #include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -35,7 +37,97 @@ std::optional<std::pair<GlyphLine, qreal>> layOut(const QString &text, const QFo
     return std::make_pair(std::move(*glyphs), line.horizontalAdvance());
 }
 
+// What is known of a face: whether it draws in one bit, and the outlines of its glyphs drawn so far.
+struct FaceDrawing {
+    QRawFont face;
+    bool oneBit = false;
+    QHash<quint32, QPainterPath> outlines;
+};
+
+FaceDrawing &drawingOf(const QRawFont &face)
+{
+    // A few faces and sizes are in use at a time; one that comes back after others pushed it out is
+    // looked at again.
+    static std::vector<FaceDrawing> known;
+    constexpr std::size_t kMaxKnown = 16;
+    for (FaceDrawing &f : known)
+        if (f.face == face)
+            return f;
+    if (known.size() == kMaxKnown)
+        known.erase(known.begin());
+    FaceDrawing f{face, false, {}};
+    const QList<quint32> glyphs = face.glyphIndexesForString(QStringLiteral("0あ"));
+    const quint32 glyph = glyphs.value(0) ? glyphs.value(0) : glyphs.value(1);
+    const int em = std::max(4, int(std::ceil(face.pixelSize())));
+    QImage image(2 * em, 2 * em, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        QGlyphRun run;
+        run.setRawFont(face);
+        run.setGlyphIndexes({glyph});
+        run.setPositions({QPointF(em / 2 + 0.3, em + em / 2)});
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    bool inked = false, grey = false;
+    for (int y = 0; y < image.height() && !grey; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width() && !grey; ++x) {
+            const int g = qGray(line[x]);
+            inked = inked || g < 255;
+            grey = g > 0 && g < 255;
+        }
+    }
+    f.oneBit = inked && !grey;
+    known.push_back(std::move(f));
+    return known.back();
+}
+
 } // namespace
+
+bool drawsInOneBit(const QRawFont &face)
+{
+    return drawingOf(face).oneBit;
+}
+
+void drawGlyphRunSmooth(QPainter &painter, QPointF origin, const QGlyphRun &run)
+{
+    FaceDrawing &drawing = drawingOf(run.rawFont());
+    if (!drawing.oneBit) {
+        painter.drawGlyphRun(origin, run);
+        return;
+    }
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> places = run.positions();
+    QPainterPath path;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        auto outline = drawing.outlines.constFind(glyphs[i]);
+        if (outline == drawing.outlines.constEnd())
+            outline = drawing.outlines.insert(glyphs[i], drawing.face.pathForGlyph(glyphs[i]));
+        path.addPath(outline->translated(origin + places[i]));
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(path, painter.pen().brush());
+    painter.restore();
+}
+
+QRectF inkOfLine(const QTextLine &line)
+{
+    QRectF ink;
+    for (const QGlyphRun &run : line.glyphRuns()) {
+        const QRawFont face = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> places = run.positions();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const QRectF box = face.boundingRect(glyphs[i]);
+            if (!box.isEmpty())
+                ink |= box.translated(places[i]);
+        }
+    }
+    return ink;
+}
 
 void layOutOneLine(QTextLayout &layout, Qt::LayoutDirection direction)
 {
@@ -296,7 +388,7 @@ void GlyphTable::measureInk()
             run.setRawFont(m_font);
             run.setGlyphIndexes(indexes);
             run.setPositions(places);
-            painter.drawGlyphRun(QPointF(0, 0), run);
+            drawGlyphRunSmooth(painter, QPointF(0, 0), run); // as the label draws them
         }
         for (size_t i = 0; i < cells.size(); ++i)
             measured[i][size_t(row)] = measure(cells[i]);

@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QRawFont>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <QStringView>
 
@@ -14,7 +15,9 @@
 #include <optional>
 #include <vector>
 
+class QGlyphRun;
 class QPaintDevice;
+class QPainter;
 class QTextLayout;
 class QTextLine;
 
@@ -37,6 +40,21 @@ bool sameGlyphs(const GlyphLine &a, const GlyphLine &b);
 
 // The glyphs of `line` when one font draws all of them; none when it is empty or takes several.
 std::optional<GlyphLine> glyphLineOf(const QTextLine &line);
+
+// Whether `face` draws its glyphs in one bit, black or nothing: a fontconfig that turns anti-aliasing
+// off for a face at small sizes (as Japanese desktops often set it for the IPA faces, to draw them
+// from their bitmaps) has Qt draw them so, whatever a QFont's style strategy asks. Found out once
+// for each face and size, by drawing a glyph.
+bool drawsInOneBit(const QRawFont &face);
+// Draws `run` as QPainter::drawGlyphRun() does, from the glyphs' outlines, anti-aliased, where its
+// face draws in one bit; each glyph's outline is kept for the next time.
+void drawGlyphRunSmooth(QPainter &painter, QPointF origin, const QGlyphRun &run);
+
+// Where the glyphs of a laid-out line reach, each glyph in the face that draws it, in its layout's
+// pixels; empty for a line that inks nothing. QFontMetricsF::tightBoundingRect() of a text of
+// several scripts joins its runs by their highest top and their tallest height, which can stop
+// short of the lowest glyph.
+QRectF inkOfLine(const QTextLine &line);
 
 // Lays out all of `layout`'s text on one line as drawText() lays out a single line of a label:
 // in `direction`, without wrapping, trailing spaces kept.

@@ -1,57 +1,91 @@
 // Window icons, drawn at build time from their SVG sources.
 #include "ui/icons.h"
 
-#include <QCoreApplication>
-#include <QHash>
+#include <QIconEngine>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QResource>
+
+#include <array>
 
 namespace ui {
 
 namespace {
 
-// The icons decoded so far, until the application goes (pixmaps need it).
-QHash<QString, QIcon> *g_decoded = nullptr;
+constexpr std::array kSizes = {16, 32, 64, 128}; // pixels, square
 
-void forgetDecoded()
+// The pixels of the icon `name` at `size`, read in place from the resources (bare pixels, drawn
+// at build time: a PNG of each size took more to decode than the clock takes to lay out its
+// window); a null image when the resources lack that size.
+QImage pixelsOf(const QString &name, int size)
 {
-    delete g_decoded;
-    g_decoded = nullptr;
+    const QResource pixels(QStringLiteral(":/icons/%1-%2.rgba").arg(name).arg(size));
+    if (pixels.compressionAlgorithm() != QResource::NoCompression || pixels.size() != qint64(size) * size * 4)
+        return {};
+    return QImage(pixels.data(), size, size, size * 4, QImage::Format_RGBA8888_Premultiplied);
 }
 
-QIcon decode(const QString &name)
-{
-    QIcon icon;
-    for (const int size : {16, 32, 64, 128}) {
-        // Bare pixels, drawn at build time: a PNG of each size took more to decode than the clock
-        // takes to lay out its window.
-        const QResource pixels(QStringLiteral(":/icons/%1-%2.rgba").arg(name).arg(size));
-        const QByteArray bytes = pixels.uncompressedData(); // in place when stored as it is
-        if (bytes.size() != qsizetype(size) * size * 4)
-            continue;
-        const QImage image(reinterpret_cast<const uchar *>(bytes.constData()), size, size, size * 4,
-                           QImage::Format_RGBA8888_Premultiplied);
-        icon.addPixmap(QPixmap::fromImage(image));
+// Makes each pixmap from the resources when asked and keeps none: the window system takes a
+// window's icon when it is set (X copies its pixels into a property of the window), so a copy
+// kept in the program would only take memory, four sizes for each window that has an icon.
+class ResourceIconEngine final : public QIconEngine {
+public:
+    explicit ResourceIconEngine(QString name) : m_name(std::move(name))
+    {
+        for (const int size : kSizes) {
+            if (!pixelsOf(m_name, size).isNull())
+                m_sizes.append(QSize(size, size));
+        }
     }
-    return icon;
-}
+
+    QIconEngine *clone() const override { return new ResourceIconEngine(*this); }
+    QString key() const override { return QStringLiteral("somira-resource"); }
+    bool isNull() override { return m_sizes.isEmpty(); }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return m_sizes; }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const QSize from = fittingSize(size);
+        return from.isEmpty() ? QSize() : from.scaled(size, Qt::KeepAspectRatio).boundedTo(from);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const QSize from = fittingSize(size);
+        if (from.isEmpty())
+            return {};
+        QPixmap pixmap = QPixmap::fromImage(pixelsOf(m_name, from.width())); // a copy of its own
+        const QSize wanted = actualSize(size, QIcon::Normal, QIcon::Off);
+        return wanted == from ? pixmap : pixmap.scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+private:
+    // The smallest size that covers `size`, else the largest there is.
+    QSize fittingSize(const QSize &size) const
+    {
+        for (const QSize &s : m_sizes) {
+            if (s.width() >= size.width() && s.height() >= size.height())
+                return s;
+        }
+        return m_sizes.isEmpty() ? QSize() : m_sizes.last();
+    }
+
+    QString m_name;
+    QList<QSize> m_sizes; // ascending
+};
 
 } // namespace
 
 QIcon windowIcon(const QString &name)
 {
-    // Decoded once and shared by every window that shows it: Qt files a window icon's pixmaps in
-    // its pixmap cache under the pixmaps' own keys, so an icon decoded anew for each opening of a
-    // window would be kept again each time.
-    if (!g_decoded) {
-        g_decoded = new QHash<QString, QIcon>;
-        qAddPostRoutine(forgetDecoded);
-    }
-    auto it = g_decoded->find(name);
-    if (it == g_decoded->end())
-        it = g_decoded->insert(name, decode(name));
-    return *it;
+    return QIcon(new ResourceIconEngine(name));
 }
 
 } // namespace ui

@@ -6,8 +6,8 @@
 
 namespace ui {
 
-// The icon `name` from the resources (":/icons/<name>-16.png" and the other sizes), decoded at its
-// first use and the same icon after.
+// The icon `name` from the resources (":/icons/<name>-16.rgba" and the other sizes): each pixmap is
+// made from them when asked for, and none is kept.
 QIcon windowIcon(const QString &name);
 
 } // namespace ui

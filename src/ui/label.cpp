@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
@@ -48,25 +49,59 @@ QStringList splitLines(const QString &text)
 const QString kInkSample = QStringLiteral("月定食校終容告ﾄ({|,;ÀÉÅÇbdfhklgjpqy");
 
 // How far the glyphs of a text reach around its baseline, each glyph in the face that draws it.
-// QFontMetricsF::tightBoundingRect() of a text of several scripts joins its runs by their highest
-// top and their tallest height, which can stop short of the lowest glyph.
 QRectF inkAroundBaseline(const QString &text, const QFont &font)
 {
     QTextLayout layout(text, font);
     layOutOneLine(layout, Qt::LeftToRight);
     const QTextLine line = layout.lineAt(0);
-    QRectF ink;
+    return inkOfLine(line).translated(0, -line.y() - line.ascent());
+}
+
+// Where a glyph's outline reaches across, pixels from its pen: its bounding rect comes in whole
+// pixels, outward, which would take a glyph ending at 9.1 with an advance of 9.5 for one reaching
+// past it. A glyph without an outline (a bitmap emoji) keeps the bounding rect `box`.
+QRectF outlineBox(const QRawFont &face, quint32 glyph, const QRectF &box)
+{
+    const QRectF outline = face.pathForGlyph(glyph).boundingRect();
+    return outline.isEmpty() ? box : outline;
+}
+
+// The whole pixels a reach takes; a sliver of a sixteenth of a pixel or less (IPA P Gothic's "A",
+// 1/64 before its pen) inks too faintly to need one.
+int wholePixels(qreal reach)
+{
+    return std::max(0, int(std::ceil(reach - 1.0 / 16)));
+}
+
+struct Reaches {
+    qreal above = 0, below = 0, left = 0, right = 0;
+};
+Reaches reachesBeyond(const QTextLine &line, const QRawFont &primary, bool eachGlyph)
+{
+    Reaches r;
+    const qreal advance = line.horizontalAdvance();
     for (const QGlyphRun &run : line.glyphRuns()) {
         const QRawFont face = run.rawFont();
+        const bool other = face != primary;
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> places = run.positions();
+        const QList<QPointF> advances = eachGlyph ? face.advancesForGlyphIndexes(glyphs) : QList<QPointF>();
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
             const QRectF box = face.boundingRect(glyphs[i]);
-            if (!box.isEmpty())
-                ink |= box.translated(places[i].x(), places[i].y() - line.ascent());
+            if (box.isEmpty())
+                continue;
+            const QRectF outline = outlineBox(face, glyphs[i], box);
+            const qreal start = eachGlyph ? places[i].x() : 0;
+            const qreal end = eachGlyph ? places[i].x() + advances[i].x() : advance;
+            r.left = std::max(r.left, start - (places[i].x() + outline.left()));
+            r.right = std::max(r.right, places[i].x() + outline.right() - end);
+            if (other) {
+                r.above = std::max(r.above, std::min(-box.top(), face.ascent()));
+                r.below = std::max(r.below, std::min(box.bottom(), face.descent()));
+            }
         }
     }
-    return ink;
+    return r;
 }
 
 // drawText() turns tabs into spaces and splits a text at U+009C into variants; such lines keep it.
@@ -81,6 +116,21 @@ struct FittedLine {
     QList<std::pair<qsizetype, qsizetype>> drawnAt; // (line among `lines`, column), by column
 };
 
+// Qt's elision may take the "…" of a design face's stand-in for narrower than it is drawn, and a
+// title would run over the countdown beside it: elided again with the overshoot taken off.
+QString elidedWithin(const QString &text, qreal room, const QFontMetricsF &metrics)
+{
+    QString cut = metrics.elidedText(text, Qt::ElideRight, room);
+    for (qreal asked = room; !cut.isEmpty();) {
+        const qreal over = metrics.horizontalAdvance(cut) - room;
+        if (over <= 0)
+            break;
+        asked -= std::max<qreal>(over, 1);
+        cut = metrics.elidedText(text, Qt::ElideRight, asked);
+    }
+    return cut;
+}
+
 // The last word stays whole: a schedule title's " まで" or " から" tells before from after.
 FittedLine cutLine(const QString &line, qreal room, const QFontMetricsF &metrics)
 {
@@ -90,9 +140,9 @@ FittedLine cutLine(const QString &line, qreal room, const QFontMetricsF &metrics
     const qreal headRoom = room - metrics.horizontalAdvance(tail);
     QString cut;
     if (!tail.isEmpty() && headRoom >= metrics.horizontalAdvance(QChar(0x2026)))
-        cut = metrics.elidedText(head, Qt::ElideRight, headRoom) + tail;
+        cut = elidedWithin(head, headRoom, metrics) + tail;
     else
-        cut = metrics.elidedText(line, Qt::ElideRight, room);
+        cut = elidedWithin(line, room, metrics);
     const qsizetype headKept = cut.endsWith(tail) ? cut.size() - tail.size() : cut.size();
     qsizetype kept = 0;
     while (kept < headKept && kept < head.size() && cut[kept] == head[kept])
@@ -135,6 +185,8 @@ FittedLine wrapLine(const QString &line, qreal room, const QFont &font, QPaintDe
     }
     return fitted;
 }
+
+quint64 g_linesShaped = 0; // by laidLines(), of every label
 
 } // namespace
 
@@ -257,10 +309,11 @@ QRect Label::changedSince(const GlyphLine &before, const QList<QRect> &inksBefor
     const int leftReach = int(std::ceil(r.left)) + 1;
     const int rightReach = int(std::ceil(r.right)) + 1;
     const QRect all = rect();
-    const int left = std::max(0, borderWidth() + int(std::floor(x)) - leftReach);
+    const int origin = textRect().left();
+    const int left = std::max(0, origin + int(std::floor(x)) - leftReach);
     int right = all.width();
     if (tailBefore < before.indexes.size())
-        right = std::min(right, borderWidth() + int(std::ceil(before.places[tailBefore].x())) + rightReach);
+        right = std::min(right, origin + int(std::ceil(before.places[tailBefore].x())) + rightReach);
     return QRect(left, 0, right - left, all.height());
 }
 
@@ -311,7 +364,7 @@ QRect Label::changedInk(const QList<QRect> &inksBefore, qsizetype first, qsizety
                (ink.top() + originY > content.top() && ink.bottom() + originY < content.bottom());
     });
     const QRect rows = offBorder ? content : rect();
-    return QRect(borderWidth() + left, rows.top(), right - left, rows.height()) & rect();
+    return QRect(textRect().left() + left, rows.top(), right - left, rows.height()) & rect();
 }
 
 bool Label::drawTableGlyphs(QPainter &painter, QPoint origin, const QRect &textArea) const
@@ -339,7 +392,7 @@ bool Label::drawTableGlyphs(QPainter &painter, QPoint origin, const QRect &textA
     run.setRawFont(glyphs.font);
     run.setGlyphIndexes(glyphs.indexes.mid(first, end - first));
     run.setPositions(glyphs.places.mid(first, end - first));
-    painter.drawGlyphRun(origin, run);
+    drawGlyphs(painter, origin, run);
     return !inside;
 }
 
@@ -347,6 +400,42 @@ void Label::fitLinesToLimit()
 {
     m_lines = m_written;
     m_drawnAt.clear();
+    m_firstDrawn.clear();
+    if (m_widthLimit)
+        cutOrWrapLines();
+    if (!m_rows.empty() || !m_paragraphStarts.isEmpty())
+        placeRows();
+}
+
+void Label::placeRows()
+{
+    // Each paragraph but the first starts a line's height below the one before it.
+    m_rows.clear();
+    if (m_paragraphStarts.isEmpty())
+        return;
+    std::vector<bool> gapAbove(size_t(m_lines.size()), false);
+    for (const qsizetype start : m_paragraphStarts)
+        if (start > 0 && start < m_written.size())
+            gapAbove[size_t(m_firstDrawn.empty() ? start : m_firstDrawn[size_t(start)])] = true;
+    int row = 0;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        row += gapAbove[size_t(i)] && i > 0;
+        m_rows.push_back(row++);
+    }
+}
+
+void Label::setParagraphStarts(QList<qsizetype> lines)
+{
+    if (lines == m_paragraphStarts)
+        return;
+    m_paragraphStarts = std::move(lines);
+    placeRows();
+    fit();
+    repaintAll();
+}
+
+void Label::cutOrWrapLines()
+{
     if (!m_widthLimit)
         return;
     const qreal room = *m_widthLimit - 2 * borderWidth();
@@ -364,6 +453,7 @@ void Label::fitLinesToLimit()
         else
             for (qsizetype column = 0; column < line.size(); ++column)
                 fitted.drawnAt.append({0, column});
+        m_firstDrawn.push_back(m_lines.size());
         QList<DrawnAt> at;
         at.reserve(fitted.drawnAt.size());
         for (const auto &[drawnLine, column] : fitted.drawnAt)
@@ -389,7 +479,9 @@ void Label::setWidthLimit(std::optional<float> twips, Overflow overflow)
 
 float Label::widthFor(const QString &text) const
 {
-    return toTwips(int(std::ceil(QFontMetricsF(m_drawn).horizontalAdvance(text))) + 2 * borderWidth());
+    const TextInk ink = GlyphTable::mayHold(text) ? charactersInk(text) : TextInk{};
+    return toTwips(int(std::ceil(QFontMetricsF(m_drawn).horizontalAdvance(text) + ink.right)) + ink.left +
+                   2 * borderWidth());
 }
 
 void Label::setAutoSize(bool autoSize)
@@ -464,6 +556,7 @@ const std::vector<std::unique_ptr<QTextLayout>> &Label::laidLines() const
         auto layout = std::make_unique<QTextLayout>(line, m_drawn, this);
         layout->setCacheEnabled(true); // keeps the shaped glyphs for drawing
         layOutOneLine(*layout, layoutDirection());
+        ++g_linesShaped;
         laid.push_back(std::move(layout));
     }
     m_laid = std::move(laid);
@@ -471,6 +564,95 @@ const std::vector<std::unique_ptr<QTextLayout>> &Label::laidLines() const
 }
 
 Label::LineBox Label::lineBox() const
+{
+    if (m_textLineBox)
+        return *m_textLineBox;
+    LineBox box = fontLineBox();
+    // A fallback face's glyph reaching beyond the face's own line (㋿ from Noto Serif CJK JP in an
+    // IPA Mincho title) would be cut: the line grows to hold it.
+    const TextInk ink = textInk();
+    if (ink.above > box.above || ink.below > box.below) {
+        const int baseline = box.above - box.shift;
+        box.above = std::max(box.above, ink.above);
+        box.below = std::max(box.below, ink.below);
+        box.shift = box.above - baseline;
+    }
+    m_textLineBox = box;
+    return box;
+}
+
+Label::TextInk Label::measureTextInk() const
+{
+    const auto isAsciiLine = [](const QString &line) { return isAscii(line); };
+    TextInk ink;
+    if (m_tableWidth || (m_lines.size() == 1 && GlyphTable::mayHold(m_lines.front()))) {
+        ink = charactersInk(m_lines.front()); // a time changes every second: its reach once a font
+    } else if (!std::all_of(m_lines.begin(), m_lines.end(), isAsciiLine) || m_drawn.italic()) {
+        // Other texts change rarely; one of ASCII alone is drawn by the font's face upright.
+        const QRawFont primary = QRawFont::fromFont(m_drawn);
+        Reaches all;
+        const auto &laid = laidLines();
+        for (const auto &layout : laid) {
+            if (!layout)
+                continue;
+            const Reaches r = reachesBeyond(layout->lineAt(0), primary, false);
+            all = {std::max(all.above, r.above), std::max(all.below, r.below), std::max(all.left, r.left),
+                   std::max(all.right, r.right)};
+        }
+        ink = {int(std::ceil(all.above)), int(std::ceil(all.below)), wholePixels(all.left), all.right};
+    }
+    m_textInk = ink;
+    return ink;
+}
+
+Label::TextInk Label::charactersInk(QStringView text) const
+{
+    const QString &characters = GlyphTable::characters();
+    if (!m_charactersInk) {
+        // Above and below from the faces that draw them; beside, each character's own glyph in the
+        // font's face, so that a countdown takes the reach of its digits, not of " (PM)".
+        QTextLayout layout(characters, m_drawn, const_cast<Label *>(this));
+        layOutOneLine(layout, Qt::LeftToRight);
+        const QRawFont primary = QRawFont::fromFont(m_drawn);
+        const Reaches r = reachesBeyond(layout.lineAt(0), primary, true);
+        CharactersInk ink;
+        ink.above = int(std::ceil(r.above));
+        ink.below = int(std::ceil(r.below));
+        const QList<quint32> glyphs = primary.glyphIndexesForString(characters);
+        const QList<QPointF> advances = primary.advancesForGlyphIndexes(glyphs);
+        for (qsizetype i = 0; i < glyphs.size() && i < characters.size(); ++i) {
+            const QRectF bounds = glyphs[i] ? primary.boundingRect(glyphs[i]) : QRectF();
+            const QRectF box = bounds.isEmpty() ? bounds : outlineBox(primary, glyphs[i], bounds);
+            if (box.isEmpty())
+                continue;
+            const CharactersInk::Sides sides{wholePixels(-box.left()),
+                                             std::max<qreal>(0, box.right() - advances[i].x())};
+            if (CharactersInk::Sides *slot = ink.sidesOf(characters[i]))
+                *slot = sides;
+            if (characters[i].isDigit())
+                ink.digits = {std::max(ink.digits.left, sides.left), std::max(ink.digits.right, sides.right)};
+            else
+                ink.othersReach = ink.othersReach || sides.left > 0 || sides.right > 0;
+        }
+        m_charactersInk = ink;
+    }
+    // The digits, which change every second, and the text's other characters.
+    TextInk ink{m_charactersInk->above, m_charactersInk->below, m_charactersInk->digits.left,
+                m_charactersInk->digits.right};
+    if (!m_charactersInk->othersReach)
+        return ink; // upright faces: no glyph of the table reaches beyond its advance
+    for (const QChar c : text) {
+        if (unsigned(c.unicode() - u'0') < 10u)
+            continue; // taken above
+        if (const CharactersInk::Sides *sides = m_charactersInk->sidesOf(c)) {
+            ink.left = std::max(ink.left, sides->left);
+            ink.right = std::max(ink.right, sides->right);
+        }
+    }
+    return ink;
+}
+
+Label::LineBox Label::fontLineBox() const
 {
     if (m_lineBox)
         return *m_lineBox;
@@ -501,14 +683,15 @@ QRectF Label::characterRect(qsizetype line, qsizetype column) const
     }
     const QString &text = m_lines[line];
     const QFontMetricsF metrics(m_drawn);
-    const QRect content = contentRect();
+    const QRect content = textRect();
     const qreal room = content.width() - metrics.horizontalAdvance(text);
     const qreal left = content.left() + (m_alignment == Alignment::Centre  ? room / 2
                                          : m_alignment == Alignment::Right ? room
                                                                            : 0);
     const LineBox box = lineBox();
-    return QRectF(left + metrics.horizontalAdvance(text.left(column)), content.top() + line * box.height(),
-                  metrics.horizontalAdvance(text.mid(column, 1)), box.height());
+    return QRectF(left + metrics.horizontalAdvance(text.left(column)),
+                  content.top() + rowOf(line) * box.height(), metrics.horizontalAdvance(text.mid(column, 1)),
+                  box.height());
 }
 
 QSize Label::sizeHint() const
@@ -526,10 +709,12 @@ QSize Label::sizeHint() const
         }
     }
     const int border = 2 * borderWidth();
-    int width = int(std::ceil(textWidth)) + border;
+    const TextInk ink = textInk();
+    int width = int(std::ceil(textWidth + ink.right)) + ink.left + border;
     if (m_widthLimit)
         width = std::min(width, std::max(*m_widthLimit, border)); // a glyph wider than the limit is cut
-    return QSize(width, int(m_lines.size()) * lineBox().height() + border);
+    const int rows = m_lines.isEmpty() ? 0 : rowOf(m_lines.size() - 1) + 1;
+    return QSize(width, rows * lineBox().height() + border);
 }
 
 void Label::takeFacesForText()
@@ -549,11 +734,18 @@ void Label::takeFacesForText()
     layFromTable();
 }
 
+quint64 Label::linesShaped()
+{
+    return g_linesShaped;
+}
+
 void Label::fit()
 {
-    // Measured once the window shows it or someone asks, with the font and text it then has.
+    // Measured once the window shows it or someone asks, with the font and text it then has. A
+    // label kept hidden waits likewise: a countdown of a row turned off changes every second,
+    // and is laid out only if it shows again.
     const auto *form = qobject_cast<const Form *>(window());
-    const bool deferred = form && form->labelSizesDeferred();
+    const bool deferred = (form && form->labelSizesDeferred()) || keptHidden();
     if (!deferred)
         takeFacesForText();
     if (!m_autoSize)
@@ -574,6 +766,14 @@ void Label::fitIfPending()
     m_fitPending = false;
     if (m_autoSize)
         resizePixels(sizeHint());
+}
+
+void Label::setVisible(bool visible)
+{
+    const bool showing = visible && keptHidden();
+    PaintedControl::setVisible(visible);
+    if (showing && (m_fitPending || m_facesPending))
+        fit();
 }
 
 float Label::width() const
@@ -598,7 +798,8 @@ void Label::paintPart(QPainter &painter, const QRect &part) const
     paintBackAndFrame(painter, all, area,
                       m_backStyle == BackStyle::Opaque ? std::optional(toQColor(m_backColour)) : std::nullopt,
                       m_border ? std::optional(QColor(Qt::black)) : std::nullopt);
-    if (const QRect textArea = area & content; !textArea.isEmpty() && drawLines(painter, content, textArea))
+    if (const QRect textArea = area & content;
+        !textArea.isEmpty() && drawLines(painter, textRect(), textArea))
         painter.setClipping(false);
     if (!m_drawnOnce) {
         m_drawnOnce = true;
@@ -614,7 +815,7 @@ void Label::paintPart(QPainter &painter, const QRect &part) const
     }
 }
 
-bool Label::drawLines(QPainter &painter, const QRect &content, const QRect &textArea) const
+bool Label::drawLines(QPainter &painter, const QRect &text, const QRect &textArea) const
 {
     const int horizontal = m_alignment == Alignment::Centre  ? Qt::AlignHCenter
                            : m_alignment == Alignment::Right ? Qt::AlignRight
@@ -627,32 +828,52 @@ bool Label::drawLines(QPainter &painter, const QRect &content, const QRect &text
     // A single line whose glyphs are known draws those that reach into the part repainted (a
     // single line's box is the whole content, so nothing cuts it but the border).
     if (fromLayout && m_glyphs && m_lines.size() == 1) {
-        const QPoint origin(content.left(), content.top() + box.shift);
+        const QPoint origin(text.left(), text.top() + box.shift);
         if (m_tableWidth && painter.device()->devicePixelRatioF() == 1.0)
             return drawTableGlyphs(painter, origin, textArea);
         painter.setClipRect(textArea);
-        drawGlyphsIn(painter, origin, textArea.left() - content.left(),
-                     textArea.right() + 1 - content.left());
+        drawGlyphsIn(painter, origin, textArea.left() - text.left(), textArea.right() + 1 - text.left());
         return true;
     }
     painter.setClipRect(textArea);
     painter.setFont(m_drawn); // glyph runs carry their font; layouts and drawText() take the painter's
     const auto &laid = laidLines();
-    qreal y = content.top();
+    const qreal ascent = QFontMetricsF(m_drawn).ascent();
+    const TextInk ink = textInk();
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         // A line's box reaches to the next line, the last one to the label's bottom; its text is
-        // drawn `shift` above where its ascent would put it.
+        // drawn `shift` from where the face's ascent would put it.
+        const qreal y = text.top() + rowOf(i) * box.height();
+        if (y > text.bottom())
+            break;
         const bool last = i + 1 == m_lines.size();
-        const qreal height = last ? std::max<qreal>(box.height(), content.bottom() + 1 - y) : box.height();
-        const QRectF lineRect(content.left(), y, content.width(), height);
-        const QRectF textRect = lineRect.adjusted(0, box.shift, 0, 0);
-        const QTextLayout *layout = fromLayout ? laid[size_t(i)].get() : nullptr;
-        if (layout) {
+        const qreal height = last ? std::max<qreal>(box.height(), text.bottom() + 1 - y) : box.height();
+        const QRectF lineRect(text.left(), y, text.width(), height);
+        const QTextLayout *laidOut = laid[size_t(i)].get();
+        // A line that another face's glyphs make taller keeps its baseline where the face's own
+        // ascent puts it, as its neighbours have theirs.
+        const qreal taller = laidOut ? laidOut->lineAt(0).ascent() - ascent : 0;
+        const QRectF textRect = lineRect.adjusted(0, box.shift - taller, 0, 0);
+        const QTextLayout *layout = fromLayout ? laidOut : nullptr;
+        if (laidOut && linesInOneBit()) {
+            // From the glyphs' outlines, placed as drawText() places the line.
+            const QTextLine line = laidOut->lineAt(0);
+            const qreal room = lineRect.width() - line.naturalTextWidth();
+            const qreal x = horizontal == Qt::AlignHCenter ? room / 2
+                            : horizontal == Qt::AlignRight ? room
+                                                           : 0;
+            painter.save();
+            painter.setClipRect(lineRect.adjusted(-ink.left, 0, std::ceil(ink.right), 0), Qt::IntersectClip);
+            for (const QGlyphRun &run : line.glyphRuns())
+                drawGlyphRunSmooth(painter, textRect.topLeft() + QPointF(x, 0), run);
+            painter.restore();
+        } else if (layout) {
             // drawText() cuts a line that does not fit its box at the box.
             const bool fits = layout->lineAt(0).naturalTextWidth() <= lineRect.width();
             if (!fits) {
                 painter.save();
-                painter.setClipRect(lineRect, Qt::IntersectClip);
+                painter.setClipRect(lineRect.adjusted(-ink.left, 0, std::ceil(ink.right), 0),
+                                    Qt::IntersectClip);
             }
             layout->draw(&painter, textRect.topLeft());
             if (!fits)
@@ -660,9 +881,6 @@ bool Label::drawLines(QPainter &painter, const QRect &content, const QRect &text
         } else if (!m_lines[i].isEmpty()) {
             painter.drawText(textRect, horizontal | Qt::AlignTop | Qt::TextSingleLine, m_lines[i]);
         }
-        y += box.height();
-        if (y > content.bottom())
-            break;
     }
     return true;
 }
@@ -686,7 +904,28 @@ void Label::drawGlyphsIn(QPainter &painter, QPointF origin, qreal left, qreal ri
     run.setRawFont(m_glyphs->font);
     run.setGlyphIndexes(m_glyphs->indexes.mid(first, end - first));
     run.setPositions(places.mid(first, end - first));
-    painter.drawGlyphRun(origin, run);
+    drawGlyphs(painter, origin, run);
+}
+
+void Label::drawGlyphsOnce(QPainter &painter, QPointF origin, const QGlyphRun &run) const
+{
+    // A face that draws in one bit, as a fontconfig may have it for the IPA faces at small sizes,
+    // is drawn from its outlines, smooth, as the sizes beside it are.
+    if (!m_glyphsOneBit)
+        m_glyphsOneBit = drawsInOneBit(run.rawFont());
+    drawGlyphRunSmooth(painter, origin, run);
+}
+
+bool Label::linesInOneBit() const
+{
+    if (!m_linesOneBit) {
+        m_linesOneBit = false;
+        for (const auto &layout : laidLines())
+            if (layout)
+                for (const QGlyphRun &run : layout->lineAt(0).glyphRuns())
+                    m_linesOneBit = *m_linesOneBit || drawsInOneBit(run.rawFont());
+    }
+    return *m_linesOneBit;
 }
 
 void Label::changeEvent(QEvent *event)

@@ -1,11 +1,16 @@
 // The window runtime: loading, showing, activation, unloading and the end of the program.
 #include "ui/program.h"
 
+#include "desktop/fontpages.h"
+#include "desktop/heap.h"
+
 #include <QCoreApplication>
+#include <QPixmapCache>
 #include <QTimer>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace ui {
 
@@ -16,6 +21,16 @@ constexpr int kActivationGraceMs = 500;
 } // namespace
 
 Program::Program()
+    // A closed window's blocks lie between blocks that outlive it (font caches, the next window's),
+    // its glyphs and code read pages of the font files and the program again, and the style's
+    // pictures of its buttons stay in Qt's pixmap cache under its palettes' keys, which no later
+    // window shares (some 25 KiB an opening of プロパティ, up to the cache's 10 MB): none of that
+    // goes back by itself.
+    : m_afterDestroy([] {
+          QPixmapCache::clear();
+          desktop::giveBackFreeHeap();
+          desktop::releaseFilePages();
+      })
 {
     Q_ASSERT(!g_current);
     g_current = this;
@@ -149,6 +164,16 @@ void Program::systemActivated(Form &form)
 
 void Program::unload(Form *form)
 {
+    unload(form, true);
+}
+
+void Program::unloadWithoutActivating(Form *form)
+{
+    unload(form, false);
+}
+
+void Program::unload(Form *form, bool activateNext)
+{
     if (!isLoaded(form))
         return;
     for (auto it = m_forms.begin(); it != m_forms.end(); ++it) {
@@ -164,8 +189,9 @@ void Program::unload(Form *form)
     m_graveyard.emplace_back(form);
     if (m_active == form) {
         m_active = nullptr;
+        m_activationLeftToSystem = !activateNext;
         // The most recently active window takes over; keep the window system from choosing another.
-        if (Form *next = mostRecentOpenForm()) {
+        if (Form *next = activateNext ? mostRecentOpenForm() : nullptr) {
             m_requested = next;
             m_requestDeadline.setRemainingTime(kActivationGraceMs);
         }
@@ -211,6 +237,19 @@ void Program::scheduleSettle()
     QTimer::singleShot(0, this, &Program::settle);
 }
 
+void Program::scheduleAfterDestroy()
+{
+    if (m_afterDestroyScheduled || !m_afterDestroy)
+        return;
+    m_afterDestroyScheduled = true;
+    // After the events the destruction posted (deferred deletes), in a turn of its own.
+    QTimer::singleShot(0, this, [this] {
+        m_afterDestroyScheduled = false;
+        if (m_afterDestroy && !m_exiting)
+            m_afterDestroy();
+    });
+}
+
 void Program::settle()
 {
     m_settleScheduled = false;
@@ -221,11 +260,16 @@ void Program::settle()
     // Windows unloaded since the last settle are destroyed now that none of their code runs.
     auto graveyard = std::move(m_graveyard);
     m_graveyard.clear();
-    for (auto &f : graveyard)
+    bool destroyed = false;
+    for (auto &f : graveyard) {
+        destroyed = destroyed || !f.isNull();
         delete f.data();
+    }
 
     if (m_exiting)
         return;
+    if (destroyed)
+        scheduleAfterDestroy();
     if (m_forms.empty()) {
         if (!m_ended) {
             m_ended = true;
@@ -233,7 +277,7 @@ void Program::settle()
         }
         return;
     }
-    if (!m_active) {
+    if (!m_active && !std::exchange(m_activationLeftToSystem, false)) {
         if (Form *next = mostRecentOpenForm()) {
             requestActivation(*next);
             activate(*next);

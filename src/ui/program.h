@@ -37,6 +37,9 @@ public:
     void show(Form &form);
     // Hides at once and destroys once no handler is running; a window not loaded is left alone.
     void unload(Form *form);
+    // Unloads as unload() does, but makes no other window of ours the active one: the user was in
+    // another program, and the window system gives the focus back there.
+    void unloadWithoutActivating(Form *form);
     // Gives a visible, non-minimised window the focus, making it the program's active window.
     void giveFocus(Form &form);
     // Ends the program at once: every window hidden and destroyed, no handler runs any more.
@@ -55,6 +58,11 @@ public:
     // Called by a window when the window system reports it active.
     void systemActivated(Form &form);
 
+    // Runs once windows unloaded were destroyed, on a zero-time callback of its own, so never
+    // inside a handler or a tick; several unloads at once run it once. Gives the memory they used
+    // back to the system unless set otherwise (null: nothing).
+    void setAfterDestroy(std::function<void()> fn) { m_afterDestroy = std::move(fn); }
+
 Q_SIGNALS:
     // No window is loaded once a handler has finished, or exitNow() ran: the program is over.
     void ended();
@@ -66,8 +74,10 @@ private:
     void activate(Form &form);
     void requestActivation(Form &form);
     Form *mostRecentOpenForm() const;
+    void unload(Form *form, bool activateNext);
     void scheduleSettle();
     void settle();
+    void scheduleAfterDestroy();
 
     std::unordered_map<std::type_index, Form *> m_forms;
     std::vector<Form *> m_recent;            // most recently active first, loaded forms only
@@ -77,11 +87,14 @@ private:
     // arrive before it (queued from earlier) are stale and ignored for a short while.
     QPointer<Form> m_requested;
     QDeadlineTimer m_requestDeadline;
+    std::function<void()> m_afterDestroy;
     int m_depth = 0;
+    bool m_afterDestroyScheduled = false;
     bool m_settleScheduled = false;
     bool m_settleNeeded = false;
     bool m_exiting = false;
     bool m_ended = false;
+    bool m_activationLeftToSystem = false; // by unloadWithoutActivating, until the next settle
 };
 
 // Shorthands for the current program.

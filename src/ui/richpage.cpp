@@ -2,10 +2,14 @@
 #include "ui/richpage.h"
 
 #include "ui/fonts.h"
+#include "ui/glyphtable.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QEvent>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -15,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -74,7 +80,66 @@ void RichPage::setHtml(const QString &html)
     m_document.setHtml(html);
     fixLinePitch();
     drawBoldInRealBold();
+    makeRoomForUnderlines();
+    // Pages that open with an empty line would give a reader nothing to hear on focus.
+    m_caret = 0;
+    for (QTextBlock block = m_document.begin(); block.isValid(); block = block.next()) {
+        if (!block.text().trimmed().isEmpty()) {
+            m_caret = block.position();
+            break;
+        }
+    }
     update();
+}
+
+void RichPage::setCaretPosition(int position)
+{
+    position = std::clamp(position, 0, std::max(0, m_document.characterCount() - 1));
+    if (position == m_caret)
+        return;
+    m_caret = position;
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(this, m_caret);
+        QAccessible::updateAccessibility(&moved);
+    }
+}
+
+void RichPage::keyPressEvent(QKeyEvent *event)
+{
+    // A reader reads the page by line with Up and Down, by character with Left and Right, as in a
+    // read-only document of any desktop program. Lines are the page's paragraphs (it never wraps).
+    const QTextBlock block = m_document.findBlock(m_caret);
+    const int column = m_caret - block.position();
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    auto sameColumnIn = [column](const QTextBlock &line) {
+        return line.position() + std::min(column, line.length() - 1);
+    };
+    switch (event->key()) {
+    case Qt::Key_Up:
+        if (block.previous().isValid())
+            setCaretPosition(sameColumnIn(block.previous()));
+        break;
+    case Qt::Key_Down:
+        if (block.next().isValid())
+            setCaretPosition(sameColumnIn(block.next()));
+        break;
+    case Qt::Key_Left:
+        setCaretPosition(m_caret - 1);
+        break;
+    case Qt::Key_Right:
+        setCaretPosition(m_caret + 1);
+        break;
+    case Qt::Key_Home:
+        setCaretPosition(control ? 0 : block.position());
+        break;
+    case Qt::Key_End:
+        setCaretPosition(control ? m_document.characterCount() - 1 : block.position() + block.length() - 1);
+        break;
+    default:
+        Control<QWidget>::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 // Bold runs in a Mincho face take a real bold serif face where one is installed (see drawingFont).
@@ -119,6 +184,60 @@ void RichPage::fixLinePitch()
         format.setLineHeight(std::round(largestPoints(block, fallback) * pixelsPerPoint),
                              QTextBlockFormat::FixedHeight);
         cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+}
+
+namespace {
+
+// Where the underlines of a laid-out line end, pixels from its layout's top: the lowest of its
+// underlined runs' lines, a pixel of blending included.
+std::optional<qreal> underlineBottom(const QTextBlock &block, const QTextLine &line)
+{
+    std::optional<qreal> bottom;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        if (!format.fontUnderline())
+            continue;
+        const QFontMetricsF metrics(format.font());
+        const qreal end = line.y() + line.ascent() + metrics.underlinePos() + metrics.lineWidth() + 1;
+        bottom = std::max(bottom.value_or(end), end);
+    }
+    return bottom;
+}
+
+} // namespace
+
+// A line is one em high (see fixLinePitch), and a Japanese glyph fills its em: an underline below a
+// line's glyphs would run through the tops of the next line's. The underlined line leaves room
+// below it, just what its underlines need to stay above the next line's ink.
+void RichPage::makeRoomForUnderlines()
+{
+    QAbstractTextDocumentLayout *layout = m_document.documentLayout();
+    std::vector<std::pair<int, qreal>> room; // block position, pixels
+    for (QTextBlock block = m_document.begin(); block.isValid() && block.next().isValid();
+         block = block.next()) {
+        const QTextLayout *own = block.layout();
+        if (!own || own->lineCount() == 0)
+            continue;
+        const std::optional<qreal> underline = underlineBottom(block, own->lineAt(own->lineCount() - 1));
+        const QTextBlock next = block.next();
+        const QTextLayout *theirs = next.layout();
+        if (!underline || !theirs || theirs->lineCount() == 0)
+            continue;
+        const QRectF ink = inkOfLine(theirs->lineAt(0));
+        if (ink.isEmpty())
+            continue;
+        const qreal gap = layout->blockBoundingRect(next).top() + ink.top() -
+                          (layout->blockBoundingRect(block).top() + *underline);
+        if (gap < 0)
+            room.emplace_back(block.position(), std::ceil(-gap));
+    }
+    QTextCursor cursor(&m_document);
+    for (const auto &[position, pixels] : room) {
+        cursor.setPosition(position);
+        QTextBlockFormat format = cursor.blockFormat();
+        format.setBottomMargin(pixels);
         cursor.setBlockFormat(format);
     }
 }

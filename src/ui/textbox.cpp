@@ -150,7 +150,7 @@ bool TextBox::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_multi && event->type() == QEvent::FontChange)
         fitLines();
-    if (watched == m_multi && event->type() == QEvent::KeyPress &&
+    if (watched == m_multi && event->type() == QEvent::KeyPress && !m_keepsEnter &&
         isEnterKey(static_cast<QKeyEvent *>(event)))
         return pressDefaultButton(window());
     return Control<QWidget>::eventFilter(watched, event);

@@ -12,7 +12,8 @@ namespace ui {
 
 // The editor (a QLineEdit, or a QPlainTextEdit for several lines) fills the box and takes the
 // focus for it. In a multi-line box Enter starts a new line, unless the window has a default
-// button: then Enter presses that button. A multi-line box one line high does not wrap its lines.
+// button: then Enter presses that button, except in a box that keeps Enter for its own lines
+// (setKeepsEnter). A multi-line box one line high does not wrap its lines.
 class TextBox final : public Control<QWidget> {
     Q_OBJECT
 public:
@@ -33,6 +34,10 @@ public:
     void setForeColor(common::ColourValue colour) { setRoleColour(this, QPalette::Text, colour); }
 
     QWidget *editor() const;
+    // A multi-line box whose lines are what it holds (a title): Enter starts a new line in it even
+    // where the window has a default button.
+    bool keepsEnter() const { return m_keepsEnter; }
+    void setKeepsEnter(bool keeps) { m_keepsEnter = keeps; }
     // The text before the change the editor is telling readers of now, line breaks as "\n"
     // (multi-line boxes; empty for one-line boxes). Qt's editor tells them only how much went.
     const QString &textBeforeChange() const { return m_textBeforeChange; }
@@ -49,6 +54,7 @@ private:
     QPlainTextEdit *m_multi = nullptr;
     Alignment m_alignment = Alignment::Left;
     QString m_textBeforeChange;
+    bool m_keepsEnter = false;
 };
 
 } // namespace ui

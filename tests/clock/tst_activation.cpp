@@ -3,10 +3,11 @@
 #include "common/readings.h"
 #include "common/twips.h"
 #include "fakes/testenvironment.h"
-#include "settings/defaults.h"
+#include "schedule/rows.h"
 #include "settings/keys.h"
 #include "ui/units.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -16,7 +17,6 @@
 #include <QTimer>
 
 using namespace settings::keys;
-namespace defaults = settings::defaults;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -109,30 +109,30 @@ private Q_SLOTS:
         frm_Clock &c = *ui::loaded<frm_Clock>();
         const auto single = [](QStringView text) { return *common::readSingle(text); };
         // Offscreen windows have no frame: the outer size is the client size.
-        QCOMPARE_PX(c.width(), single(defaults::kWidth));
-        QCOMPARE_PX(c.height(), single(defaults::kHeight));
-        QCOMPARE_PX(c.left(), single(defaults::kLeft));
-        QCOMPARE_PX(c.top(), single(defaults::kTop));
-        QCOMPARE(c.lbl_day.fontName(), defaults::kDateFace);
-        QCOMPARE(c.lbl_day.fontSize(), single(defaults::kDateSize));
-        QCOMPARE(c.lbl_hour.fontName(), defaults::kTimeFace);
-        QCOMPARE(c.lbl_hour.fontSize(), single(defaults::kTimeSize));
-        QCOMPARE(c.lbl_youbi.fontSize(), single(defaults::kWeekdaySize));
+        QCOMPARE_PX(c.width(), single(kWidth.defaultValue));
+        QCOMPARE_PX(c.height(), single(kHeight.defaultValue));
+        QCOMPARE_PX(c.left(), single(kLeft.defaultValue));
+        QCOMPARE_PX(c.top(), single(kTop.defaultValue));
+        QCOMPARE(c.lbl_day.fontName(), kDateFace.defaultValue);
+        QCOMPARE(c.lbl_day.fontSize(), single(kDateSize.defaultValue));
+        QCOMPARE(c.lbl_hour.fontName(), kTimeFace.defaultValue);
+        QCOMPARE(c.lbl_hour.fontSize(), single(kTimeSize.defaultValue));
+        QCOMPARE(c.lbl_youbi.fontSize(), single(kWeekdaySize.defaultValue));
         QCOMPARE(QFontInfo(c.lbl_day.font()).family(), QStringLiteral("IPAMincho"));
-        QCOMPARE_PX(c.lbl_day.left(), single(defaults::kDateLeft));
-        QCOMPARE_PX(c.lbl_day.top(), single(defaults::kDateTop));
-        QCOMPARE_PX(c.lbl_hour.left(), single(defaults::kTimeLeft));
-        QCOMPARE_PX(c.lbl_hour.top(), single(defaults::kTimeTop));
-        QCOMPARE_PX(c.lbl_youbi.left(), single(defaults::kWeekdayLeft));
-        QCOMPARE_PX(c.lbl_youbi.top(), single(defaults::kWeekdayTop));
+        QCOMPARE_PX(c.lbl_day.left(), single(kDateLeft.defaultValue));
+        QCOMPARE_PX(c.lbl_day.top(), single(kDateTop.defaultValue));
+        QCOMPARE_PX(c.lbl_hour.left(), single(kTimeLeft.defaultValue));
+        QCOMPARE_PX(c.lbl_hour.top(), single(kTimeTop.defaultValue));
+        QCOMPARE_PX(c.lbl_youbi.left(), single(kWeekdayLeft.defaultValue));
+        QCOMPARE_PX(c.lbl_youbi.top(), single(kWeekdayTop.defaultValue));
         for (const ui::Shape *bar : {&c.shp_long, &c.shp_short}) {
-            QCOMPARE_PX(bar->left(), single(defaults::kGaugeLeft));
-            QCOMPARE_PX(bar->top(), single(defaults::kGaugeTop));
-            QCOMPARE(ui::toPixels(bar->height()), ui::toPixels(single(defaults::kGaugeHeight)));
+            QCOMPARE_PX(bar->left(), single(kGaugeLeft.defaultValue));
+            QCOMPARE_PX(bar->top(), single(kGaugeTop.defaultValue));
+            QCOMPARE(ui::toPixels(bar->height()), ui::toPixels(single(kGaugeHeight.defaultValue)));
         }
-        QCOMPARE(ui::toPixels(c.shp_long.width()), ui::toPixels(single(defaults::kGaugeWidth)));
-        QCOMPARE(c.lbl_1.text(), defaults::kTitle1.toString() + u" まで"_s);
-        QCOMPARE(c.lbl_3.text(), defaults::kTitle2.toString() + u" まで"_s);
+        QCOMPARE(ui::toPixels(c.shp_long.width()), ui::toPixels(single(kGaugeWidth.defaultValue)));
+        QCOMPARE(c.lbl_1.text(), kTitle1.defaultValue.toString() + u" まで"_s);
+        QCOMPARE(c.lbl_3.text(), kTitle2.defaultValue.toString() + u" まで"_s);
 
         // Each schedule label hangs from the auto-sized ones above it.
         QCOMPARE_PX(c.lbl_1.left(), 300);
@@ -143,8 +143,8 @@ private Q_SLOTS:
         QCOMPARE(ui::toPixels(c.lbl_3.top()), ui::toPixels(c.lbl_2.top() + c.lbl_2.height() + 30));
         QCOMPARE(ui::toPixels(c.lbl_4.top()), ui::toPixels(c.lbl_3.top() + c.lbl_3.height() + 20));
         QCOMPARE(c.lbl_4.left(), c.lbl_2.left());
-        QCOMPARE(c.lbl_1.fontName(), defaults::kScheduleFace);
-        QCOMPARE(c.lbl_4.fontSize(), single(defaults::kScheduleSize));
+        QCOMPARE(c.lbl_1.fontName(), kScheduleFace.defaultValue);
+        QCOMPARE(c.lbl_4.fontSize(), single(kScheduleSize.defaultValue));
         // The first tick came after the layout, before the window appeared.
         QCOMPARE(c.lbl_2.text(), QStringLiteral("03:45:00"));
     }
@@ -269,20 +269,48 @@ private Q_SLOTS:
         QVERIFY(std::abs(c.lbl_day.QWidget::x()) <= ui::toPixels(float(common::kMaxTwips)));
     }
 
+    // A schedule not in use, or that rings on no day of the week, shows no row.
     void aScheduleNotInUseIsHiddenAndTheOtherKeepsItsPlace()
     {
-        QRectF row2InUse[2];
-        for (const bool firstInUse : {true, false}) {
+        QRectF row2[3];
+        const struct {
+            const char *use, *days;
+            bool shown;
+        } firsts[] = {{"1", "月火水木金", true}, {"0", "月火水木金", false}, {"1", "", false}};
+        for (int i = 0; i < 3; ++i) {
             fakes::TestEnvironment env;
-            env.put(kStartUp, kUse1, firstInUse ? QStringLiteral("1") : QStringLiteral("0"));
+            env.put(kStartUp, kUse1, QString::fromUtf8(firsts[i].use));
+            env.put(kStartUp, kDays1, QString::fromUtf8(firsts[i].days));
             ui::show<frm_Clock>();
             frm_Clock &c = *ui::loaded<frm_Clock>();
-            QCOMPARE(c.lbl_1.isHidden(), !firstInUse);
-            QCOMPARE(c.lbl_2.isHidden(), !firstInUse);
+            QCOMPARE(c.lbl_1.isHidden(), !firsts[i].shown);
+            QCOMPARE(c.lbl_2.isHidden(), !firsts[i].shown);
             QVERIFY(!c.lbl_3.isHidden() && !c.lbl_4.isHidden());
-            row2InUse[firstInUse] = twipsRect(c.lbl_4);
+            row2[i] = twipsRect(c.lbl_4);
         }
-        QCOMPARE(row2InUse[0], row2InUse[1]);
+        QCOMPARE(row2[1], row2[0]);
+        QCOMPARE(row2[2], row2[0]);
+    }
+
+    // A schedule that rests on some days counts down to a day that may be days away: the window
+    // has room for three digits of hours before they come, with no activation in between.
+    void aCountdownDaysAwayStaysWhole()
+    {
+        fakes::TestEnvironment env;
+        env.put(kStartUp, kScheduleSize, QStringLiteral("36"));
+        env.put(kStartUp, kTitle2, QStringLiteral("帰り")); // the countdowns, not the titles, set the width
+        env.put(kStartUp, kDays1, QStringLiteral("月火水木金"));
+        env.put(kStartUp, kHolidaysOff1, QStringLiteral("1"));
+        env.clock().set(QDate(2026, 5, 1), 23, 59, 59); // the Friday before Golden Week
+        ui::show<frm_Clock>();
+        frm_Clock &c = *ui::loaded<frm_Clock>();
+        env.processEvents();
+        QCOMPARE(c.lbl_2.text(), QStringLiteral("11:14:59"));
+        env.clock().tick();
+        QCOMPARE(c.lbl_2.text(), QStringLiteral("132:45:00")); // to Thursday's 12:45
+        QCOMPARE(c.lbl_1.text(), QStringLiteral("昼食 まで"));
+        for (const ui::Label *l : {&c.lbl_1, &c.lbl_2, &c.lbl_3, &c.lbl_4})
+            QVERIFY2(c.rect().contains(l->geometry()), qPrintable(l->text()));
     }
 
     // Narrowed by hand, the window cuts its titles before its countdowns; a title the tick writes
@@ -299,12 +327,12 @@ private Q_SLOTS:
         env.processEvents();
         for (const ui::Label *l : {&c.lbl_1, &c.lbl_2, &c.lbl_3, &c.lbl_4})
             QVERIFY2(c.rect().contains(l->geometry()), qPrintable(l->text()));
-        QCOMPARE(c.lbl_3.lines(), QStringList{defaults::kTitle2.toString() + u" まで"_s});
+        QCOMPARE(c.lbl_3.lines(), QStringList{kTitle2.defaultValue.toString() + u" まで"_s});
         QVERIFY2(c.lbl_3.shownLines().front().endsWith(u"… まで"_s),
                  qPrintable(c.lbl_3.shownLines().front()));
         env.clock().set(kDay, 17, 0, 0);
         env.clock().fireTimers();
-        QCOMPARE(c.lbl_3.text(), defaults::kTitle2.toString() + u" から"_s);
+        QCOMPARE(c.lbl_3.text(), kTitle2.defaultValue.toString() + u" から"_s);
         QVERIFY(c.lbl_3.shownLines().front().endsWith(u"… から"_s));
         c.resize(laidOut);
         env.processEvents();
@@ -312,19 +340,70 @@ private Q_SLOTS:
         QCOMPARE(c.lbl_2.pos(), countdownLaidOut);
     }
 
-    void aKaraTitleReturnsToMadeAtActivationAndBackAtTheNextTick()
+    // The window makes room for the room titles in both forms, " から" the wider one in a face
+    // of proportional kana: neither title is cut when its schedule's time comes.
+    void theTitlesHaveRoomInBothForms_data()
     {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("ＭＳ Ｐゴシック 36") << "ＭＳ Ｐゴシック"
+                                            << "36";
+        QTest::newRow("ＭＳ Ｐ明朝 36") << "ＭＳ Ｐ明朝"
+                                        << "36";
+    }
+    void theTitlesHaveRoomInBothForms()
+    {
+        QFETCH(QString, face);
+        QFETCH(QString, size);
+        fakes::TestEnvironment env;
+        env.put(kStartUp, kScheduleFace, face);
+        env.put(kStartUp, kScheduleSize, size);
+        env.put(kStartUp, kTitle2, schedule::kRoomTitle2.toString()); // the titles the rows make room for
+        env.clock().set(kDay, 9, 0, 0);
+        ui::show<frm_Clock>();
+        frm_Clock &c = *ui::loaded<frm_Clock>();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        env.processEvents();
+        for (const int time : {9 * 3600, 17 * 3600}) {
+            env.clock().set(kDay, time);
+            env.clock().fireTimers();
+            env.processEvents();
+            for (const ui::Label *title : {&c.lbl_1, &c.lbl_3})
+                QCOMPARE(title->shownLines(), title->lines());
+        }
+        QVERIFY(c.lbl_3.text().endsWith(u" から"_s));
+    }
+
+    // An activation (確認, a restore from the task bar) writes each title in the form its
+    // countdown has at that second, as the tick does: no " まで" over a passed schedule until the
+    // next tick.
+    void anActivationWritesTheTitlesInTheFormOfTheirCountdowns_data()
+    {
+        QTest::addColumn<int>("time");
+        QTest::addColumn<QString>("title1");
+        QTest::addColumn<QString>("title2");
+        QTest::newRow("the morning: both to come") << 9 * 3600 << "昼食 まで"
+                                                   << "授業の終わり まで";
+        QTest::newRow("13:00: schedule 1 passed") << 13 * 3600 << "昼食 から"
+                                                  << "授業の終わり まで";
+        QTest::newRow("in the very second of schedule 2") << 16 * 3600 + 20 * 60 << "昼食 から"
+                                                          << "授業の終わり から";
+        QTest::newRow("nine seconds past midnight") << 9 << "昼食 まで"
+                                                    << "授業の終わり まで";
+    }
+    void anActivationWritesTheTitlesInTheFormOfTheirCountdowns()
+    {
+        QFETCH(int, time);
         fakes::TestEnvironment env;
         ui::show<frm_Clock>();
         frm_Clock &c = *ui::loaded<frm_Clock>();
         showOther();
-        env.clock().set(kDay, 13, 0, 0);
+        env.clock().set(kDay.addDays(-1), 23, 59, 59); // the last tick: both passed
         env.clock().fireTimers();
-        QCOMPARE(c.lbl_1.text(), QStringLiteral("昼食 から"));
+        env.clock().set(kDay, time); // no tick yet at that second
         activateByUser(&c);
-        QCOMPARE(c.lbl_1.text(), QStringLiteral("昼食 まで"));
-        env.clock().tick();
-        QCOMPARE(c.lbl_1.text(), QStringLiteral("昼食 から"));
+        QTEST(c.lbl_1.text(), "title1");
+        QTEST(c.lbl_3.text(), "title2");
     }
 
     void aMovedWindowReturnsAtTheNextActivationButNotFromAnotherProgram()
@@ -373,7 +452,24 @@ private Q_SLOTS:
             items << (a->isSeparator() ? QStringLiteral("separator") + a->text()
                                        : a->text() + u'|' + a->shortcut().toString());
         // The separator has no text: the style would draw it beside the line.
-        QCOMPARE(items, (QStringList{"設定|Ctrl+P", "バージョン|", "作者より|", "separator", "終了|Ctrl+Q"}));
+        QCOMPARE(items, (QStringList{"設定(&S)|Ctrl+P", "バージョン(&V)|", "作者より(&A)|", "separator",
+                                     "終了(&X)|Ctrl+Q"}));
+        // A reader hears each item's name without its mnemonic, its shortcut with it (the key
+        // binding's third part), and its letter when it asks where it is.
+        QStringList heard;
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(&f.clock->menu_1);
+        for (int i = 0; i < menu->childCount(); ++i) {
+            QAccessibleInterface *item = menu->child(i);
+            QAccessibleActionInterface *actions = item->actionInterface();
+            heard << item->text(QAccessible::Name) + u'|' +
+                         (actions->actionNames().isEmpty()
+                              ? QString()
+                              : actions->keyBindingsForAction(actions->actionNames().value(0)).join(u';'));
+        }
+        QCOMPARE(heard, (QStringList{"設定|s;;<Control>p", "バージョン|v;;", "作者より|a;;", "|",
+                                     "終了|x;;<Control>q"}));
+        QCOMPARE(menu->child(4)->role(), QAccessible::MenuItem);
+        QCOMPARE(menu->child(3)->role(), QAccessible::Separator);
         QVERIFY(f.clock->menu_1.isHidden());
         f.clock->menu_version.trigger();
         f.clock->menu_info.trigger();
@@ -441,8 +537,8 @@ private Q_SLOTS:
             QCOMPARE(popupAt, window->mapToGlobal(release));
     }
 
-    // Shift+F10 and the Menu key open the popup on the window, its first item highlighted, so that
-    // Enter chooses it; other keys open nothing.
+    // F10, Shift+F10 and the Menu key open the popup on the window, its first item highlighted, so
+    // that Enter chooses it; other keys open nothing.
     void theMenuKeysOpenThePopupAtTheWindow_data()
     {
         QTest::addColumn<int>("key");
@@ -450,7 +546,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("opens");
         QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
         QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
-        QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << false;
+        QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << true;
         QTest::newRow("Ctrl+Shift+F10")
             << int(Qt::Key_F10) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
         QTest::newRow("Ctrl+Menu") << int(Qt::Key_Menu) << int(Qt::ControlModifier) << false;

@@ -2,14 +2,22 @@
 // weekday, time, gauge and colours.
 #include "clock/frm_clock.h"
 #include "common/palette.h"
+#include "desktop/qtservices.h"
+#include "desktop/services.h"
 #include "fakes/accessibleevents.h"
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
+#include "ui/label.h"
+#include "ui/shape.h"
 #include "ui/units.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QResource>
 #include <QScreen>
 #include <QTest>
 
@@ -47,6 +55,14 @@ private Q_SLOTS:
         QCOMPARE(c.windowTitle(), QStringLiteral("ソミラ"));
         // Drawn at build time at the sizes the X window icon is made of.
         QCOMPARE(c.windowIcon().availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {64, 64}, {128, 128}}));
+        // Made from those pixels whenever asked; none is kept.
+        for (const QSize &size : c.windowIcon().availableSizes()) {
+            const QResource pixels(QStringLiteral(":/icons/somira-%1.rgba").arg(size.width()));
+            const QImage drawn(pixels.data(), size.width(), size.height(),
+                               QImage::Format_RGBA8888_Premultiplied);
+            QCOMPARE(c.windowIcon().pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32),
+                     drawn.convertToFormat(QImage::Format_ARGB32));
+        }
         QCOMPARE(c.lbl_day.text(), QStringLiteral("日付"));
         QCOMPARE(c.lbl_youbi.text(), QStringLiteral("曜日"));
         QCOMPARE(c.lbl_hour.text(), QStringLiteral("時間"));
@@ -101,24 +117,51 @@ private Q_SLOTS:
         QCOMPARE(shown, selfDrawn);
     }
 
-    // A reader asking about the clock (its focus, Where Am I) hears the date, time and weekday as
-    // they are at that moment; the ticks tell it nothing about the window.
-    void aReaderAskingHearsDateTimeAndWeekday()
+    // A reader asking about the clock (its focus, Where Am I) hears the date, time and weekday and
+    // the schedule rows shown, as they are at that moment, the countdowns in words; the seconds
+    // gauge is one slider whose value is the second. The ticks tell it nothing about the window.
+    void aReaderAskingHearsTheClockAsItIs()
     {
         fakes::TestEnvironment env;
         frm_Clock &c = ui::form<frm_Clock>();
         QAccessibleInterface *clock = QAccessible::queryAccessibleInterface(&c);
         QCOMPARE(clock->text(QAccessible::Name), QStringLiteral("ソミラ"));
-        QCOMPARE(clock->text(QAccessible::Description), QStringLiteral("日付 時間 曜日"));
+        QCOMPARE(clock->text(QAccessible::Description),
+                 QStringLiteral("日付 時間 曜日、予定１ 残り１、予定2 残り2"));
         fakes::AccessibleEvents recorder;
         env.clock().set(kWednesday, 21, 7, 33);
         env.clock().fireTimers();
         QCOMPARE(clock->text(QAccessible::Description),
-                 QStringLiteral("1997年02月05日 09:07:33 (PM) 水曜日"));
+                 QStringLiteral("1997年02月05日 09:07:33 (PM) 水曜日、昼食 から 8時間22分、%1 4時間47分")
+                     .arg(c.lbl_3.text()));
         env.clock().tick();
         QCOMPARE(clock->text(QAccessible::Description),
-                 QStringLiteral("1997年02月05日 09:07:34 (PM) 水曜日"));
+                 QStringLiteral("1997年02月05日 09:07:34 (PM) 水曜日、昼食 から 8時間22分、%1 4時間47分")
+                     .arg(c.lbl_3.text()));
+
+        QAccessibleInterface *gauge = QAccessible::queryAccessibleInterface(&c.shp_long);
+        QCOMPARE(gauge->role(), QAccessible::Slider);
+        QCOMPARE(gauge->text(QAccessible::Name), QStringLiteral("秒"));
+        QCOMPARE(gauge->valueInterface()->currentValue().toInt(), 34);
+        QCOMPARE(gauge->valueInterface()->maximumValue().toInt(), 59);
+        QVERIFY(gauge->state().readOnly);
+        int shapes = 0;
+        for (int i = 0; i < clock->childCount(); ++i)
+            shapes += qobject_cast<ui::Shape *>(clock->child(i)->object()) != nullptr;
+        QCOMPARE(shapes, 1);
+        QCOMPARE(clock->indexOfChild(gauge), 3); // after the date, time and weekday
+        env.clock().tick();
+        QCOMPARE(gauge->valueInterface()->currentValue().toInt(), 35);
         QVERIFY(recorder.about(&c).isEmpty());
+        QVERIFY(recorder.about(&c.shp_long).isEmpty());
+
+        // A row the settings hide is not told.
+        env.put(kStartUp, kUse2, QStringLiteral("0"));
+        ui::show<frm_Clock>();
+        QVERIFY(c.lbl_3.isHidden());
+        env.clock().tick();
+        QCOMPARE(clock->text(QAccessible::Description),
+                 QStringLiteral("1997年02月05日 09:07:36 (PM) 水曜日、昼食 から 8時間22分"));
     }
 
     // The weekend colour follows the text the previous tick wrote, so it comes one tick late
@@ -151,6 +194,41 @@ private Q_SLOTS:
         QCOMPARE(c.lbl_youbi.foreColor(), lightBlue);
     }
 
+    // On a national holiday the weekday turns the Sunday colour, one tick late as on a Sunday, and
+    // keeps it the day after as a Monday does; a reader asking hears the holiday's name with the
+    // date, and the row of a schedule resting on holidays counting to its next day.
+    void aHolidayIsRedAndNamedToAReader()
+    {
+        fakes::TestEnvironment env;
+        env.put(kHolidaysOff1, QStringLiteral("1"));
+        frm_Clock &c = ui::form<frm_Clock>();
+        QAccessibleInterface *clock = QAccessible::queryAccessibleInterface(&c);
+        const auto heard = [clock] { return clock->text(QAccessible::Description).section(u'、', 0, 0); };
+        env.clock().set(QDate(2026, 5, 1), 12, 0, 0); // a Friday
+        env.clock().fireTimers();
+        env.clock().tick();
+        QCOMPARE(c.lbl_youbi.foreColor(), common::colours::kBlack);
+        QCOMPARE(heard(), QStringLiteral("2026年05月01日 12:00:01 (PM) 金曜日"));
+        env.clock().set(QDate(2026, 5, 6), 12, 0, 0);
+        env.clock().fireTimers();
+        QCOMPARE(c.lbl_youbi.foreColor(), common::colours::kBlack);
+        env.clock().tick();
+        QCOMPARE(c.lbl_youbi.foreColor(), common::palette(12));
+        QCOMPARE(clock->text(QAccessible::Description),
+                 QStringLiteral("2026年05月06日 振替休日 12:00:01 (PM) 水曜日、昼食 まで 24時間44分、"
+                                "授業の終わり まで 4時間19分"));
+        env.put(kLanguage, QStringLiteral("1"));
+        env.clock().tick();
+        env.clock().tick();
+        QCOMPARE(c.lbl_youbi.foreColor(), common::palette(12));
+        QCOMPARE(heard(), QStringLiteral("2026/05/06 振替休日 12:00:03 (PM) Wednesday"));
+        env.clock().set(QDate(2026, 5, 7), 12, 0, 0);
+        env.clock().fireTimers();
+        env.clock().tick();
+        QCOMPARE(c.lbl_youbi.foreColor(), common::palette(12));
+        QCOMPARE(heard(), QStringLiteral("2026/05/07 12:00:01 (PM) Thursday"));
+    }
+
     void aChangedSettingShowsAtTheNextTick()
     {
         fakes::TestEnvironment env;
@@ -175,9 +253,10 @@ private Q_SLOTS:
     void anEditElsewhereShowsAndADamagedFileIsToldOnce()
     {
         fakes::TestEnvironment env;
-        frm_Clock &c = ui::form<frm_Clock>();
         env.clock().set(kWednesday, 14, 0, 0);
-        env.clock().fireTimers();
+        ui::show<frm_Clock>(); // the clock tells once it is seen
+        frm_Clock &c = ui::form<frm_Clock>();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
         const quint64 before = env.store().revision();
         QVERIFY(settings::Store::atPath(env.storePath()).write(kStartUp, kHourMode, QStringLiteral("1")));
         QTRY_VERIFY_WITH_TIMEOUT(env.store().revision() != before, 30000);
@@ -202,6 +281,58 @@ private Q_SLOTS:
         QVERIFY2(calls[0].text.contains(env.storePath()), qUtf8Printable(calls[0].text));
     }
 
+    // The notice about a damaged settings file stands in front of the clock: shown once the
+    // clock's window is on the screen (the first tick, which finds it, runs before), transient for
+    // it and active; a reader is told of it as an alert, with its words.
+    void theSettingsFileNoticeStandsInFrontOfTheClock()
+    {
+        fakes::TestEnvironment env;
+        desktop::services().messageBox = std::make_unique<desktop::DialogMessageBox>(); // the real box
+        QFile file(env.storePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[Start_up]\nA=1\0\n", 16)); // a NUL byte: no settings in it
+        file.close();
+        env.store().revision(); // the store's thread looks, and finds it
+        env.waitForStore();
+
+        // Whether the clock's window was on the screen when the box came.
+        struct Watch : QObject {
+            QPointer<QMessageBox> box;
+            bool clockSeen = false;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (auto *b = qobject_cast<QMessageBox *>(o); b && e->type() == QEvent::Show && !box) {
+                    box = b;
+                    const QWindow *clock = ui::loaded<frm_Clock>()->windowHandle();
+                    clockSeen = clock && clock->isExposed();
+                }
+                return false;
+            }
+        } watch;
+        qApp->installEventFilter(&watch);
+        fakes::AccessibleEvents recorder;
+        ui::show<frm_Clock>();
+        frm_Clock &c = ui::form<frm_Clock>();
+        QTRY_VERIFY(watch.box);
+        qApp->removeEventFilter(&watch);
+        QVERIFY(watch.clockSeen);
+        QVERIFY(watch.box->isVisible());
+        QCOMPARE(watch.box->windowHandle()->transientParent(), c.windowHandle());
+        QTRY_COMPARE(QApplication::activeWindow(), watch.box.data());
+        QVERIFY2(watch.box->text().contains(env.storePath()), qUtf8Printable(watch.box->text()));
+
+        bool alerted = false;
+        for (const auto &e : recorder.ofType(QAccessible::Alert))
+            alerted = alerted || e.object == watch.box;
+        QVERIFY(alerted);
+        QStringList words;
+        QAccessibleInterface *box = QAccessible::queryAccessibleInterface(watch.box);
+        for (int i = 0; i < box->childCount(); ++i)
+            words << box->child(i)->text(QAccessible::Name);
+        QVERIFY2(words.contains(watch.box->text()), qUtf8Printable(words.join(u'|')));
+        watch.box->close();
+    }
+
     // The window draws its face in one pass and repaints only what each tick changed: after a
     // minute's roll-over, colour changes and the gauge starting again, what shows is what the
     // controls draw when each paints all of itself.
@@ -219,6 +350,48 @@ private Q_SLOTS:
         }
         const auto [shown, selfDrawn] = shownAndSelfDrawn(c);
         QCOMPARE(shown, selfDrawn);
+    }
+
+    // Every label a tick changes takes its glyphs from the glyph table, whichever schedule rows the
+    // settings turn off: a hidden row's countdown is not laid out every second either.
+    void aTickLaysOutNoLineWhicheverRowsAreOff_data()
+    {
+        QTest::addColumn<QString>("use1");
+        QTest::addColumn<QString>("use2");
+        QTest::newRow("both rows") << "1"
+                                   << "1";
+        QTest::newRow("row 1 off") << "0"
+                                   << "1";
+        QTest::newRow("row 2 off") << "1"
+                                   << "0";
+        QTest::newRow("both off") << "0"
+                                  << "0";
+    }
+    void aTickLaysOutNoLineWhicheverRowsAreOff()
+    {
+        QFETCH(QString, use1);
+        QFETCH(QString, use2);
+        fakes::TestEnvironment env;
+        env.put(kUse1, use1);
+        env.put(kUse2, use2);
+        env.clock().set(kWednesday, 9, 0, 0);
+        ui::show<frm_Clock>();
+        frm_Clock &c = ui::form<frm_Clock>();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        QCOMPARE(c.lbl_2.isHidden(), use1 == u"0");
+        QCOMPARE(c.lbl_4.isHidden(), use2 == u"0");
+        // The fonts' tables are built once the first frame is out.
+        for (int i = 0; i < 2; ++i) {
+            env.clock().tick();
+            QCoreApplication::processEvents();
+        }
+        const quint64 shaped = ui::Label::linesShaped();
+        for (int i = 0; i < 10; ++i) { // to 09:00:12
+            env.clock().tick();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(ui::Label::linesShaped(), shaped);
+        QCOMPARE(c.lbl_4.text(), QStringLiteral("07:19:48"));
     }
 
     // A stored text that does not read leaves what its step would write as it is; the tick
@@ -242,7 +415,7 @@ private Q_SLOTS:
         env.clock().set(kWednesday, 9, 7, 3);
         env.clock().fireTimers();
 
-        const bool language = key == kLanguage;
+        const bool language = key == kLanguage.name;
         QCOMPARE(c.lbl_day.text(), language ? QStringLiteral("日付") : QStringLiteral("1997年02月05日"));
         QCOMPARE(c.lbl_youbi.text(), language ? QStringLiteral("曜日") : QStringLiteral("水曜日"));
         QCOMPARE(c.lbl_2.text(), language ? QStringLiteral("03:37:57") : QStringLiteral("残り１"));

@@ -6,11 +6,12 @@
 #include "fakes/fakeclock.h"
 #include "fakes/syscallfaults.h"
 #include "fakes/testenvironment.h"
-#include "settings/defaults.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QMap>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -19,7 +20,6 @@
 #include <optional>
 
 using namespace settings::keys;
-namespace defaults = settings::defaults;
 
 namespace {
 
@@ -91,13 +91,25 @@ struct UnwatchedStore {
                                                 }};
 };
 
+// The words of the alarm window that a reader speaks: its labels' names.
+QStringList spokenWords(frm_stime *alarm)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(alarm);
+    QStringList words;
+    for (int i = 0; i < iface->childCount(); ++i)
+        if (iface->child(i)->role() == QAccessible::StaticText)
+            words << iface->child(i)->text(QAccessible::Name);
+    return words;
+}
+
 } // namespace
 
 class SchedulesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // Nobody sees the seconds: the timer sleeps until the next alarm or warning, or for good when
-    // none is in use; a minute at most where changes of the settings file or the zone go untold.
+    // none is in use; a minute at most where changes of the settings file, the zone or the system
+    // clock go untold.
     void anUnseenClockSleepsUntilItsNextAlarm_data()
     {
         QTest::addColumn<QStringList>("stored");
@@ -115,6 +127,8 @@ private Q_SLOTS:
             << QStringList{"use1=0", "use2=0"} << 9 * 3600 << "store" << 60;
         QTest::newRow("zone unwatched, warning 2 in 90 s: a minute")
             << QStringList{} << 16 * 3600 + 15 * 60 + 30 << "zone" << 60;
+        QTest::newRow("no timer told of a clock set, nothing in use: a minute")
+            << QStringList{"use1=0", "use2=0"} << 9 * 3600 << "clock set" << 60;
     }
     void anUnseenClockSleepsUntilItsNextAlarm()
     {
@@ -127,6 +141,7 @@ private Q_SLOTS:
             noWatch.emplace();
         Fixture f;
         f.env.clock().setZoneWatched(unwatched != u"zone");
+        f.timer().setToldOfClockSet(unwatched != u"clock set");
         for (const QString &kv : stored)
             f.put(kv.section(u'=', 0, 0), kv.section(u'=', 1));
         f.env.clock().set(kDay, at);
@@ -265,23 +280,27 @@ private Q_SLOTS:
         QVERIFY(!ui::loaded<frm_stime>());
     }
 
-    void titlesSayKaraFromTheScheduleTimeUntilMidnightAndKeepItAfter()
+    // The title's form follows its countdown: " から" from the schedule time until midnight,
+    // " まで" again from midnight on, as the countdown counts down to the new day's time.
+    void titlesSayKaraFromTheScheduleTimeUntilMidnight()
     {
         Fixture f;
         f.at(16, 19, 59);
         QCOMPARE(f.clock.lbl_1.text(), QStringLiteral("昼食 から"));
-        QCOMPARE(f.clock.lbl_3.text(), QStringLiteral("予定2"));
+        QCOMPARE(f.clock.lbl_3.text(), QStringLiteral("授業の終わり まで"));
         f.env.clock().tick();
         QCOMPARE(f.clock.lbl_3.text(), QStringLiteral("授業の終わり から"));
         f.put(kTitle2, QStringLiteral("会議"));
         f.at(23, 59, 59);
         QCOMPARE(f.clock.lbl_3.text(), QStringLiteral("会議 から"));
-        f.put(kTitle2, QStringLiteral("帰宅"));
-        f.env.clock().tick(); // midnight: no longer written
-        QCOMPARE(f.clock.lbl_3.text(), QStringLiteral("会議 から"));
-        QCOMPARE(f.clock.lbl_4.text(), QStringLiteral("16:20:00"));
+        f.env.clock().tick(10); // 00:00:09
+        QCOMPARE(f.clock.lbl_1.text(), QStringLiteral("昼食 まで"));
+        QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("12:44:51"));
+        QCOMPARE(f.clock.lbl_3.text(), QStringLiteral("会議 まで"));
     }
 
+    // A warning tells the minutes left; a lead of 0 leaves the schedule's own alarm to speak alone,
+    // one line and one beep, rather than "残り 分です" beside it.
     void warnings_data()
     {
         QTest::addColumn<QString>("hour");
@@ -289,19 +308,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lead");
         QTest::addColumn<int>("warningTime");
         QTest::addColumn<QString>("warningText");
+        QTest::addColumn<QStringList>("raised");
         QTest::addColumn<QString>("message");
-        QTest::newRow("5 minutes before 12:45") << "12"
-                                                << "45"
-                                                << "05" << 12 * 3600 + 40 * 60 << "12:40:00"
-                                                << "「昼食」 まで、\r 残り 5分です。";
-        QTest::newRow("lead past midnight: the evening before") << "0"
-                                                                << "02"
-                                                                << "05" << 23 * 3600 + 57 * 60 << "23:57:00"
-                                                                << "「昼食」 まで、\r 残り 5分です。";
-        QTest::newRow("lead of 0: no number") << "9"
-                                              << "40"
-                                              << "0" << 9 * 3600 + 40 * 60 << "09:40:00"
-                                              << "「昼食」 まで、\r 残り 分です。\r「昼食」 の時間です。";
+        QTest::newRow("5 minutes before 12:45")
+            << "12"
+            << "45"
+            << "05" << 12 * 3600 + 40 * 60 << "12:40:00" << QStringList{"警告 1"}
+            << "「昼食」 まで、\r 残り 5分です。";
+        QTest::newRow("lead past midnight: the evening before")
+            << "0"
+            << "02"
+            << "05" << 23 * 3600 + 57 * 60 << "23:57:00" << QStringList{"警告 1"}
+            << "「昼食」 まで、\r 残り 5分です。";
+        QTest::newRow("lead of 0: the alarm alone")
+            << "9"
+            << "40"
+            << "0" << 9 * 3600 + 40 * 60 << "09:40:00" << QStringList{"ｽｹｼﾞｭｰﾙ 1"} << "「昼食」 の時間です。";
     }
     void warnings()
     {
@@ -318,8 +340,7 @@ private Q_SLOTS:
         QTEST(f.clock.lbl_6.text(), "warningText");
         QVERIFY(f.raised.isEmpty());
         f.env.clock().tick();
-        QVERIFY(!f.raised.isEmpty());
-        QCOMPARE(f.raised.last(), QStringLiteral("警告 1")); // a lead of 0 rings the schedule first
+        QTEST(f.raised, "raised"); // one beep each
         QTEST(f.message(), "message");
     }
 
@@ -389,7 +410,9 @@ private Q_SLOTS:
         QCOMPARE(alarm->top(), top);
         QCOMPARE(f.raised, (QStringList{"警告 1", "ｽｹｼﾞｭｰﾙ 1"}));
         QCOMPARE(alarm->lbl_2.text(), QStringLiteral("ｽｹｼﾞｭｰﾙ 1"));
-        QCOMPARE(f.message(), QStringLiteral("「昼食」 の時間です。\r「昼食」 まで、\r 残り 3分です。"));
+        // The alarm takes its own warning's place: "残り 3分" is no longer true.
+        QCOMPARE(f.message(), QStringLiteral("「昼食」 の時間です。"));
+        QCOMPARE(spokenWords(alarm), (QStringList{"ｽｹｼﾞｭｰﾙ 1", "「昼食」 の時間です。"}));
         bool shownAgain = false;
         for (const auto &e : recorder.ofType(QAccessible::ObjectShow))
             shownAgain = shownAgain || e.object == alarm;
@@ -471,23 +494,72 @@ private Q_SLOTS:
         QTEST(w.lbl_1.text(), "message");
     }
 
-    void aTwoLineMessageIsTallerAndKeepsItsPlace()
+    // A schedule's alarm takes the place of its own warning, rung or missed, which it outdates;
+    // the other schedule's lines and a warning that comes after the alarm stay.
+    void anAlarmTakesItsOwnWarningsPlace_data()
+    {
+        QTest::addColumn<QStringList>("told"); // oldest first; "missed" marks one told as missed
+        QTest::addColumn<QString>("message");
+        QTest::newRow("its warning goes") << QStringList{"W1", "S1"} << "「昼食」 の時間です。";
+        QTest::newRow("a missed warning of its own too")
+            << QStringList{"W1 missed", "S1"} << "「昼食」 の時間です。";
+        QTest::newRow("a missed alarm outdates its warning too")
+            << QStringList{"W1", "S1 missed"} << "「昼食」 の時間（12:00）を、\r お知らせできませんでした。";
+        QTest::newRow("the other schedule's warning stays")
+            << QStringList{"W2", "S1"} << "「昼食」 の時間です。\r「授業の終わり」 まで、\r 残り 3分です。";
+        QTest::newRow("a warning after the alarm stays")
+            << QStringList{"S1", "W1"} << "「昼食」 まで、\r 残り 3分です。\r「昼食」 の時間です。";
+        QTest::newRow("schedule 2 alike, schedule 1's lines stay")
+            << QStringList{"W1", "W2", "S2"}
+            << "「授業の終わり」 の時間です。\r「昼食」 まで、\r 残り 3分です。";
+    }
+    void anAlarmTakesItsOwnWarningsPlace()
+    {
+        QFETCH(QStringList, told);
+        fakes::TestEnvironment env;
+        frm_stime &alarm = ui::form<frm_stime>();
+        using schedule::Alarm;
+        const QMap<QString, Alarm> kinds{{"S1", Alarm::Schedule1},
+                                         {"S2", Alarm::Schedule2},
+                                         {"W1", Alarm::Warning1},
+                                         {"W2", Alarm::Warning2}};
+        for (const QString &t : told) {
+            schedule::Raise r = rung(kinds.value(t.section(u' ', 0, 0)), 3);
+            r.missed = t.endsWith(u" missed");
+            alarm.tell(r);
+        }
+        ui::show<frm_stime>();
+        QTEST(alarm.lbl_1.text(), "message");
+    }
+
+    // The message and 確認 stand in the middle of the window, however wide it is, the message with
+    // room beside it; each alarm's lines stand a blank line apart from the next alarm's.
+    void theMessagesStandCentredAndApart()
     {
         fakes::TestEnvironment env;
         frm_stime &alarm = ui::form<frm_stime>();
         alarm.tell(rung(schedule::Alarm::Schedule1));
         ui::show<frm_stime>();
-        // The whole message lies inside the window, which widens when it must.
-        QVERIFY(alarm.lbl_1.geometry().right() < alarm.rect().right());
-        const float oneLine = alarm.lbl_1.height();
-        const float left = alarm.lbl_1.left(), top = alarm.lbl_1.top();
+        const int line = alarm.lbl_1.QWidget::height();
+        const float top = alarm.lbl_1.top();
         const QRect button = alarm.Command1.geometry();
         alarm.tell(rung(schedule::Alarm::Warning1, 3));
         alarm.composeMessage();
-        QVERIFY(alarm.lbl_1.height() > oneLine * 1.5f);
-        QCOMPARE(alarm.lbl_1.left(), left);
+        QCOMPARE(alarm.lbl_1.shownLines().size(), 3);
+        QCOMPARE(alarm.lbl_1.QWidget::height(), 4 * line);
         QCOMPARE(alarm.lbl_1.top(), top);
-        QCOMPARE(alarm.Command1.geometry(), button); // room enough for two alarms
+        QCOMPARE(alarm.Command1.geometry().top(), button.top()); // room enough for two alarms
+        for (const int wider : {0, 200}) {
+            alarm.resize(alarm.size() + QSize(wider, 0));
+            const int twiceTheMiddle = alarm.rect().left() + alarm.rect().right();
+            for (const QWidget *w : std::initializer_list<const QWidget *>{&alarm.lbl_1, &alarm.Command1})
+                QVERIFY2(qAbs(w->geometry().left() + w->geometry().right() - twiceTheMiddle) <= 1,
+                         qPrintable(QStringLiteral("%1 to %2 in a window %3 wide")
+                                        .arg(w->geometry().left())
+                                        .arg(w->geometry().right())
+                                        .arg(alarm.QWidget::width())));
+            QVERIFY(alarm.lbl_1.geometry().left() >= line);
+        }
     }
 
     // However many alarms wait for 確認, each is in view, the button below them all.
@@ -496,7 +568,7 @@ private Q_SLOTS:
         fakes::TestEnvironment env;
         frm_stime &alarm = ui::form<frm_stime>();
         using schedule::Alarm;
-        for (const Alarm a : {Alarm::Warning1, Alarm::Schedule1, Alarm::Warning2, Alarm::Schedule2})
+        for (const Alarm a : {Alarm::Schedule1, Alarm::Warning1, Alarm::Schedule2, Alarm::Warning2})
             alarm.tell(rung(a, 3));
         alarm.tell(rung(Alarm::Warning1, 2)); // a newer one of a kind takes the older one's place
         ui::show<frm_stime>();
@@ -508,8 +580,9 @@ private Q_SLOTS:
         QVERIFY(alarm.lbl_1.geometry().right() < alarm.rect().right());
     }
 
-    // The alarm is an alert whose labels a reader speaks: its kind and whole message, once; no
-    // description repeats them.
+    // The alarm is an alert told once; its kind and whole message are 確認's description, so that a
+    // reader hears them with the focused button, on Where Am I and in Say All. The kind captions
+    // the message: neither is a loose text a reader would speak with the alert a second time.
     void aReaderIsToldTheAlarmOnceWithItsWords()
     {
         Fixture f;
@@ -522,17 +595,65 @@ private Q_SLOTS:
         QCOMPARE(iface->role(), QAccessible::AlertMessage);
         QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("アラーム"));
         QCOMPARE(iface->text(QAccessible::Description), QString());
-        QStringList words;
+        QCOMPARE(spokenWords(alarm), (QStringList{"ｽｹｼﾞｭｰﾙ 1", "「昼食」 の時間です。"}));
         for (int i = 0; i < iface->childCount(); ++i)
             if (iface->child(i)->role() == QAccessible::StaticText)
-                words << iface->child(i)->text(QAccessible::Name);
-        QCOMPARE(words, (QStringList{"ｽｹｼﾞｭｰﾙ 1", "「昼食」 の時間です。"}));
+                QVERIFY(!iface->child(i)->relations().isEmpty());
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(&alarm->Command1);
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("確認"));
+        QCOMPARE(button->text(QAccessible::Description), QStringLiteral("ｽｹｼﾞｭｰﾙ 1 「昼食」 の時間です。"));
         QCOMPARE(alerts(recorder), 1);
 
         // Coming back to it from another window of ours tells nothing new.
         ui::show<frm_Clock>();
         ui::show<frm_stime>();
         QCOMPARE(alerts(recorder), 1);
+
+        // A second alarm: the description holds every message, line breaks as spaces.
+        f.at(16, 16, 59);
+        f.env.clock().tick();
+        button = QAccessible::queryAccessibleInterface(&ui::loaded<frm_stime>()->Command1);
+        QCOMPARE(button->text(QAccessible::Description),
+                 QStringLiteral("警告 2 「授業の終わり」 まで、 残り 3分です。 「昼食」 の時間です。"));
+    }
+
+    // After 確認 the focus goes back where the user was when the alarm came: to the window of ours
+    // that had it, through a fresh window in the first one's place too; when the user was in
+    // another program, the clock is not brought forward over it.
+    void confirmGivesTheFocusBackWhereItWas_data()
+    {
+        QTest::addColumn<bool>("inAnotherProgram");
+        QTest::addColumn<bool>("secondAlarm");
+        QTest::newRow("in the clock") << false << false;
+        QTest::newRow("in the clock, a second alarm over the first") << false << true;
+        QTest::newRow("in another program") << true << false;
+        QTest::newRow("in another program, a second alarm over the first") << true << true;
+    }
+    void confirmGivesTheFocusBackWhereItWas()
+    {
+        QFETCH(bool, inAnotherProgram);
+        QFETCH(bool, secondAlarm);
+        Fixture f;
+        ui::show<frm_Clock>();
+        QTRY_COMPARE(QApplication::activeWindow(), &f.clock);
+        QWidget other; // stands for the other program's window
+        if (inAnotherProgram) {
+            other.show();
+            other.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &other);
+        }
+        f.at(12, 41, 59);
+        f.env.clock().tick(); // 12:42:00, warning 1
+        QTRY_COMPARE(QApplication::activeWindow(), ui::loaded<frm_stime>());
+        if (secondAlarm) {
+            f.at(12, 44, 59);
+            f.env.clock().tick();
+            fakes::TestEnvironment::processEvents();
+        }
+        QTest::keyClick(&ui::loaded<frm_stime>()->Command1, Qt::Key_Return);
+        fakes::TestEnvironment::processEvents();
+        QVERIFY(!ui::loaded<frm_stime>());
+        QCOMPARE(f.env.program().activeForm(), inAnotherProgram ? nullptr : &f.clock);
     }
 
     void escapeIsConfirm()

@@ -41,6 +41,8 @@ private slots:
     void timeOfDayReading();
     void leadReading_data();
     void leadReading();
+    void weekdaysReading_data();
+    void weekdaysReading();
 };
 
 // Which texts are numbers at all, read as double and as single.
@@ -431,6 +433,38 @@ void TestReadings::leadReading()
     QCOMPARE(t.has_value(), ok);
     if (ok)
         QCOMPARE(*t, value);
+}
+
+// The days of a schedule as a hand edit may write them, and as the program writes them back.
+void TestReadings::weekdaysReading_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("written"); // the days read, as weekdaysText() writes them
+
+    QTest::newRow("every day") << u"日月火水木金土"_s << true << u"日月火水木金土"_s;
+    QTest::newRow("weekdays") << u"月火水木金"_s << true << u"月火水木金"_s;
+    QTest::newRow("any order, written from Sunday") << u"土日"_s << true << u"日土"_s;
+    QTest::newRow("a day twice") << u"月月"_s << true << u"月"_s;
+    QTest::newRow("spaces, commas, 、 and ・ between") << u" 月, 水、金・土　"_s << true << u"月水金土"_s;
+    QTest::newRow("曜日 after a day is no Sunday") << u"月曜日水曜日"_s << true << u"月水"_s;
+    QTest::newRow("曜 after a day") << u"月曜・金曜"_s << true << u"月金"_s;
+    QTest::newRow("日曜日 is Sunday") << u"日曜日"_s << true << u"日"_s;
+    QTest::newRow("empty: no day") << QString() << true << QString();
+    QTest::newRow("a word") << u"平日"_s << false << QString();
+    QTest::newRow("English") << u"Mon"_s << false << QString();
+    QTest::newRow("a number") << u"1"_s << false << QString();
+    QTest::newRow("曜日 alone") << u"曜日"_s << false << QString();
+}
+
+void TestReadings::weekdaysReading()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    const auto days = readWeekdays(text);
+    QCOMPARE(days.has_value(), ok);
+    if (ok)
+        QTEST(weekdaysText(*days), "written");
 }
 
 QTEST_GUILESS_MAIN(TestReadings)

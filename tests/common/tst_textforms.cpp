@@ -1,4 +1,4 @@
-// Tests of the date, weekday, time and whole-number text forms.
+// Tests of the date, weekday, time, whole-number and spoken countdown text forms.
 #include "common/textforms.h"
 
 #include <QTest>
@@ -27,6 +27,8 @@ private slots:
     void timeDifferenceIsUnsigned();
     void wholeNumberText_data();
     void wholeNumberText();
+    void spokenDuration_data();
+    void spokenDuration();
 };
 
 void TestTextForms::dateForms_data()
@@ -142,6 +144,31 @@ void TestTextForms::wholeNumberText()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(common::wholeNumberText(text), expected);
+}
+
+// A countdown in the two largest units it needs, zero units left out; anything else as it is.
+void TestTextForms::spokenDuration_data()
+{
+    QTest::addColumn<QString>("countdown");
+    QTest::addColumn<QString>("spoken");
+
+    QTest::newRow("hours and minutes") << u"02:52:30"_s << u"2時間52分"_s;
+    QTest::newRow("whole hours") << u"03:00:59"_s << u"3時間"_s;
+    QTest::newRow("a day and more") << u"25:01:00"_s << u"25時間1分"_s;
+    QTest::newRow("minutes and seconds") << u"00:04:30"_s << u"4分30秒"_s;
+    QTest::newRow("whole minutes") << u"00:05:00"_s << u"5分"_s;
+    QTest::newRow("seconds") << u"00:00:09"_s << u"9秒"_s;
+    QTest::newRow("the instant") << u"00:00:00"_s << u"0秒"_s;
+    QTest::newRow("design text") << u"残り１"_s << u"残り１"_s;
+    QTest::newRow("one digit minutes") << u"00:4:30"_s << u"00:4:30"_s;
+    QTest::newRow("signed") << u"-1:00:00"_s << u"-1:00:00"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestTextForms::spokenDuration()
+{
+    QFETCH(QString, countdown);
+    QTEST(common::spokenDuration(countdown), "spoken");
 }
 
 QTEST_GUILESS_MAIN(TestTextForms)

@@ -1,4 +1,4 @@
-// Qt's standard dialogs behind the services: the yes/no question, the warning, the pickers, in Japanese.
+// The services' real parts: the yes/no question, the warning, the pickers, in Japanese, and the beep.
 #include "desktop/qtservices.h"
 #include "ui/fonts.h"
 
@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -14,10 +13,13 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+#include <mutex>
+#include <thread>
 
 Q_DECLARE_METATYPE(desktop::FontChoice)
 
@@ -63,6 +65,46 @@ void selectFamily(QFontDialog *dialog, const QString &family)
     QFAIL(qPrintable(family + QStringLiteral(" not listed")));
 }
 
+// What a bell saw: on which threads it was made and rung, and how many rings were answered.
+struct BellLog {
+    std::mutex mutex;
+    std::vector<std::thread::id> madeOn, rungOn;
+    int answered = 0;
+    QSemaphore *go = nullptr; // each ring waits for it, when given
+    bool answers = true;
+};
+
+// Records into its log; rings `real` when given, else answers as the log says.
+class LoggedBell final : public desktop::Bell {
+public:
+    explicit LoggedBell(BellLog &log, std::unique_ptr<desktop::Bell> real = nullptr)
+        : m_log(log), m_real(std::move(real))
+    {
+        const std::lock_guard lock(m_log.mutex);
+        m_log.madeOn.push_back(std::this_thread::get_id());
+    }
+    bool ring() override
+    {
+        if (m_log.go)
+            m_log.go->tryAcquire(1, 30000); // a beep that waits for its ring fails, not hangs
+        const bool answered = m_real ? m_real->ring() : m_log.answers;
+        const std::lock_guard lock(m_log.mutex);
+        m_log.rungOn.push_back(std::this_thread::get_id());
+        m_log.answered += answered ? 1 : 0;
+        return answered;
+    }
+
+private:
+    BellLog &m_log;
+    std::unique_ptr<desktop::Bell> m_real;
+};
+
+int rings(BellLog &log)
+{
+    const std::lock_guard lock(log.mutex);
+    return int(log.rungOn.size());
+}
+
 } // namespace
 
 class TestQtServices : public QObject {
@@ -80,7 +122,10 @@ private slots:
     void fontPickerOpensOnTheFaceThatDrawsAnAlias_data();
     void fontPickerOpensOnTheFaceThatDrawsAnAlias();
     void colourPicker();
-    void beepWithoutSoundServiceReturns();
+    void beepsNeverHoldTheThreadThatAsks();
+    void bellThatRingsNothingGivesTheXBell_data();
+    void bellThatRingsNothingGivesTheXBell();
+    void realBellIsMadeAndRungOnTheSoundThread();
 };
 
 void TestQtServices::initTestCase()
@@ -308,16 +353,66 @@ void TestQtServices::colourPicker()
     QCOMPARE(picker.pick(nullptr, blue), std::nullopt);
 }
 
-// Here there is no sound service: the beep falls back to the X bell and returns at once, also the
-// second time, with the context made at the first beep.
-void TestQtServices::beepWithoutSoundServiceReturns()
+// The first beep loads the sound library and a sound service may be slow: the bell is made and
+// rung on a thread of its own, so beeps return while a ring still waits, and none is lost.
+void TestQtServices::beepsNeverHoldTheThreadThatAsks()
 {
-    desktop::CanberraBeeper beeper;
-    QElapsedTimer elapsed;
-    elapsed.start();
+    BellLog log;
+    QSemaphore go;
+    log.go = &go;
+    desktop::BackgroundBeeper beeper([&log] { return std::make_unique<LoggedBell>(log); });
+    beeper.beep();
+    beeper.beep(); // returns with the first ring still waiting
+    QCOMPARE(rings(log), 0);
+    go.release(2);
+    QTRY_COMPARE(rings(log), 2);
+    const std::lock_guard lock(log.mutex);
+    QCOMPARE(log.madeOn.size(), std::size_t(1));
+    QVERIFY(log.madeOn[0] != std::this_thread::get_id());
+    QCOMPARE(log.rungOn, std::vector(2, log.madeOn[0]));
+}
+
+void TestQtServices::bellThatRingsNothingGivesTheXBell_data()
+{
+    QTest::addColumn<bool>("libraryLoads");
+    QTest::newRow("no sound service") << true;
+    QTest::newRow("no sound library") << false;
+}
+
+// Without a sound the alarm still beeps: the X bell, on the thread that asked, as Qt's X calls
+// must be, once for each beep.
+void TestQtServices::bellThatRingsNothingGivesTheXBell()
+{
+    QFETCH(bool, libraryLoads);
+    BellLog log;
+    log.answers = false;
+    std::vector<std::thread::id> xBells;
+    desktop::BackgroundBeeper beeper(
+        [&log, libraryLoads]() -> std::unique_ptr<desktop::Bell> {
+            return libraryLoads ? std::make_unique<LoggedBell>(log) : nullptr;
+        },
+        [&xBells] { xBells.push_back(std::this_thread::get_id()); });
     beeper.beep();
     beeper.beep();
-    QVERIFY(elapsed.elapsed() < 3000);
+    QTRY_COMPARE(xBells.size(), std::size_t(2));
+    QCOMPARE(xBells, std::vector(2, std::this_thread::get_id()));
+    QCOMPARE(rings(log), libraryLoads ? 2 : 0);
+}
+
+// The sound library itself, on the sound thread: here it finds no sound service (or one), and each
+// beep either plays or gives the X bell.
+void TestQtServices::realBellIsMadeAndRungOnTheSoundThread()
+{
+    BellLog log;
+    int xBells = 0;
+    desktop::BackgroundBeeper beeper(
+        [&log] { return std::make_unique<LoggedBell>(log, std::make_unique<desktop::CanberraBell>()); },
+        [&xBells] { ++xBells; });
+    beeper.beep();
+    beeper.beep();
+    QTRY_COMPARE(rings(log), 2);
+    QTRY_COMPARE(xBells, 2 - log.answered);
+    QVERIFY(log.madeOn.at(0) != std::this_thread::get_id());
 }
 
 QTEST_MAIN(TestQtServices)

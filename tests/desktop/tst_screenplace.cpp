@@ -18,6 +18,8 @@ class TestScreenPlace : public QObject {
 private slots:
     void keptOnScreen_data();
     void keptOnScreen();
+    void fittedOnScreen_data();
+    void fittedOnScreen();
 };
 
 void TestScreenPlace::keptOnScreen_data()
@@ -64,6 +66,34 @@ void TestScreenPlace::keptOnScreen()
     const QRect result = desktop::keptOnScreen(outer, areas);
     QCOMPARE(result.topLeft(), placed);
     QCOMPARE(result.size(), outer.size());
+}
+
+// As kept on the screen, but no larger than the area it goes to.
+void TestScreenPlace::fittedOnScreen_data()
+{
+    QTest::addColumn<QList<QRect>>("areas");
+    QTest::addColumn<QRect>("outer");
+    QTest::addColumn<QRect>("fitted");
+    const QList<QRect> one{kFirst};
+    const QList<QRect> two{kFirst, kSecond};
+    QTest::newRow("on screen") << one << QRect(100, 80, 300, 240) << QRect(100, 80, 300, 240);
+    QTest::newRow("half off: moved only") << one << QRect(1100, 100, 300, 240) << QRect(980, 100, 300, 240);
+    QTest::newRow("taller than the screen") << one << QRect(200, 100, 300, 32767) << QRect(200, 0, 300, 770);
+    QTest::newRow("larger both ways, far off")
+        << one << QRect(-1995, -2459, 32767, 32767) << QRect(0, 0, 1280, 770);
+    // The screen it mostly lies on gives the size, though the other is larger.
+    QTest::newRow("mostly on the smaller screen")
+        << two << QRect(100, 100, 1500, 900) << QRect(0, 0, 1280, 770);
+    QTest::newRow("mostly on the larger screen")
+        << two << QRect(1000, 100, 2500, 900) << QRect(1280, 100, 1920, 900);
+    QTest::newRow("no screen at all") << QList<QRect>{} << QRect(0, 0, 9000, 9000) << QRect(0, 0, 9000, 9000);
+}
+
+void TestScreenPlace::fittedOnScreen()
+{
+    QFETCH(QList<QRect>, areas);
+    QFETCH(QRect, outer);
+    QTEST(desktop::fittedOnScreen(outer, areas), "fitted");
 }
 
 QTEST_MAIN(TestScreenPlace)

@@ -83,8 +83,14 @@ private slots:
     void stopStopsAndStartResumes();
     void sleepsUntilTheSecondAskedFor_data();
     void sleepsUntilTheSecondAskedFor();
+    void aSleepWakesOnceForItsSecond_data();
+    void aSleepWakesOnceForItsSecond();
+    void aClockSetBackEndsASleep_data();
+    void aClockSetBackEndsASleep();
     void systemClockFollowsAZoneChange_data();
     void systemClockFollowsAZoneChange();
+    void systemClockTellsEachChangeOfItsZone_data();
+    void systemClockTellsEachChangeOfItsZone();
 };
 
 static void backendRows()
@@ -245,8 +251,8 @@ void TestSecondTimer::sleepsUntilTheSecondAskedFor_data()
     backendRows();
 }
 
-// Asleep, the timer gives no timeout for the seconds before the one asked for, one once it has come
-// (late too), then one every second; start() ends a sleep.
+// Asleep, the timer gives no timeout for the seconds before the one asked for, one in that second
+// or once it has come (late), then one every second; start() ends a sleep.
 void TestSecondTimer::sleepsUntilTheSecondAskedFor()
 {
     QFETCH(PreciseSecondTimer::Backend, backend);
@@ -258,18 +264,77 @@ void TestSecondTimer::sleepsUntilTheSecondAskedFor()
     QVERIFY(t.clock.wakes(5));
     QCOMPARE(t.timeouts, QList<time_t>{});
 
-    t.clock.second = start + 4;
+    t.clock.second = start + 2;
     QVERIFY(t.clock.wakes(5));
-    QCOMPARE(t.timeouts, QList<time_t>{start + 4});
-    t.clock.second = start + 5;
+    QCOMPARE(t.timeouts, QList<time_t>{start + 2});
+
+    t.timer->sleepUntil(start + 4);
+    t.clock.second = start + 6;
     QVERIFY(t.clock.wakes(5));
-    QCOMPARE(t.timeouts, (QList<time_t>{start + 4, start + 5}));
+    QCOMPARE(t.timeouts, (QList<time_t>{start + 2, start + 6}));
+    t.clock.second = start + 7;
+    QVERIFY(t.clock.wakes(5));
+    QCOMPARE(t.timeouts, (QList<time_t>{start + 2, start + 6, start + 7}));
 
     t.timer->sleepUntil(start + 100);
     t.timer->start();
-    t.clock.second = start + 6;
+    t.clock.second = start + 8;
     QVERIFY(t.clock.wakes(5));
-    QCOMPARE(t.timeouts, (QList<time_t>{start + 4, start + 5, start + 6}));
+    QCOMPARE(t.timeouts, (QList<time_t>{start + 2, start + 6, start + 7, start + 8}));
+}
+
+void TestSecondTimer::aSleepWakesOnceForItsSecond_data()
+{
+    backendRows();
+}
+
+// On the real clock, a timer asleep until the next second wakes for it once or so, not over and
+// over until that second is gone.
+void TestSecondTimer::aSleepWakesOnceForItsSecond()
+{
+    QFETCH(PreciseSecondTimer::Backend, backend);
+    int reads = 0; // two a wake: the reading, and the one after arming again
+    PreciseSecondTimer timer(nullptr, backend, [&reads] {
+        ++reads;
+        return realNow();
+    });
+    QList<time_t> timeouts;
+    connect(&timer, &desktop::SecondTimer::timeout, this, [&] {
+        timeouts.append(realNow().tv_sec);
+        timer.stop();
+    });
+    const time_t due = realNow().tv_sec + 1;
+    timer.sleepUntil(due);
+    const int readsToArm = reads;
+    QTRY_COMPARE_WITH_TIMEOUT(timeouts.size(), 1, 10'000);
+    QVERIFY(timeouts.front() >= due);
+    // A Qt timer may wake a little early once, as the wall clock is slewed against the monotonic one.
+    QVERIFY2(reads - readsToArm <= 8, qPrintable(QString::number(reads - readsToArm)));
+}
+
+void TestSecondTimer::aClockSetBackEndsASleep_data()
+{
+    backendRows();
+}
+
+// A clock set back while the timer sleeps ends the sleep: a timeout in the new time, where the
+// owner plans again, and every second after it; not a sleep on toward the old wake, an hour more.
+void TestSecondTimer::aClockSetBackEndsASleep()
+{
+    QFETCH(PreciseSecondTimer::Backend, backend);
+    FakeTimer t(backend);
+    const time_t start = t.clock.second;
+    t.timer->sleepUntil(start + 2);
+    QVERIFY(t.clock.wakes(1));
+    QCOMPARE(t.timeouts, QList<time_t>{});
+
+    const time_t back = start - 3600;
+    t.clock.second = back;
+    QVERIFY(t.clock.wakes(2));
+    QCOMPARE(t.timeouts, QList<time_t>{back});
+    t.clock.second = back + 1;
+    QVERIFY(t.clock.wakes(5));
+    QCOMPARE(t.timeouts, (QList<time_t>{back, back + 1}));
 }
 
 // The clock follows a change of its zone: a zone file replaced by rename at once, and tells of it;
@@ -323,6 +388,62 @@ void TestSecondTimer::systemClockFollowsAZoneChange()
     tzset();
     const qint64 elapsed = tokyo.epochSecond - utc.epochSecond;
     QCOMPARE((tokyo.time - utc.time - elapsed + 2 * 86400) % 86400, 9 * 3600);
+}
+
+void TestSecondTimer::systemClockTellsEachChangeOfItsZone_data()
+{
+    QTest::addColumn<QByteArray>("tz");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<int>("days");
+    const QByteArray shortSummer = "AAA-1BBB,M3.2.0/2,M3.2.1/2";
+    QTest::newRow("a summer of 23 hours") << shortSummer << QDate(2026, 3, 1) << 14;
+    QTest::newRow("a summer of nine hours")
+        << QByteArray("AAA-1BBB,M3.2.0/2,M3.2.0/12") << QDate(2026, 3, 1) << 14;
+    // Where the summer would end before it starts (2027), the C library's reading of the rule is
+    // not Qt's.
+    QTest::newRow("a year the two libraries read otherwise") << shortSummer << QDate(2026, 12, 20) << 100;
+    QTest::newRow("a zone file") << QByteArray("America/New_York") << QDate(2026, 1, 1) << 366;
+    // Summer time at the offset the clock had: a change for Qt, none of the offset.
+    QTest::newRow("a change of name alone") << QByteArray("Europe/Moscow") << QDate(1991, 3, 1) << 60;
+    QTest::newRow("no changes") << QByteArray("JST-9") << QDate(2026, 1, 1) << 366;
+}
+
+// The changes of offset the clock tells are those of the offsets it gives, the C library's, also
+// where two of them fall within a day; a change of TZ shows once the C library has looked at it.
+void TestSecondTimer::systemClockTellsEachChangeOfItsZone()
+{
+    QFETCH(QByteArray, tz);
+    QFETCH(QDate, from);
+    QFETCH(int, days);
+    const qint64 start = QDateTime(from, QTime(0, 0), QTimeZone::utc()).toSecsSinceEpoch();
+    const qint64 end = start + qint64(days) * 86400;
+    const auto changesTold = [&](const desktop::SystemClock &clock) {
+        QList<qint64> told;
+        for (auto c = clock.nextUtcOffsetChange(start, end); c; c = clock.nextUtcOffsetChange(*c, end))
+            told.append(*c);
+        return told;
+    };
+    QList<qint64> told, quarters;
+    constexpr qint64 kQuarter = 900;
+    {
+        const fakes::EnvironmentGuard zone("TZ", QStringLiteral("UTC0"));
+        tzset();
+        const desktop::SystemClock clock;
+        QCOMPARE(changesTold(clock), QList<qint64>{});
+        qputenv("TZ", tz);
+        tzset();
+        told = changesTold(clock);
+        // The C library's own, found a quarter of an hour at a time.
+        for (qint64 t = start; t < end; t += kQuarter)
+            if (clock.utcOffset(t + kQuarter) != clock.utcOffset(t))
+                quarters.append(t);
+        for (const qint64 change : told)
+            QVERIFY(clock.utcOffset(change - 1) != clock.utcOffset(change));
+    }
+    tzset();
+    QCOMPARE(told.size(), quarters.size());
+    for (qsizetype i = 0; i < told.size(); ++i)
+        QVERIFY(told[i] > quarters[i] && told[i] <= quarters[i] + kQuarter);
 }
 
 QTEST_GUILESS_MAIN(TestSecondTimer)

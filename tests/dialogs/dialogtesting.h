@@ -3,7 +3,10 @@
 
 #include "fakes/limitedspace.h"
 #include "settings/settingsstore.h"
+#include "ui/frame.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -13,6 +16,26 @@
 #include <optional>
 
 namespace dialogtesting {
+
+// The mnemonics of a window's buttons, check boxes and frames, sorted, each with what a reader
+// hears of its control ("Alt+S 位置の保存"); a name a reader would hear with "&" or "(" in it is
+// given as it is, so that a comparison shows it.
+inline QStringList mnemonicsOf(const QWidget &window)
+{
+    QStringList found;
+    auto add = [&found](QObject *control, const QString &caption) {
+        const QString name = QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+        const QKeySequence mnemonic = QKeySequence::mnemonic(caption);
+        if (!mnemonic.isEmpty() || name.contains(u'&') || name.contains(u'('))
+            found << mnemonic.toString() + u' ' + name;
+    };
+    for (QAbstractButton *b : window.findChildren<QAbstractButton *>())
+        add(b, b->text());
+    for (ui::Frame *f : window.findChildren<ui::Frame *>())
+        add(f, f->title());
+    found.sort();
+    return found;
+}
 
 // The keys of one section in the order the settings file holds them, which for keys that were
 // absent before is the order in which they were written.

@@ -1,17 +1,15 @@
 // The three font buttons of the properties dialog: what each writes at once and shows, the shared
-// picker's preset, a cancelled picker, and the refusal of a time font past 255 points.
+// picker's preset, a cancelled picker, and the refusal of a size larger than the clock draws.
 #include "dialogs/frm_propaty.h"
 
 #include "common/readings.h"
 #include "dialogtesting.h"
 #include "fakes/testenvironment.h"
-#include "settings/defaults.h"
 #include "settings/keys.h"
 
 #include <QTest>
 
 using namespace settings::keys;
-namespace defaults = settings::defaults;
 using dialogtesting::keysInFileOrder;
 
 namespace {
@@ -84,6 +82,8 @@ private Q_SLOTS:
         QTest::newRow("date 11.5 kept") << Button::Date << 11.5f << false << true << "11.5";
         QTest::newRow("schedule 10.5 kept") << Button::Schedule << 10.5f << true << true << "10.5";
         QTest::newRow("schedule 9 regular") << Button::Schedule << 9.0f << false << false << "9";
+        QTest::newRow("date 255 the largest") << Button::Date << 255.0f << false << false << "255";
+        QTest::newRow("schedule 1 the smallest") << Button::Schedule << 1.0f << false << false << "1";
     }
     void aChoiceIsWrittenAtOnceAndShown()
     {
@@ -155,8 +155,8 @@ private Q_SLOTS:
         press(d, button);
         QCOMPARE(env.fakes().fontPicker().presets.size(), 1);
         QCOMPARE(boxTexts(d), before);
-        QCOMPARE(d.dfsize, QVariant(defaults::kDateSize.toString()));
-        QCOMPARE(common::numberText(int(d.hfsize)), defaults::kTimeSize);
+        QCOMPARE(d.dfsize, QVariant(kDateSize.defaultValue.toString()));
+        QCOMPARE(common::numberText(int(d.hfsize)), kTimeSize.defaultValue);
         QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), QStringList());
     }
 
@@ -187,30 +187,45 @@ private Q_SLOTS:
         QCOMPARE(picker.presets, presets);
     }
 
-    void aTimeFontPast255PointsIsRefusedWhole()
+    // A size the clock would not draw as chosen (past 255 points; for the time, past what rounds to
+    // a byte) is refused whole: the font stored before stays, face, size and style.
+    void aSizePastTheLargestIsRefusedWhole_data()
     {
+        QTest::addColumn<Button>("button");
+        QTest::addColumn<float>("size");
+        QTest::newRow("time 300, past a byte") << Button::Time << 300.0f;
+        QTest::newRow("time 255.6, rounded to 256") << Button::Time << 255.6f;
+        QTest::newRow("date 255.5") << Button::Date << 255.5f;
+        QTest::newRow("schedule 300") << Button::Schedule << 300.0f;
+    }
+    void aSizePastTheLargestIsRefusedWhole()
+    {
+        QFETCH(Button, button);
+        QFETCH(float, size);
         fakes::TestEnvironment env;
-        env.put(kStartUp, kTimeFace, QStringLiteral("IPA明朝"));
-        env.put(kStartUp, kTimeSize, QStringLiteral("20"));
-        env.put(kStartUp, kTimeBold, QStringLiteral("True"));
+        const QStringList keys = keysOf(button);
+        env.put(kStartUp, keys[0], QStringLiteral("IPA明朝"));
+        env.put(kStartUp, keys[1], QStringLiteral("20"));
+        env.put(kStartUp, keys[2], QStringLiteral("True"));
         frm_propaty &d = openDialog();
-        env.fakes().fontPicker().willChoose({QStringLiteral("IPAゴシック"), 300, false, true});
-        d.Command4.click();
-        fakes::TestEnvironment::waitForStore();
+        const QStringList before = boxTexts(d);
+        const bool hfitalic = d.hfitalic;
+        env.fakes().fontPicker().willChoose({QStringLiteral("IPAゴシック"), size, false, true});
+        press(d, button);
 
         const auto &calls = env.fakes().messageBox().calls;
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].title, QStringLiteral("プロパティ"));
-        QVERIFY2(calls[0].text.contains(QStringLiteral("255")), qPrintable(calls[0].text));
-        QCOMPARE(env.get(kStartUp, kTimeFace), QStringLiteral("IPA明朝"));
-        QCOMPARE(env.get(kStartUp, kTimeSize), QStringLiteral("20"));
-        QCOMPARE(env.get(kStartUp, kTimeBold), QStringLiteral("True"));
-        QCOMPARE(env.get(kStartUp, kTimeItalic), QStringLiteral("<absent>"));
-        QCOMPARE(d.Text2.text(), QStringLiteral("IPA明朝"));
-        QCOMPARE(d.Text4.text(), QStringLiteral("20"));
-        QCOMPARE(d.hfname, QStringLiteral("IPA明朝"));
-        QCOMPARE(int(d.hfsize), 20);
-        QVERIFY(!d.hfitalic);
+        QVERIFY2(calls[0].text.contains(QStringLiteral("1 から 255 ポイントまで")),
+                 qPrintable(calls[0].text));
+        QVERIFY2(calls[0].text.contains(common::numberText(size)), qPrintable(calls[0].text));
+        QCOMPARE(env.get(kStartUp, keys[0]), QStringLiteral("IPA明朝"));
+        QCOMPARE(env.get(kStartUp, keys[1]), QStringLiteral("20"));
+        QCOMPARE(env.get(kStartUp, keys[2]), QStringLiteral("True"));
+        QCOMPARE(env.get(kStartUp, keys[3]), QStringLiteral("<absent>"));
+        QCOMPARE(boxTexts(d), before);
+        QCOMPARE(int(d.hfsize), button == Button::Time ? 20 : 12);
+        QCOMPARE(d.hfitalic, hfitalic);
     }
 
     void aChoiceThatCannotBeSavedIsToldAndStoresNothing_data()
@@ -240,9 +255,9 @@ private Q_SLOTS:
         QCOMPARE(calls.size(), 1);
         QVERIFY2(calls[0].text.contains(QStringLiteral("保存できません")), qPrintable(calls[0].text));
         // Nothing was stored, so the dialog goes on showing what is.
-        QCOMPARE(d.Text1.text(), defaults::kDateFace);
-        QCOMPARE(d.Text3.text(), defaults::kDateSize);
-        QCOMPARE(d.dfname.toString(), defaults::kDateFace);
+        QCOMPARE(d.Text1.text(), kDateFace.defaultValue);
+        QCOMPARE(d.Text3.text(), kDateSize.defaultValue);
+        QCOMPARE(d.dfname.toString(), kDateFace.defaultValue);
         QCOMPARE(ui::loaded<frm_propaty>(), &d);
     }
 };

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -21,10 +22,11 @@ using namespace settings::keys;
 namespace {
 
 // The client areas in pixels as designed: the clock's is what openbox's default theme leaves of
-// its outer 3072 × 3240 twips (a frame of 2 × 25 pixels at either DPI); the dialogs' are their design's.
+// its outer 3072 × 3240 twips (a frame of 2 × 25 pixels at either DPI); the dialogs' are their design's,
+// プロパティ's taller by the week of each schedule (2 × 570 twips).
 const std::map<QString, std::pair<QSize, QSize>> kClientAt96And144{
     {QStringLiteral("clock"), {QSize(203, 191), QSize(305, 299)}},
-    {QStringLiteral("propaty"), {QSize(369, 302), QSize(553, 454)}},
+    {QStringLiteral("propaty"), {QSize(369, 378), QSize(553, 568)}},
     {QStringLiteral("ctrl"), {QSize(243, 299), QSize(365, 449)}},
 };
 
@@ -132,10 +134,11 @@ private Q_SLOTS:
         row("propaty", "Label2(0)", QRect(266, 105, 15, 15), QRect(400, 157, 23, 23));
         row("propaty", "Label3(0)", QRect(329, 105, 15, 15), QRect(493, 157, 23, 23));
         row("propaty", "Label4(0)", QRect(314, 129, 34, 15), QRect(472, 193, 52, 23));
-        row("propaty", "Label1(1)", QRect(185, 170, 49, 15), QRect(277, 256, 73, 23));
-        row("propaty", "Label2(1)", QRect(266, 214, 15, 15), QRect(400, 320, 23, 23));
-        row("propaty", "Label3(1)", QRect(329, 214, 15, 15), QRect(493, 320, 23, 23));
-        row("propaty", "Label4(1)", QRect(314, 238, 34, 15), QRect(472, 356, 52, 23));
+        // Schedule 2's frame lies below schedule 1's week (570 twips: 38 pixels, 57 at 144 DPI).
+        row("propaty", "Label1(1)", QRect(185, 208, 49, 15), QRect(277, 313, 73, 23));
+        row("propaty", "Label2(1)", QRect(266, 252, 15, 15), QRect(400, 377, 23, 23));
+        row("propaty", "Label3(1)", QRect(329, 252, 15, 15), QRect(493, 377, 23, 23));
+        row("propaty", "Label4(1)", QRect(314, 276, 34, 15), QRect(472, 413, 52, 23));
         row("ctrl", "Label1(2)", QRect(16, 32, 33, 17), QRect(24, 48, 49, 25));
         row("ctrl", "Label1(3)", QRect(16, 56, 33, 17), QRect(24, 84, 49, 25));
         row("ctrl", "Label1(0)", QRect(16, 112, 33, 17), QRect(24, 168, 49, 25));
@@ -193,6 +196,38 @@ private Q_SLOTS:
         }
     }
 
+    // Every control of both dialogs lies whole inside the frame or window it stands in, a caption
+    // widened for its mnemonic too: a frame's line would cut it (時間　Font(T) in 表示).
+    void everyControlLiesWholeInItsFrame_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("propaty") << QStringLiteral("propaty");
+        QTest::newRow("ctrl") << QStringLiteral("ctrl");
+    }
+    void everyControlLiesWholeInItsFrame()
+    {
+        QFETCH(QString, window);
+        fakes::TestEnvironment env;
+        QWidget *dialog = nullptr;
+        if (window == u"propaty") {
+            ui::show<frm_propaty>();
+            dialog = ui::loaded<frm_propaty>();
+        } else {
+            ui::show<frm_ctrl>();
+            dialog = ui::loaded<frm_ctrl>();
+        }
+        for (const QWidget *w : dialog->findChildren<QWidget *>()) {
+            const QWidget *room = w->parentWidget();
+            if (!w->isVisible() || w->isWindow() || !room || !room->inherits("ui::Frame"))
+                continue;
+            // Inside the frame's line, a pixel wide (2 with Qt's own scaling).
+            const int line = int(std::ceil(w->devicePixelRatioF()));
+            QVERIFY2(room->rect().adjusted(line, 0, -line, -line).contains(w->geometry()),
+                     qPrintable(w->objectName() + u' ' + w->metaObject()->className() + u' ' +
+                                w->property("text").toString()));
+        }
+    }
+
     // The alarm window is never wider than its screen: a message too long for it wraps, and lies
     // whole inside the window.
     void theAlarmMessageFitsItsScreen_data()
@@ -224,6 +259,8 @@ private Q_SLOTS:
         QVERIFY(alarm.lbl_1.geometry().bottom() < alarm.Command1.geometry().top());
         QVERIFY(alarm.rect().contains(alarm.Command1.geometry()));
         QCOMPARE(alarm.lbl_1.lines().join(u'\r'), alarm.lbl_1.text());
+        // No line longer than 30 ems of the message's 16.2 points, on any screen.
+        QVERIFY(alarm.lbl_1.QWidget::width() <= ui::toPixels(30 * 16.2f * 20));
         // Where the screen has room (800 pixels at 96 DPI), the message keeps to its lines as composed,
         // and 確認 its place.
         if (alarm.devicePixelRatioF() == 1 && ui::logicalDpi() == 96 && titles == 1) {

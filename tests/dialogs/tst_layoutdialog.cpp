@@ -3,7 +3,6 @@
 #include "dialogs/frm_ctrl.h"
 #include "dialogtesting.h"
 #include "fakes/testenvironment.h"
-#include "settings/defaults.h"
 #include "settings/keys.h"
 
 #include <QAccessible>
@@ -12,7 +11,6 @@
 #include <QTest>
 
 using namespace settings::keys;
-namespace defaults = settings::defaults;
 using common::ColourValue;
 
 namespace {
@@ -79,15 +77,16 @@ void storeOwnValues(fakes::TestEnvironment &env)
 }
 
 // The defaults, what the clock uses with nothing stored, are also the standard values of 標準.
-const QStringList kStandardStored{
-    defaults::kDateLeft.toString(),    defaults::kDateTop.toString(),     defaults::kTimeLeft.toString(),
-    defaults::kTimeTop.toString(),     defaults::kWeekdayLeft.toString(), defaults::kWeekdayTop.toString(),
-    defaults::kWeekdaySize.toString(), defaults::kGaugeWidth.toString(),  defaults::kGaugeHeight.toString(),
-    defaults::kGaugeLeft.toString(),   defaults::kGaugeTop.toString(),    defaults::kGaugeColour.toString()};
+const QStringList kStandardStored{kDateLeft.defaultValue.toString(),    kDateTop.defaultValue.toString(),
+                                  kTimeLeft.defaultValue.toString(),    kTimeTop.defaultValue.toString(),
+                                  kWeekdayLeft.defaultValue.toString(), kWeekdayTop.defaultValue.toString(),
+                                  kWeekdaySize.defaultValue.toString(), kGaugeWidth.defaultValue.toString(),
+                                  kGaugeHeight.defaultValue.toString(), kGaugeLeft.defaultValue.toString(),
+                                  kGaugeTop.defaultValue.toString(),    kGaugeColour.defaultValue.toString()};
 const QStringList kStandardShown = [] {
     QStringList shown = kStandardStored;
     shown[6] = sizeText(shown[6]);
-    return shown << defaults::kWeekdaySize.toString(); // the size bar stands at the size shown
+    return shown << kWeekdaySize.defaultValue.toString(); // the size bar stands at the size shown
 }();
 
 // Stands in for the window that opens the dialog.
@@ -143,6 +142,7 @@ private Q_SLOTS:
 
         frm_ctrl &f = ui::form<frm_ctrl>();
         QStringList expectedShown = texts;
+        expectedShown[4] = QStringLiteral("0"); // a number beyond its range shows as the clock uses it
         expectedShown[6] = sizeText(QStringLiteral("9.5"));
         expectedShown << QString::number(kRed) << QStringLiteral("10");
         QCOMPARE(shown(f), expectedShown);
@@ -150,7 +150,7 @@ private Q_SLOTS:
         f.Command1.click();
         fakes::TestEnvironment::waitForStore();
         QCOMPARE(stored(env),
-                 QStringList({"120", "7", "1", "0", "-3", "1", "9.5", "2604", "0", "216", "1368", "255"}));
+                 QStringList({"120", "7", "1", "0", "0", "1", "9.5", "2604", "0", "216", "1368", "255"}));
         QVERIFY(!ui::loaded<frm_ctrl>());
     }
 
@@ -188,6 +188,15 @@ private Q_SLOTS:
         f.Command1.click();
         fakes::TestEnvironment::waitForStore();
         QTEST(env.get(kParts, key), "written");
+    }
+
+    // Every button and frame has a mnemonic of its own, which a reader does not hear in the name.
+    void captionsHaveMnemonicsOfTheirOwn()
+    {
+        fakes::TestEnvironment env;
+        QCOMPARE(dialogtesting::mnemonicsOf(ui::form<frm_ctrl>()),
+                 (QStringList{"Alt+C Cancel", "Alt+D 日付", "Alt+G ゲージ", "Alt+L Color", "Alt+O OK",
+                              "Alt+S 標準", "Alt+T 時間", "Alt+W 曜日"}));
     }
 
     void enterInAMultiLineBoxPressesOk()
@@ -327,24 +336,35 @@ private Q_SLOTS:
     void sizeBarStartsAtTheSizeShown_data()
     {
         QTest::addColumn<QString>("stored"); // null: absent
+        QTest::addColumn<QString>("shown");  // in the box, as the clock uses it
         QTest::addColumn<int>("bar");
-        QTest::newRow("absent: the default") << QString() << defaults::kWeekdaySize.toInt();
-        QTest::newRow("30") << "30" << 30;
-        QTest::newRow("9.5 to the even 10") << "9.5" << 10;
-        QTest::newRow("10.5 to the even 10") << "10.5" << 10;
-        QTest::newRow("no number: the lowest") << "abc" << 1;
-        QTest::newRow("0: the lowest") << "0" << 1;
-        QTest::newRow("99: the highest") << "99" << 50;
+        QTest::newRow("absent: the default")
+            << QString() << kWeekdaySize.defaultValue.toString() << kWeekdaySize.defaultValue.toInt();
+        QTest::newRow("30") << "30"
+                            << "30" << 30;
+        QTest::newRow("9.5 to the even 10") << "9.5"
+                                            << "9.5" << 10;
+        QTest::newRow("10.5 to the even 10") << "10.5"
+                                             << "10.5" << 10;
+        QTest::newRow("no number: the lowest") << "abc"
+                                               << "abc" << 1;
+        QTest::newRow("0: the lowest") << "0"
+                                       << "1" << 1;
+        QTest::newRow("99: the highest") << "99"
+                                         << "99" << 50;
+        QTest::newRow("past 255: as the clock uses it") << "300"
+                                                       << "255" << 50;
     }
     void sizeBarStartsAtTheSizeShown()
     {
         QFETCH(QString, stored);
+        QFETCH(QString, shown);
         QFETCH(int, bar);
         fakes::TestEnvironment env;
         if (!stored.isNull())
             env.put(kParts, kWeekdaySize, stored);
         frm_ctrl &f = ui::form<frm_ctrl>();
-        const QString shownSize = sizeText(stored.isNull() ? defaults::kWeekdaySize.toString() : stored);
+        const QString shownSize = sizeText(shown);
         QCOMPARE(f.Text7.text(), shownSize);
         QCOMPARE(f.HScroll1.value(), bar);
         QCOMPARE(QAccessible::queryAccessibleInterface(&f.HScroll1)->valueInterface()->currentValue().toInt(),

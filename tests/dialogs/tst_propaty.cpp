@@ -9,14 +9,18 @@
 #include "fakes/fakeclock.h"
 #include "fakes/syscallfaults.h"
 #include "fakes/testenvironment.h"
-#include "settings/defaults.h"
 #include "settings/keys.h"
 #include "ui/button.h"
+#include "ui/units.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -24,7 +28,6 @@
 #include <semaphore>
 
 using namespace settings::keys;
-namespace defaults = settings::defaults;
 using dialogtesting::keysInFileOrder;
 
 namespace {
@@ -52,6 +55,15 @@ QStringList numbered(int from, int to)
 }
 
 // The six time fields in the order OK checks them.
+// The captions of the day toggles that are checked, in their order: "月水金".
+QString shownDays(const std::array<ui::ToggleButton, 7> &days)
+{
+    QString shown;
+    for (const ui::ToggleButton &day : days)
+        shown += day.isChecked() ? day.text() : QString();
+    return shown;
+}
+
 ui::ComboBox &timeField(frm_propaty &d, int index)
 {
     ui::ComboBox *fields[] = {&d.cbo_sc1h, &d.cbo_sc1m, &d.cbo_sc1b, &d.cbo_sc2h, &d.cbo_sc2m, &d.cbo_sc2b};
@@ -88,32 +100,36 @@ private Q_SLOTS:
         QVERIFY(!d.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(d.windowFlags().testFlag(Qt::WindowCloseButtonHint));
         QCOMPARE(d.minimumSize(), d.maximumSize()); // not resizable
-        QCOMPARE(ui::defaultButton(&d), nullptr);
+        QCOMPARE(ui::defaultButton(&d), &d.Command1);
 
         const auto on = [](QStringView flag) { return flag == u"1"; };
-        QCOMPARE(d.chk_color.isChecked(), on(defaults::kColour));
-        QCOMPARE(d.opt_lan[1].value(), on(defaults::kLanguage));
-        QCOMPARE(d.opt_hour[1].value(), on(defaults::kHourMode));
-        QCOMPARE(d.Text1.text(), defaults::kDateFace);
-        QCOMPARE(d.Text2.text(), defaults::kTimeFace);
-        QCOMPARE(d.Text3.text(), defaults::kDateSize);
-        QCOMPARE(d.Text4.text(), defaults::kTimeSize);
-        QCOMPARE(d.dfname, QVariant(defaults::kDateFace.toString()));
-        QCOMPARE(d.dfsize, QVariant(defaults::kDateSize.toString())); // text until a date font is chosen
-        QCOMPARE(d.hfname, defaults::kTimeFace);
-        QCOMPARE(common::numberText(int(d.hfsize)), defaults::kTimeSize);
-        QCOMPARE(d.chk_sc1use.isChecked(), on(defaults::kUse1));
-        QCOMPARE(d.chk_sc2use.isChecked(), on(defaults::kUse2));
-        QCOMPARE(d.chk_sc1v.isChecked(), on(defaults::kWarn1));
-        QCOMPARE(d.chk_sc2v.isChecked(), on(defaults::kWarn2));
-        QCOMPARE(d.chk_sc1txt.text(), defaults::kTitle1);
-        QCOMPARE(d.chk_sc2txt.text(), defaults::kTitle2);
-        const QStringView times[] = {defaults::kHour1, defaults::kMinute1, defaults::kLead1,
-                                     defaults::kHour2, defaults::kMinute2, defaults::kLead2};
+        QCOMPARE(d.chk_color.isChecked(), on(kColour.defaultValue));
+        QCOMPARE(d.opt_lan[1].value(), on(kLanguage.defaultValue));
+        QCOMPARE(d.opt_hour[1].value(), on(kHourMode.defaultValue));
+        QCOMPARE(d.Text1.text(), kDateFace.defaultValue);
+        QCOMPARE(d.Text2.text(), kTimeFace.defaultValue);
+        QCOMPARE(d.Text3.text(), kDateSize.defaultValue);
+        QCOMPARE(d.Text4.text(), kTimeSize.defaultValue);
+        QCOMPARE(d.dfname, QVariant(kDateFace.defaultValue.toString()));
+        QCOMPARE(d.dfsize, QVariant(kDateSize.defaultValue.toString())); // text until a date font is chosen
+        QCOMPARE(d.hfname, kTimeFace.defaultValue);
+        QCOMPARE(common::numberText(int(d.hfsize)), kTimeSize.defaultValue);
+        QCOMPARE(d.chk_sc1use.isChecked(), on(kUse1.defaultValue));
+        QCOMPARE(d.chk_sc2use.isChecked(), on(kUse2.defaultValue));
+        QCOMPARE(d.chk_sc1v.isChecked(), on(kWarn1.defaultValue));
+        QCOMPARE(d.chk_sc2v.isChecked(), on(kWarn2.defaultValue));
+        QCOMPARE(d.chk_sc1txt.text(), kTitle1.defaultValue);
+        QCOMPARE(d.chk_sc2txt.text(), kTitle2.defaultValue);
+        QCOMPARE(shownDays(d.chk_sc1day), kDays1.defaultValue);
+        QCOMPARE(shownDays(d.chk_sc2day), kDays2.defaultValue);
+        QCOMPARE(d.chk_sc1hol.isChecked(), on(kHolidaysOff1.defaultValue));
+        QCOMPARE(d.chk_sc2hol.isChecked(), on(kHolidaysOff2.defaultValue));
+        const QStringView times[] = {kHour1.defaultValue, kMinute1.defaultValue, kLead1.defaultValue,
+                                     kHour2.defaultValue, kMinute2.defaultValue, kLead2.defaultValue};
         for (int i = 0; i < 6; ++i)
             QCOMPARE(timeField(d, i).text(), times[i]);
         // The leads are items of their lists, as every value a user picks.
-        QCOMPARE(d.cbo_sc1b.findText(defaults::kLead1.toString()), 2);
+        QCOMPARE(d.cbo_sc1b.findText(kLead1.defaultValue.toString()), 2);
         QCOMPARE(d.Label5[0].fontSize(), 10.2f);
     }
 
@@ -124,21 +140,35 @@ private Q_SLOTS:
         fakes::TestEnvironment env;
         frm_propaty &d = ui::form<frm_propaty>();
         QCOMPARE(QAccessible::queryAccessibleInterface(&d)->role(), QAccessible::Dialog);
-        const std::pair<QWidget *, const char *> fields[] = {{d.Text1.editor(), "日付 Font"},
-                                                             {d.Text3.editor(), "日付 Font P"},
-                                                             {d.Text2.editor(), "時間 Font"},
-                                                             {d.Text4.editor(), "時間 Font P"},
-                                                             {d.chk_sc1txt.editor(), "スケジュール 1 ﾀｲﾄﾙ 1"},
-                                                             {&d.cbo_sc1h, "スケジュール 1 時"},
-                                                             {&d.cbo_sc1m, "スケジュール 1 分"},
-                                                             {&d.cbo_sc1b, "スケジュール 1 警告 分前"},
-                                                             {d.chk_sc2txt.editor(), "スケジュール 2 ﾀｲﾄﾙ 2"},
-                                                             {&d.cbo_sc2h, "スケジュール 2 時"},
-                                                             {&d.cbo_sc2m, "スケジュール 2 分"},
-                                                             {&d.cbo_sc2b, "スケジュール 2 警告 分前"}};
+        const std::pair<QWidget *, const char *> fields[] = {
+            {d.Text1.editor(), "日付 Font"},
+            {d.Text3.editor(), "日付 Font P"},
+            {d.Text2.editor(), "時間 Font"},
+            {d.Text4.editor(), "時間 Font P"},
+            {d.chk_sc1txt.editor(), "スケジュール 1 ﾀｲﾄﾙ 1"},
+            {&d.cbo_sc1h, "スケジュール 1 時"},
+            {&d.cbo_sc1m, "スケジュール 1 分"},
+            {&d.cbo_sc1b, "スケジュール 1 警告 分前"},
+            {d.chk_sc2txt.editor(), "スケジュール 2 ﾀｲﾄﾙ 2"},
+            {&d.cbo_sc2h, "スケジュール 2 時"},
+            {&d.cbo_sc2m, "スケジュール 2 分"},
+            {&d.cbo_sc2b, "スケジュール 2 警告 分前"},
+            {&d.chk_sc1day[0], "スケジュール 1 日曜日"},
+            {&d.chk_sc1day[1], "スケジュール 1 月曜日"},
+            {&d.chk_sc1day[6], "スケジュール 1 土曜日"},
+            {&d.chk_sc1hol, "スケジュール 1 祝日は鳴らさない"},
+            {&d.chk_sc2day[3], "スケジュール 2 水曜日"},
+            {&d.chk_sc2hol, "スケジュール 2 祝日は鳴らさない"}};
         for (const auto &[field, name] : fields)
             QCOMPARE(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name),
                      QString::fromUtf8(name));
+        // A day is a check box to a reader, checked while the schedule rings on it.
+        QAccessibleInterface *monday = QAccessible::queryAccessibleInterface(&d.chk_sc1day[1]);
+        QCOMPARE(monday->role(), QAccessible::CheckBox);
+        d.chk_sc1day[1].setChecked(true);
+        QVERIFY(monday->state().checked);
+        d.chk_sc1day[1].setChecked(false);
+        QVERIFY(!monday->state().checked);
         // A box's value stays what it holds.
         QCOMPARE(QAccessible::queryAccessibleInterface(&d.cbo_sc1h)->text(QAccessible::Value),
                  d.cbo_sc1h.text());
@@ -188,13 +218,17 @@ private Q_SLOTS:
         fakes::TestEnvironment env;
         openDialog().Command1.click();
         fakes::TestEnvironment::waitForStore();
-        const QStringList keys{"色",  "言語", "時間", "use1",  "use2",  "txt1", "txt2", "S1h",
-                               "S1m", "S2h",  "S2m",  "警告1", "警告2", "S1b",  "S2b"};
-        const QStringView values[] = {defaults::kColour, defaults::kLanguage, defaults::kHourMode,
-                                      defaults::kUse1,   defaults::kUse2,     defaults::kTitle1,
-                                      defaults::kTitle2, defaults::kHour1,    defaults::kMinute1,
-                                      defaults::kHour2,  defaults::kMinute2,  defaults::kWarn1,
-                                      defaults::kWarn2,  defaults::kLead1,    defaults::kLead2};
+        const QStringList keys{"色",  "言語",  "時間",      "use1",  "use2",     "txt1",  "txt2",
+                               "S1h", "S1m",   "S2h",       "S2m",   "警告1",    "警告2", "S1b",
+                               "S2b", "曜日1", "祝日休み1", "曜日2", "祝日休み2"};
+        const QStringView values[] = {
+            kColour.defaultValue,      kLanguage.defaultValue,     kHourMode.defaultValue,
+            kUse1.defaultValue,        kUse2.defaultValue,         kTitle1.defaultValue,
+            kTitle2.defaultValue,      kHour1.defaultValue,        kMinute1.defaultValue,
+            kHour2.defaultValue,       kMinute2.defaultValue,      kWarn1.defaultValue,
+            kWarn2.defaultValue,       kLead1.defaultValue,        kLead2.defaultValue,
+            kDays1.defaultValue,       kHolidaysOff1.defaultValue, kDays2.defaultValue,
+            kHolidaysOff2.defaultValue};
         QCOMPARE(keysInFileOrder(env.storePath(), "Start_up"), keys);
         for (int i = 0; i < keys.size(); ++i)
             QCOMPARE(env.get(kStartUp, keys[i]), values[i]);
@@ -241,6 +275,24 @@ private Q_SLOTS:
         QTest::newRow("title with a line break kept") << "txt2"
                                                       << "授業の\n終わり"
                                                       << "授業の\n終わり";
+        QTest::newRow("曜日1 月水金 kept") << "曜日1"
+                                           << "月水金"
+                                           << "月水金";
+        QTest::newRow("曜日2 in another order, written from Sunday") << "曜日2"
+                                                                     << "金、水、月"
+                                                                     << "月水金";
+        QTest::newRow("曜日1 in a word: every day, as the clock rings it") << "曜日1"
+                                                                           << "平日"
+                                                                           << "日月火水木金土";
+        QTest::newRow("曜日2 empty: no day") << "曜日2"
+                                             << ""
+                                             << "";
+        QTest::newRow("祝日休み1 1 kept") << "祝日休み1"
+                                          << "1"
+                                          << "1";
+        QTest::newRow("祝日休み2 2 clears 祝日は鳴らさない") << "祝日休み2"
+                                                             << "2"
+                                                             << "0";
     }
     void storedValuesComeBackThroughOk()
     {
@@ -251,6 +303,51 @@ private Q_SLOTS:
         openDialog().Command1.click();
         fakes::TestEnvironment::waitForStore();
         QTEST(env.get(kStartUp, key), "afterOk");
+    }
+
+    // A hand edit of the days shows on the toggles; a toggle clicked or given Space turns its day
+    // off and on, and OK stores what the toggles show.
+    void theWeekAsShownAndAsToggled()
+    {
+        fakes::TestEnvironment env;
+        env.put(kStartUp, kDays1, "月水金");
+        env.put(kStartUp, kHolidaysOff2, "1");
+        frm_propaty &d = openDialog();
+        QCOMPARE(shownDays(d.chk_sc1day), QStringLiteral("月水金"));
+        QVERIFY(!d.chk_sc1hol.isChecked());
+        QCOMPARE(shownDays(d.chk_sc2day), QStringLiteral("日月火水木金土"));
+        QVERIFY(d.chk_sc2hol.isChecked());
+        const QPoint corner = d.chk_sc1day[1].rect().bottomRight() - QPoint(1, 1);
+        QTest::mouseClick(&d.chk_sc1day[1], Qt::LeftButton, {}, corner); // 月: the whole face takes it
+        QTest::mouseClick(&d.chk_sc1day[2], Qt::LeftButton);             // 火
+        d.chk_sc2day[0].setFocus(Qt::TabFocusReason);
+        QTest::keyClick(&d.chk_sc2day[0], Qt::Key_Space); // 日
+        QTest::mouseClick(&d.chk_sc1hol, Qt::LeftButton);
+        d.Command1.click();
+        fakes::TestEnvironment::waitForStore();
+        QCOMPARE(env.get(kDays1), QStringLiteral("火水金"));
+        QCOMPARE(env.get(kHolidaysOff1), QStringLiteral("1"));
+        QCOMPARE(env.get(kDays2), QStringLiteral("月火水木金土"));
+        QCOMPARE(env.get(kHolidaysOff2), QStringLiteral("1"));
+    }
+
+    // Tab reaches each schedule's week after its lead, day by day from Sunday, then the holidays.
+    void tabReachesTheWeekAfterTheLead()
+    {
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QList<QWidget *> expected{&d.cbo_sc1b};
+        for (ui::ToggleButton &day : d.chk_sc1day)
+            expected << &day;
+        expected << &d.chk_sc1hol << &d.chk_sc2use;
+        d.cbo_sc1b.setFocus(Qt::TabFocusReason);
+        QList<QWidget *> reached{QApplication::focusWidget()};
+        for (qsizetype i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget();
+        }
+        QCOMPARE(reached, expected);
     }
 
     void languageAndUseAsShown()
@@ -301,6 +398,75 @@ private Q_SLOTS:
         d.Command1.click();
         fakes::TestEnvironment::waitForStore();
         QCOMPARE(env.get(kStartUp, kTitle1), QStringLiteral("ab\ncd"));
+    }
+
+    // OK is the default button: Enter presses it from every control but a focused button, which
+    // presses itself, and the title boxes, where it starts a new line; the button drawn as the
+    // default is the one Enter presses, none in a title box.
+    void enterPressesOkButInTheTitleBoxes_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("presses"); // "OK", "Cancel" or "" (a new line)
+        QTest::newRow("title of schedule 1") << "chk_sc1txt"
+                                             << "";
+        QTest::newRow("title of schedule 2") << "chk_sc2txt"
+                                             << "";
+        QTest::newRow("date face box") << "Text1"
+                                       << "OK";
+        QTest::newRow("hour box") << "cbo_sc1h"
+                                  << "OK";
+        QTest::newRow("check box") << "chk_color"
+                                   << "OK";
+        QTest::newRow("option button") << "opt_hour"
+                                       << "OK";
+        QTest::newRow("Cancel focused") << "Command2"
+                                        << "Cancel";
+    }
+    void enterPressesOkButInTheTitleBoxes()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QString, presses);
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        QTRY_COMPARE(QApplication::activeWindow(), &d);
+        const QMap<QString, QWidget *> controls{{QStringLiteral("chk_sc1txt"), d.chk_sc1txt.editor()},
+                                                {QStringLiteral("chk_sc2txt"), d.chk_sc2txt.editor()},
+                                                {QStringLiteral("Text1"), d.Text1.editor()},
+                                                {QStringLiteral("cbo_sc1h"), &d.cbo_sc1h},
+                                                {QStringLiteral("chk_color"), &d.chk_color},
+                                                {QStringLiteral("opt_hour"), &d.opt_hour[1]},
+                                                {QStringLiteral("Command2"), &d.Command2}};
+        QWidget *control = controls.value(focus);
+        control->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+        QCOMPARE(d.Command1.isDefault(), presses == u"OK");
+        QCOMPARE(d.Command2.isDefault(), presses == u"Cancel");
+        QSignalSpy ok(&d.Command1, &QPushButton::clicked), cancel(&d.Command2, &QPushButton::clicked);
+        const QString titleBefore = d.chk_sc1txt.text() + d.chk_sc2txt.text();
+        QTest::keyClick(control, Qt::Key_Return);
+        QCOMPARE(ok.size(), presses == u"OK" ? 1 : 0);
+        QCOMPARE(cancel.size(), presses == u"Cancel" ? 1 : 0);
+        if (presses.isEmpty())
+            QCOMPARE((d.chk_sc1txt.text() + d.chk_sc2txt.text()).count(u'\n'), titleBefore.count(u'\n') + 1);
+        fakes::TestEnvironment::waitForStore();
+    }
+
+    // Every button, check box and frame caption of the dialog has a mnemonic of its own, which a
+    // reader does not hear as part of the name; Alt and the letter reach the control.
+    void captionsHaveMnemonicsOfTheirOwn()
+    {
+        fakes::TestEnvironment env;
+        frm_propaty &d = openDialog();
+        QTRY_COMPARE(QApplication::activeWindow(), &d);
+        const QStringList letters = dialogtesting::mnemonicsOf(d);
+        QCOMPARE(letters, (QStringList{"Alt+1 スケジュール 1", "Alt+2 スケジュール 2", "Alt+C Cancel",
+                                       "Alt+D 日付  Font", "Alt+F 予定 Font", "Alt+H 時間表示",
+                                       "Alt+I 色の変化", "Alt+L 言語", "Alt+M 詳細", "Alt+O OK",
+                                       "Alt+S 位置の保存", "Alt+T 時間　Font"}));
+        QTest::keyClick(&d, Qt::Key_2, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), &d.chk_sc2use); // the frame's first control
+        QTest::keyClick(&d, Qt::Key_I, Qt::AltModifier);
+        QTRY_VERIFY(!d.chk_color.isChecked()); // the check box's mnemonic presses it
     }
 
     // The clock minimised while プロパティ is open sleeps until the schedule OK stored, not the old one.
@@ -491,16 +657,20 @@ private Q_SLOTS:
         QVERIFY(d.opt_hour[1].value());
     }
 
-    // Each opening is a new window with the icon decoded for the first: Qt's pixmap cache files a
-    // window icon's pixmaps under their own keys, so an icon decoded anew would be kept anew.
-    void everyOpeningSharesTheIconDecodedOnce()
+    // Each opening is a new window with the same icon, whose pixels are made when asked for and
+    // kept by nobody: the window system holds the icon it was given, and openings keep no copies.
+    void everyOpeningShowsTheIconAndKeepsNoCopy()
     {
         fakes::TestEnvironment env;
-        const qint64 first = openDialog().windowIcon().cacheKey();
+        const QIcon first = openDialog().windowIcon();
+        const QImage shown = first.pixmap(QSize(32, 32)).toImage();
+        QVERIFY(first.pixmap(QSize(32, 32)).cacheKey() != first.pixmap(QSize(32, 32)).cacheKey());
         ui::unload<frm_propaty>();
         env.processEvents();
         QVERIFY(!ui::loaded<frm_propaty>());
-        QCOMPARE(openDialog().windowIcon().cacheKey(), first);
+        const QIcon again = openDialog().windowIcon();
+        QCOMPARE(again.availableSizes(), first.availableSizes());
+        QCOMPARE(again.pixmap(QSize(32, 32)).toImage(), shown);
     }
 
     void savePlaceStoresTheClocksOuterGeometry()
@@ -546,6 +716,45 @@ private Q_SLOTS:
         d.Command2.click(); // Cancel: the clock is activated again, at the size stored
         env.processEvents();
         QCOMPARE(clock.height(), grown);
+    }
+
+    // A clock dragged partly off the screen, or made larger than it by hand, is stored as it comes
+    // up: whole on the screen, title bar included, so that no later start repeats it.
+    void savePlaceStoresAPlaceOnTheScreen_data()
+    {
+        QTest::addColumn<QRect>("byHand"); // the window's geometry the user gave it, pixels
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::newRow("off the left and top") << QRect(screen.left() - 150, screen.top() - 60, 205, 216);
+        QTest::newRow("off the right and bottom")
+            << QRect(screen.right() - 50, screen.bottom() - 30, 205, 216);
+        QTest::newRow("larger than the screen") << QRect(screen.topLeft(), screen.size() + QSize(100, 40));
+    }
+    void savePlaceStoresAPlaceOnTheScreen()
+    {
+        QFETCH(QRect, byHand);
+        fakes::TestEnvironment env;
+        ui::show<frm_Clock>();
+        frm_Clock &clock = *ui::loaded<frm_Clock>();
+        env.processEvents();
+        clock.QWidget::setGeometry(byHand); // offscreen windows have no frame
+        env.processEvents();
+        frm_propaty &d = openDialog();
+        d.Command5.click();
+        fakes::TestEnvironment::waitForStore();
+        const auto px = [&](const settings::Key &key) {
+            return ui::toPixels(*common::readSingle(env.get(key)));
+        };
+        const QRect stored(px(kLeft), px(kTop), px(kWidth), px(kHeight));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(stored), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                         .arg(stored.x())
+                                                         .arg(stored.y())
+                                                         .arg(stored.width())
+                                                         .arg(stored.height())));
+        d.Command2.click(); // Cancel: the clock is activated again, at the place stored
+        env.processEvents();
+        QCOMPARE(clock.frameGeometry(), stored);
+        QVERIFY(env.fakes().messageBox().calls.isEmpty()); // nothing stored is out of range
     }
 
     void savePlaceWhereTheCompositorPlacesWindowsKeepsTheStoredPlace()

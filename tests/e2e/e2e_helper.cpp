@@ -1,6 +1,7 @@
 // What the end-to-end scripts cannot do from the shell: hold a local socket open, ask an X
 // window to close as its close box would, and see what windows ask of the window manager.
-//   e2e_helper hold SOCKET SECONDS [TEXT]  connects, sends TEXT (nothing when absent), prints "held",
+//   e2e_helper hold SOCKET SECONDS [TEXT]  connects (to the abstract name after "@" when SOCKET starts
+//                                          with one), sends TEXT (nothing when absent), prints "held",
 //                                          then waits up to SECONDS and prints "closed MS" when the
 //                                          other end hung up after MS milliseconds, else "open"
 //   e2e_helper close WINDOW               sends WM_DELETE_WINDOW to the X window WINDOW (decimal)
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +32,13 @@ int hold(const char *path, int seconds, const char *text)
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    socklen_t length = sizeof address;
+    // An abstract name: a leading NUL, and its length counted exactly.
+    if (path[0] == '@') {
+        address.sun_path[0] = '\0';
+        length = socklen_t(offsetof(sockaddr_un, sun_path) + std::strlen(path));
+    }
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), length) != 0) {
         std::perror("connect");
         return 1;
     }

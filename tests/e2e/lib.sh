@@ -126,6 +126,26 @@ window_outer() {
 
 wait_file() { wait_for "$1" grep -sqE "$3" "$2"; }
 
+# 位置の保存 of the clock window $1: the properties dialog by Ctrl+P, then its button at its design
+# place below the schedules' weeks (4260, 5220 twips), once openbox has framed the dialog.
+e2e_framed() { window_outer "$1" >/dev/null; }
+press_save_place() {
+    local dialog
+    xdotool windowactivate --sync "$1" key --clearmodifiers ctrl+p
+    dialog=$(wait_window プロパティ)
+    wait_for "openbox to frame the properties dialog" e2e_framed "$dialog"
+    "${@:2}" # what to do before the click (the file changed by hand, so that the save shows)
+    xdotool mousemove --window "$dialog" 320 360 click 1
+}
+# The stored 横サイズ, 縦サイズ, 左端 and 上端 of settings file $1, in one line.
+stored_place() {
+    local key values=()
+    for key in 横サイズ 縦サイズ 左端 上端; do
+        values+=("$(sed -n "s/^$key=//p" "$1")")
+    done
+    echo "${values[*]}"
+}
+
 e2e_job_ended() { ! kill -0 "$1" 2>/dev/null; }
 wait_exit() {
     wait_for "process $1 to end" e2e_job_ended "$1"

@@ -45,8 +45,8 @@ round() { # HOW (ctrl+q or TERM), SECONDS the lock stays held after the save's f
     xdotool windowfocus --sync "$id" key ctrl+p
     dialog=$(wait_window プロパティ)
     hold_lock "$file.lock" "$out" "$held"
-    # OK: Command1 at 288, 4080 twips in the dialog, 804 x 372.
-    xdotool mousemove --window "$dialog" 46 284 click 1
+    # OK: Command1 at 288, 5220 twips in the dialog (its design place below the schedules' weeks), 804 x 372.
+    xdotool mousemove --window "$dialog" 46 360 click 1
     wait_file "the OK's save to try the lock" "$out" '^tried$'
     case $how in
     ctrl+q) xdotool windowfocus --sync "$id" key ctrl+q ;;

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# One clock per user, with real processes: of four starts at once one runs; a socket left by a
-# crashed clock does not stop the next; garbage clients are dropped and raise nothing, and silent
-# ones do not keep a later start from bringing the clock to the front (loading it again after it
-# was closed while another window kept the program running); a later start ends by itself with
-# status 0.
+# One clock per user, with real processes: of four starts at once one runs; a lock left by a
+# crashed clock does not stop the next; the clock's files removed or replaced while it runs do not
+# make a second one; garbage clients are dropped and raise nothing, and more silent ones than the
+# clock holds at once do not keep a later start from bringing the clock to the front (loading it
+# again after it was closed while another window kept the program running); a later start ends by
+# itself with status 0.
 . "$(dirname "$0")/lib.sh"
 bin=$1
-sock=$XDG_RUNTIME_DIR/somira-$(id -u).socket
+# The socket is an abstract name (no file), one per user and runtime folder.
+sock=@somira-$(id -u)-$(printf %s "$(realpath "$XDG_RUNTIME_DIR")" | sha256sum | cut -c1-32)
+lock=$XDG_RUNTIME_DIR/somira-$(id -u).lock
 # Schedules not in use: an alarm at the real time would raise a window and take the keys.
 mkdir -p "$XDG_CONFIG_HOME/Tavrin"
 printf '%s\n' '[Start_up]' 'use1=0' 'use2=0' >"$XDG_CONFIG_HOME/Tavrin/Tavrin.ini"
@@ -54,19 +57,17 @@ wait_window ソミラ >/dev/null
 [ "$(clock_windows)" -eq 1 ] || fail "$(clock_windows) clock windows after four starts at once"
 echo "four starts at once: one clock"
 
-# A crash leaves the socket behind; the next start still runs a clock and listens again.
+# A crash leaves the lock file behind, but neither the lock nor the name: the next start runs a clock.
 kill -9 "$first"
 wait "$first" 2>/dev/null || true
-[ -S "$sock" ] || fail "no socket left behind by the killed clock"
+[ -f "$lock" ] || fail "no lock file left behind by the killed clock"
 listening() { "$SOMIRA_E2E_HELPER" hold "$sock" 0 >/dev/null 2>&1; }
 ! listening || fail "the killed clock's socket still takes connections"
 "$bin" &
 clock=$!
 id=$(wait_window ソミラ)
-wait_for "the new clock listening in place of the stale socket" listening
-mode=$(stat -c %a "$sock")
-[ $((8#$mode & 8#077)) -eq 0 ] || fail "socket mode $mode lets others in"
-echo "stale socket: new clock, socket mode $mode"
+wait_for "the new clock listening" listening
+echo "after a crash: new clock"
 
 # A window over the clock, so that bringing it to the front shows in the stacking order.
 read -r x y < <(xdotool getwindowgeometry --shell "$id" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}')
@@ -94,15 +95,26 @@ done
 above "$cover" "$id" || fail "a garbage client raised the clock"
 echo "garbage clients dropped after $(awk '/^closed/ {printf "%s ", $2}' "${outs[@]}")ms, clock not raised"
 
-# Silent clients holding their connections do not keep a later start from raising the clock.
+# More silent clients than the clock holds at once (16) do not keep a later start from raising it.
 outs=()
-hold $((n++)) ''
-hold $((n++)) ''
+for _ in $(seq 20); do hold $((n++)) ''; done
 elapsed=$(second_start)
 kill -0 "$clock" 2>/dev/null || fail "the running clock ended"
 wait_for "the clock brought to the front by the second start" above "$id" "$cover"
 [ "$(clock_windows)" -eq 1 ] || fail "$(clock_windows) clock windows after a second start"
-echo "second start: raised the clock past silent clients, ended by itself after ${elapsed}s"
+echo "second start: raised the clock past 20 silent clients, ended by itself after ${elapsed}s"
+
+# The clock's lock file removed, then a dangling symlink in its place: a later start still hands over.
+xdotool windowraise "$cover"
+wait_for "the covering window above the clock again" above "$cover" "$id"
+rm "$lock"
+ln -s nowhere "$lock"
+elapsed=$(second_start 2>"$E2E_TMP/told") || { cat "$E2E_TMP/told" >&2; exit 1; }
+grep -q 'シンボリックリンク' "$E2E_TMP/told" || fail "the start did not tell of the symlink: $(cat "$E2E_TMP/told")"
+wait_for "the clock brought to the front past a replaced lock" above "$id" "$cover"
+[ "$(clock_windows)" -eq 1 ] || fail "$(clock_windows) clock windows after the lock was replaced"
+rm "$lock"
+echo "lock replaced by a dangling symlink: one clock, raised by the second start after ${elapsed}s"
 
 # The clock closed by its close box while the properties dialog keeps the program running: a later
 # start loads it again.

@@ -21,7 +21,7 @@ export WAYLAND_DISPLAY=$socket
 # The note comes once the platform is up; the clock then listens for later starts.
 clock_up() {
     kill -0 "$clock" 2>/dev/null || { cat "$E2E_TMP/stderr" >&2; fail "the clock ended on Wayland"; }
-    grep -q 'places are not applied' "$E2E_TMP/stderr" && [ -S "$XDG_RUNTIME_DIR/somira-$(id -u).socket" ]
+    grep -q 'places are not applied' "$E2E_TMP/stderr" && [ -f "$XDG_RUNTIME_DIR/somira-$(id -u).lock" ]
 }
 wait_for "the clock running on Wayland" clock_up
 # A second start is answered by the running clock's event loop, so it proves the clock runs.

@@ -23,6 +23,9 @@ public:
     void stop() override;
     bool isActive() const override { return m_active; }
     void sleepUntil(qint64 epochSecond) override;
+    bool toldOfClockSet() const override { return m_toldOfClockSet; }
+    // Says it is not told of a clock set, as a timer without a timerfd.
+    void setToldOfClockSet(bool told) { m_toldOfClockSet = told; }
 
     // The second it sleeps until; none while it fires every second.
     std::optional<qint64> wakeSecond() const { return m_wakeSecond; }
@@ -35,6 +38,7 @@ public:
 
 private:
     bool m_active = false;
+    bool m_toldOfClockSet = true;
     std::optional<qint64> m_wakeSecond;
 };
 

@@ -31,10 +31,12 @@ public:
 
     // Writes one setting, failing the test when it cannot be saved.
     void put(QStringView section, QStringView key, const QString &value);
+    void put(const settings::Key &key, const QString &value) { put(key.section, key.name, value); }
     QString get(QStringView section, QStringView key)
     {
         return store().read(section, key, QStringLiteral("<absent>"));
     }
+    QString get(const settings::Key &key) { return get(key.section, key.name); }
 
     // Lets queued events (activations, deferred deletions) arrive.
     static void processEvents();

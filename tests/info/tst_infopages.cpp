@@ -228,6 +228,57 @@ private slots:
             QCOMPARE(tabStopsAt(block, at), tabStop);
     }
 
+    // A line is one em high and a Japanese glyph fills its em: an underline stays above the next
+    // line's glyphs, with a clear row between them, and whole.
+    void underlinesKeepAboveTheNextLine_data()
+    {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("from 10") << 10 << QStringLiteral("自分のために作り始めたもの") << QColor(0, 0, 255);
+        QTest::newRow("from 13") << 13 << QStringLiteral("うっかり忘れること") << QColor(255, 0, 255);
+    }
+    void underlinesKeepAboveTheNextLine()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, text);
+        QFETCH(QColor, colour);
+        ui::Program program;
+        const ui::RichPage &area = areaOf(Page::FromTheAuthor);
+        const QTextBlock block = ::line(area, line);
+        const int at = int(block.text().indexOf(text));
+        QVERIFY(at >= 0);
+        const QTextLine laid = block.layout()->lineAt(0);
+        // The run's inner columns: an italic run's slant leaves its ends to its neighbours.
+        const int left = int(std::ceil(laid.cursorToX(at))) + 2;
+        const int right = int(laid.cursorToX(at + int(text.size()))) - 2;
+        const QImage image = const_cast<ui::RichPage &>(area).grab().toImage();
+        const qreal scale = image.devicePixelRatio(); // rows and columns in the screen's pixels
+        const QRectF lines = area.document().documentLayout()->blockBoundingRect(block);
+        const QRectF next = area.document().documentLayout()->blockBoundingRect(block.next());
+        const auto count = [&](int y, auto inked) {
+            int n = 0;
+            for (int x = int(left * scale); x < int(right * scale); ++x)
+                n += inked(image.pixel(x, y));
+            return n;
+        };
+        const int width = int(right * scale) - int(left * scale);
+        const auto isLine = [&](QRgb p) { return QColor(p) == colour; };
+        const auto isInk = [](QRgb p) { return qGray(p) < 160; };
+        int underline = -1;
+        for (int y = int(lines.top() * scale); y < int(next.bottom() * scale); ++y)
+            if (count(y, isLine) == width)
+                underline = y;
+        QVERIFY2(underline >= 0, "no whole underline under the run");
+        int nextTop = underline + 1;
+        while (nextTop < int(next.bottom() * scale) && count(nextTop, isInk) == 0)
+            ++nextTop;
+        QVERIFY2(nextTop >= underline + 2,
+                 qPrintable(QStringLiteral("the underline at row %1, the next line's ink from row %2")
+                                .arg(underline)
+                                .arg(nextTop)));
+    }
+
     // Version line 3 starts after fifteen spaces in line 1's size.
     void versionNumberFollowsFifteenLargeSpaces()
     {

@@ -48,8 +48,9 @@ private Q_SLOTS:
         QTEST(countdown2.top, "countdown2Top");
     }
 
-    // The window grows for a larger font, not for a long title: each title counts up to the room
-    // title's width, and schedule 1's countdown hangs from the title so counted. Twips, margin 60.
+    // The window grows for a larger font, not for a long title: each title counts up to the wider
+    // room title's width, in either row, and schedule 1's countdown hangs from the title so counted.
+    // Twips, margin 60.
     void rowsNeedTheirCountdownAndTheRoomTitles_data()
     {
         QTest::addColumn<float>("title1");
@@ -58,8 +59,9 @@ private Q_SLOTS:
         QTest::addColumn<float>("width");
         // The room titles at 12 points: 1080 and 2040 twips wide.
         QTest::newRow("design: title 2 is the widest") << 1080.0f << 2040.0f << 990.0f << 2410.0f;
-        QTest::newRow("long title 1: counted as the room title") << 4800.0f << 2040.0f << 990.0f << 2410.0f;
-        QTest::newRow("long title 2 too") << 4800.0f << 4800.0f << 990.0f << 2410.0f;
+        QTest::newRow("long title 1: counted as the wider room title")
+            << 4800.0f << 2040.0f << 990.0f << 2805.0f;
+        QTest::newRow("long title 2 too") << 4800.0f << 4800.0f << 990.0f << 2805.0f;
         QTest::newRow("short titles count as they are") << 600.0f << 600.0f << 990.0f << 1725.0f;
         QTest::newRow("a wide countdown reaches furthest") << 1080.0f << 2040.0f << 3000.0f << 4095.0f;
     }

@@ -2,7 +2,6 @@
 // and alarms out.
 #include "schedule/message.h"
 #include "schedule/tick.h"
-#include "settings/defaults.h"
 #include "settings/keys.h"
 
 #include <QDateTime>
@@ -20,6 +19,12 @@ const QDate kDay(1997, 2, 5); // a Wednesday
 constexpr int kNoTick = INT_MIN;
 const QString kNothing = u"(nothing)"_s; // a field left empty: the label keeps what it shows
 const TzZone kUtc{QTimeZone::utc()};     // the rows without a zone of their own
+// Zones written as TZ rules, with two changes close together: a summer of 23 hours, from 2:00 on
+// the second Sunday of March to 2:00 on the Monday after; one of nine hours, over by 12:00 that
+// Sunday; and a winter hour, the clock put back on the Sunday and forward on the Monday.
+const QString kShortSummer = u"AAA-1BBB,M3.2.0/2,M3.2.1/2"_s;
+const QString kNineHourSummer = u"AAA-1BBB,M3.2.0/2,M3.2.0/12"_s;
+const QString kWinterHour = u"AAA-2BBB-1,M3.2.0/2,M3.2.1/2"_s;
 
 constexpr int hms(int h, int m, int s)
 {
@@ -49,36 +54,23 @@ QString written(qint64 epochSecond, const QString &zone)
         .remove(u".000"_s);
 }
 
-// The tick's defaults with some texts replaced: "S1h=0;S1m=02" (names as the store spells them).
+// The tick's texts with some replaced: "S1h=0;S1m=02" (names as the store spells them); the others
+// are the defaults of the keys the tick reads.
 TickTexts texts(const QString &changes = {})
 {
-    using namespace settings::keys;
-    namespace d = settings::defaults;
-    const auto text = [](QStringView v) { return v.toString(); };
-    TickTexts t{text(d::kGaugeColour),
-                text(d::kLanguage),
-                text(d::kHourMode),
-                text(d::kColour),
-                {{{text(d::kHour1), text(d::kMinute1), text(d::kLead1), text(d::kUse1), text(d::kWarn1),
-                   text(d::kTitle1)},
-                  {text(d::kHour2), text(d::kMinute2), text(d::kLead2), text(d::kUse2), text(d::kWarn2),
-                   text(d::kTitle2)}}}};
-    const QMap<QStringView, QString *> fields{
-        {kGaugeColour, &t.gaugeColour}, {kLanguage, &t.language},
-        {kHourMode, &t.hourMode},       {kColour, &t.colour},
-        {kHour1, &t.schedules[0].hour}, {kMinute1, &t.schedules[0].minute},
-        {kLead1, &t.schedules[0].lead}, {kUse1, &t.schedules[0].use},
-        {kWarn1, &t.schedules[0].warn}, {kTitle1, &t.schedules[0].title},
-        {kHour2, &t.schedules[1].hour}, {kMinute2, &t.schedules[1].minute},
-        {kLead2, &t.schedules[1].lead}, {kUse2, &t.schedules[1].use},
-        {kWarn2, &t.schedules[1].warn}, {kTitle2, &t.schedules[1].title}};
+    QMap<QString, QString> changed;
     for (const QString &change : changes.split(u';', Qt::SkipEmptyParts)) {
         const qsizetype eq = change.indexOf(u'=');
-        QString *field = fields.value(QStringView(change).left(eq));
-        if (!field)
-            qFatal("no such setting in a test row: %s", qPrintable(change));
-        *field = change.mid(eq + 1);
+        changed.insert(change.left(eq), change.mid(eq + 1));
     }
+    QStringList read;
+    const TickTexts t = tickTexts([&](const settings::Key &key) {
+        read << key.name.toString();
+        return changed.value(key.name.toString(), key.defaultValue.toString());
+    });
+    for (const QString &name : changed.keys())
+        if (!read.contains(name))
+            qFatal("no setting the tick reads in a test row: %s", qPrintable(name));
     return t;
 }
 
@@ -125,6 +117,33 @@ QStringList kinds(const Tick &tick)
 
 const QString kS1 = u"ｽｹｼﾞｭｰﾙ 1"_s, kS2 = u"ｽｹｼﾞｭｰﾙ 2"_s, kW1 = u"警告 1"_s, kW2 = u"警告 2"_s;
 const QString kMissed = u" missed"_s;
+
+// The columns of a tick by instants in a zone, and what it shows of schedule 1 and raises.
+void addFirstRowAndRaisesColumns()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("last"); // empty: the first tick
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QString>("countdown1");
+    QTest::addColumn<QString>("title1");
+    QTest::addColumn<QStringList>("raised");
+}
+
+// The tick of a row checked against its columns countdown1, title1 and raised; an activation at
+// that second writes the title the tick shows.
+void checkFirstRowAndRaises()
+{
+    const Tick t = tickOfRow();
+    QTEST(shown(t.schedules[0].countdown), "countdown1");
+    QTEST(shown(t.schedules[0].title), "title1");
+    QTEST(kinds(t), "raised");
+    QFETCH(QString, zone);
+    QFETCH(QString, settings);
+    QFETCH(QString, now);
+    const TzZone z{QTimeZone(zone.toUtf8())};
+    QTEST(titlesAt(reading(now, z), readTickSettings(texts(settings)), z)[0], "title1");
+}
 
 } // namespace
 
@@ -224,24 +243,31 @@ private Q_SLOTS:
         QTEST(t.gaugeColour ? QString::number(*t.gaugeColour) : kNothing, "colour");
     }
 
-    // The weekday's colour comes from the text shown before the tick: only the two weekend days set
-    // one, in either language, so the colour stays over the weekdays.
+    // The weekday's colour comes from the text shown before the tick: only the two weekend days and
+    // the national holidays set one, in either language, so the colour stays over the weekdays.
     void weekendColourFromTheWeekdayShownBefore_data()
     {
         QTest::addColumn<QString>("before");
+        QTest::addColumn<QDate>("ofDate");
         QTest::addColumn<int>("index");
-        QTest::newRow("日曜日: light red") << "日曜日" << 12;
-        QTest::newRow("土曜日: light blue") << "土曜日" << 9;
-        QTest::newRow("月曜日: unchanged") << "月曜日" << -1;
-        QTest::newRow("Sunday: light red") << "Sunday" << 12;
-        QTest::newRow("Saturday: light blue") << "Saturday" << 9;
-        QTest::newRow("Monday: unchanged") << "Monday" << -1;
-        QTest::newRow("design text: unchanged") << "曜日" << -1;
+        const QDate sunday(2026, 10, 18), monday(2026, 10, 19), saturday(2026, 10, 17);
+        QTest::newRow("日曜日: light red") << "日曜日" << sunday << 12;
+        QTest::newRow("土曜日: light blue") << "土曜日" << saturday << 9;
+        QTest::newRow("月曜日: unchanged") << "月曜日" << monday << -1;
+        QTest::newRow("Sunday: light red") << "Sunday" << sunday << 12;
+        QTest::newRow("Saturday: light blue") << "Saturday" << saturday << 9;
+        QTest::newRow("Monday: unchanged") << "Monday" << monday << -1;
+        QTest::newRow("design text: unchanged") << "曜日" << QDate() << -1;
+        QTest::newRow("a holiday, 振替休日: light red") << "水曜日" << QDate(2026, 5, 6) << 12;
+        QTest::newRow("a holiday in English: light red") << "Wednesday" << QDate(2026, 5, 6) << 12;
+        QTest::newRow("a Saturday holiday: light red") << "土曜日" << QDate(2025, 5, 3) << 12;
+        QTest::newRow("the day after a holiday: unchanged") << "木曜日" << QDate(2026, 5, 7) << -1;
     }
     void weekendColourFromTheWeekdayShownBefore()
     {
         QFETCH(QString, before);
-        QTEST(tickAt(hms(12, 0, 0), {}, kNoTick, {2604, before}).weekdayColour.value_or(-1), "index");
+        QFETCH(QDate, ofDate);
+        QTEST(tickAt(hms(12, 0, 0), {}, kNoTick, {2604, before, ofDate}).weekdayColour.value_or(-1), "index");
     }
 
     // A stored text that does not read leaves its own step undone; everything else still comes.
@@ -283,7 +309,8 @@ private Q_SLOTS:
         QCOMPARE(kinds(t), QStringList{kS1});
     }
 
-    // What each schedule row shows: countdown, " から" title and the hidden warning time.
+    // What each schedule row shows: countdown, the title in the form of the countdown's direction
+    // (" まで" down to today's time, " から" up from it) and the hidden warning time.
     void scheduleTexts_data()
     {
         QTest::addColumn<QString>("settings");
@@ -294,58 +321,57 @@ private Q_SLOTS:
         QTest::addColumn<QString>("countdown2");
         QTest::addColumn<QString>("title2");
         QTest::addColumn<QString>("warning2");
+        const QString until1 = u"昼食 まで"_s, since1 = u"昼食 から"_s;
+        const QString until2 = u"授業の終わり まで"_s, since2 = u"授業の終わり から"_s;
         QTest::newRow("defaults, a second before 12:45")
-            << "" << hms(12, 44, 59) << "00:00:01" << kNothing << "12:42:00"
-            << "03:35:01" << kNothing << "16:17:00";
-        QTest::newRow("12:45: zero, and the title says から") << "" << hms(12, 45, 0) << "00:00:00"
-                                                              << "昼食 から"
-                                                              << "12:42:00"
-                                                              << "03:35:00" << kNothing << "16:17:00";
-        QTest::newRow("a second after: counts up") << "" << hms(12, 45, 1) << "00:00:01"
-                                                   << "昼食 から"
-                                                   << "12:42:00"
-                                                   << "03:34:59" << kNothing << "16:17:00";
-        QTest::newRow("16:20: schedule 2 from then on") << "" << hms(16, 20, 0) << "03:35:00"
-                                                        << "昼食 から"
-                                                        << "12:42:00"
-                                                        << "00:00:00"
-                                                        << "授業の終わり から"
-                                                        << "16:17:00";
-        QTest::newRow("the title as stored") << "txt2=会議" << hms(23, 59, 59) << "11:14:59"
-                                             << "昼食 から"
-                                             << "12:42:00"
-                                             << "07:39:59"
-                                             << "会議 から"
-                                             << "16:17:00";
-        QTest::newRow("midnight: no title written, counting down again")
-            << "" << 0 << "12:45:00" << kNothing << "12:42:00"
-            << "16:20:00" << kNothing << "16:17:00";
+            << "" << hms(12, 44, 59) << "00:00:01" << until1 << "12:42:00"
+            << "03:35:01" << until2 << "16:17:00";
+        QTest::newRow("12:45: zero, and the title says から")
+            << "" << hms(12, 45, 0) << "00:00:00" << since1 << "12:42:00"
+            << "03:35:00" << until2 << "16:17:00";
+        QTest::newRow("a second after: counts up")
+            << "" << hms(12, 45, 1) << "00:00:01" << since1 << "12:42:00"
+            << "03:34:59" << until2 << "16:17:00";
+        QTest::newRow("16:20: schedule 2 from then on")
+            << "" << hms(16, 20, 0) << "03:35:00" << since1 << "12:42:00"
+            << "00:00:00" << since2 << "16:17:00";
+        QTest::newRow("the title as stored, a second before midnight")
+            << "txt2=会議" << hms(23, 59, 59) << "11:14:59" << since1 << "12:42:00"
+            << "07:39:59"
+            << "会議 から"
+            << "16:17:00";
+        QTest::newRow("midnight: まで again, counting down to today's time")
+            << "" << 0 << "12:45:00" << until1 << "12:42:00"
+            << "16:20:00" << until2 << "16:17:00";
+        QTest::newRow("nine seconds past midnight") << "" << 9 << "12:44:51" << until1 << "12:42:00"
+                                                    << "16:19:51" << until2 << "16:17:00";
+        QTest::newRow("schedule at 0:00: から from midnight on")
+            << "S1h=0;S1m=00" << 0 << "00:00:00" << since1 << "23:57:00"
+            << "16:20:00" << until2 << "16:17:00";
         QTest::newRow("schedule at 0:00 counts the time since midnight")
-            << "S1h=0;S1m=00" << hms(13, 0, 0) << "13:00:00"
-            << "昼食 から"
-            << "23:57:00"
-            << "03:20:00" << kNothing << "16:17:00";
+            << "S1h=0;S1m=00" << hms(13, 0, 0) << "13:00:00" << since1 << "23:57:00"
+            << "03:20:00" << until2 << "16:17:00";
+        QTest::newRow("an empty title: the form alone")
+            << "txt1=" << hms(13, 0, 0) << "00:15:00" << u" から"_s << "12:42:00"
+            << "03:20:00" << until2 << "16:17:00";
         QTest::newRow("lead of 05 before 12:45")
-            << "S1b=05" << hms(9, 0, 0) << "03:45:00" << kNothing << "12:40:00"
-            << "07:20:00" << kNothing << "16:17:00";
+            << "S1b=05" << hms(9, 0, 0) << "03:45:00" << until1 << "12:40:00"
+            << "07:20:00" << until2 << "16:17:00";
         QTest::newRow("lead past midnight: the evening before")
-            << "S1h=0;S1m=02;S1b=05" << hms(9, 0, 0) << "08:58:00"
-            << "昼食 から"
-            << "23:57:00"
-            << "07:20:00" << kNothing << "16:17:00";
+            << "S1h=0;S1m=02;S1b=05" << hms(9, 0, 0) << "08:58:00" << since1 << "23:57:00"
+            << "07:20:00" << until2 << "16:17:00";
         QTest::newRow("lead of 0: the schedule time")
-            << "S1h=9;S1m=40;S1b=0" << hms(9, 0, 0) << "00:40:00" << kNothing << "09:40:00"
-            << "07:20:00" << kNothing << "16:17:00";
+            << "S1h=9;S1m=40;S1b=0" << hms(9, 0, 0) << "00:40:00" << until1 << "09:40:00"
+            << "07:20:00" << until2 << "16:17:00";
         QTest::newRow("lead 60 does not read: no warning time")
-            << "S1b=60" << hms(9, 0, 0) << "03:45:00" << kNothing << kNothing << "07:20:00" << kNothing
+            << "S1b=60" << hms(9, 0, 0) << "03:45:00" << until1 << kNothing << "07:20:00" << until2
             << "16:17:00";
         QTest::newRow("hour 25 does not read: the row shows nothing new")
-            << "S1h=25" << hms(13, 0, 0) << kNothing << kNothing << kNothing << "03:20:00" << kNothing
+            << "S1h=25" << hms(13, 0, 0) << kNothing << kNothing << kNothing << "03:20:00" << until2
             << "16:17:00";
-        QTest::newRow("not in use: still counts") << "use1=0" << hms(13, 0, 0) << "00:15:00"
-                                                  << "昼食 から"
-                                                  << "12:42:00"
-                                                  << "03:20:00" << kNothing << "16:17:00";
+        QTest::newRow("not in use: still counts")
+            << "use1=0" << hms(13, 0, 0) << "00:15:00" << since1 << "12:42:00"
+            << "03:20:00" << until2 << "16:17:00";
     }
     void scheduleTexts()
     {
@@ -358,6 +384,10 @@ private Q_SLOTS:
         QTEST(shown(t.schedules[1].countdown), "countdown2");
         QTEST(shown(t.schedules[1].title), "title2");
         QTEST(shown(t.schedules[1].warningTime), "warning2");
+        // An activation at that second writes what the tick shows (" まで" where the time does not read).
+        const auto titles = titlesAt(at(time), readTickSettings(texts(settings)), kUtc);
+        QCOMPARE(titles[0], t.schedules[0].title.value_or(u"昼食 まで"_s));
+        QCOMPARE(titles[1], t.schedules[1].title.value_or(u"授業の終わり まで"_s));
     }
 
     // Which alarms a tick raises or tells as missed, and in which order, from the second after the
@@ -383,8 +413,10 @@ private Q_SLOTS:
             << "" << hms(12, 41, 59) << hms(12, 42, 0) << QStringList{kW1};
         QTest::newRow("warning with a lead of 05")
             << "S1b=05" << hms(12, 39, 59) << hms(12, 40, 0) << QStringList{kW1};
-        QTest::newRow("lead of 0: the alarm, then the warning")
-            << "S1b=0" << s1 - 1 << s1 << QStringList{kS1, kW1};
+        QTest::newRow("lead of 0: the alarm alone, its warning says nothing more")
+            << "S1b=0" << s1 - 1 << s1 << QStringList{kS1};
+        QTest::newRow("lead of 0, the first tick in the second: the alarm alone")
+            << "S1b=0" << kNoTick << s1 << QStringList{kS1};
         QTest::newRow("warning the evening before a schedule at 0:02")
             << "S1h=0;S1m=02;S1b=05" << hms(23, 56, 59) << hms(23, 57, 0) << QStringList{kW1};
         QTest::newRow("no warning after its alarm")
@@ -538,6 +570,33 @@ private Q_SLOTS:
             << berlin << deFall << hms(2, 30, 0) << "2026-10-25T02:30:00+02:00" << false;
         QTest::newRow("Berlin, 3:00 once, after")
             << berlin << deFall << hms(3, 0, 0) << "2026-10-25T03:00:00+01:00" << false;
+        const QDate sunday(2026, 3, 8), monday(2026, 3, 9);
+        QTest::newRow("23-hour summer, 14:00 the day before")
+            << kShortSummer << QDate(2026, 3, 7) << hms(14, 0, 0) << "2026-03-07T14:00:00+01:00" << false;
+        QTest::newRow("23-hour summer, 14:00 in it")
+            << kShortSummer << sunday << hms(14, 0, 0) << "2026-03-08T14:00:00+02:00" << false;
+        QTest::newRow("23-hour summer, 23:30 in it")
+            << kShortSummer << sunday << hms(23, 30, 0) << "2026-03-08T23:30:00+02:00" << false;
+        QTest::newRow("23-hour summer, 14:00 the day after")
+            << kShortSummer << monday << hms(14, 0, 0) << "2026-03-09T14:00:00+01:00" << false;
+        QTest::newRow("23-hour summer, skipped 2:30")
+            << kShortSummer << sunday << hms(2, 30, 0) << "2026-03-08T03:00:00+02:00" << true;
+        QTest::newRow("23-hour summer, repeated 1:30 at its end: the first")
+            << kShortSummer << monday << hms(1, 30, 0) << "2026-03-09T01:30:00+02:00" << false;
+        QTest::newRow("nine-hour summer, skipped 2:30")
+            << kNineHourSummer << sunday << hms(2, 30, 0) << "2026-03-08T03:00:00+02:00" << true;
+        QTest::newRow("nine-hour summer, 7:00 in it")
+            << kNineHourSummer << sunday << hms(7, 0, 0) << "2026-03-08T07:00:00+02:00" << false;
+        QTest::newRow("nine-hour summer, repeated 11:30: the first")
+            << kNineHourSummer << sunday << hms(11, 30, 0) << "2026-03-08T11:30:00+02:00" << false;
+        QTest::newRow("nine-hour summer, 12:00 once, after")
+            << kNineHourSummer << sunday << hms(12, 0, 0) << "2026-03-08T12:00:00+01:00" << false;
+        QTest::newRow("winter hour, repeated 1:30: the first")
+            << kWinterHour << sunday << hms(1, 30, 0) << "2026-03-08T01:30:00+02:00" << false;
+        QTest::newRow("winter hour, 14:00 in it")
+            << kWinterHour << sunday << hms(14, 0, 0) << "2026-03-08T14:00:00+01:00" << false;
+        QTest::newRow("winter hour, skipped 2:30 the day after")
+            << kWinterHour << monday << hms(2, 30, 0) << "2026-03-09T03:00:00+02:00" << true;
     }
     void aTimeOfDayIsOneInstantOfItsDay()
     {
@@ -558,20 +617,15 @@ private Q_SLOTS:
     // " から" from the instant on, and each alarm rings once, at its instant.
     void theNightsOfTheChange_data()
     {
-        QTest::addColumn<QString>("zone");
-        QTest::addColumn<QString>("settings");
-        QTest::addColumn<QString>("last"); // empty: the first tick
-        QTest::addColumn<QString>("now");
-        QTest::addColumn<QString>("countdown1");
-        QTest::addColumn<QString>("title1");
-        QTest::addColumn<QStringList>("raised");
+        addFirstRowAndRaisesColumns();
         const QString ny = u"America/New_York"_s, berlin = u"Europe/Berlin"_s;
         const QStringList none;
         const QString quiet = u"警告1=0;use2=0"_s;
 
-        QTest::newRow("NY spring: a skipped 2:30 counts down to 3:00") << ny << "S1h=2;S1m=30;" + quiet << ""
-                                                                       << "2026-03-08T01:59:50-05:00"
-                                                                       << "00:00:10" << kNothing << none;
+        QTest::newRow("NY spring: a skipped 2:30 counts down to 3:00")
+            << ny << "S1h=2;S1m=30;" + quiet << ""
+            << "2026-03-08T01:59:50-05:00"
+            << "00:00:10" << u"昼食 まで"_s << none;
         QTest::newRow("NY spring: a skipped 2:30 rings at 3:00")
             << ny << "S1h=2;S1m=30;" + quiet << "2026-03-08T01:59:59-05:00"
             << "2026-03-08T03:00:00-04:00"
@@ -585,10 +639,10 @@ private Q_SLOTS:
             << "昼食 から" << QStringList{kS1};
         QTest::newRow("NY spring: 3:30 is 30 minutes after 1:59:50") << ny << "S1h=3;S1m=30;" + quiet << ""
                                                                      << "2026-03-08T01:59:50-05:00"
-                                                                     << "00:30:10" << kNothing << none;
+                                                                     << "00:30:10" << u"昼食 まで"_s << none;
         QTest::newRow("NY spring: 12:45 is 10:45 after 1:00") << ny << quiet << ""
                                                               << "2026-03-08T01:00:00-05:00"
-                                                              << "10:45:00" << kNothing << none;
+                                                              << "10:45:00" << u"昼食 まで"_s << none;
         QTest::newRow("NY spring: a late tick across the gap rings 1:59 and the skipped 2:59")
             << ny << "S1h=1;S1m=59;S2h=2;S2m=59;警告1=0;警告2=0"
             << "2026-03-08T01:58:00-05:00"
@@ -607,7 +661,7 @@ private Q_SLOTS:
             << "昼食 から" << none;
         QTest::newRow("NY fall: 12:45 is 12:45 after 0:00") << ny << quiet << ""
                                                             << "2026-11-01T00:00:00-04:00"
-                                                            << "13:45:00" << kNothing << none;
+                                                            << "13:45:00" << u"昼食 まで"_s << none;
         QTest::newRow("NY fall: the day has 25 hours") << ny << "S1h=0;S1m=00;" + quiet << ""
                                                        << "2026-11-01T23:59:59-05:00"
                                                        << "24:59:59"
@@ -624,7 +678,7 @@ private Q_SLOTS:
             << "昼食 から" << QStringList{kS1};
         QTest::newRow("Berlin spring: 12:45 is 11:45 after 0:00") << berlin << quiet << ""
                                                                   << "2026-03-29T00:00:00+01:00"
-                                                                  << "11:45:00" << kNothing << none;
+                                                                  << "11:45:00" << u"昼食 まで"_s << none;
         QTest::newRow("Berlin fall: a repeated 2:30 rings the first time")
             << berlin << "S1h=2;S1m=30;" + quiet << "2026-10-25T02:29:59+02:00"
             << "2026-10-25T02:30:00+02:00"
@@ -635,14 +689,167 @@ private Q_SLOTS:
             << "2026-10-25T02:30:00+01:00"
             << "01:00:00"
             << "昼食 から" << none;
+        const QString at14 = "S1h=14;S1m=00;" + quiet;
+        QTest::newRow("23-hour summer: 14:00 rings at 14:00")
+            << kShortSummer << at14 << "2026-03-08T13:59:59+02:00"
+            << "2026-03-08T14:00:00+02:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("23-hour summer: and not at 15:00")
+            << kShortSummer << at14 << "2026-03-08T14:59:59+02:00"
+            << "2026-03-08T15:00:00+02:00"
+            << "01:00:00"
+            << "昼食 から" << none;
+        QTest::newRow("23-hour summer: from 1:59:59 before it, 14:00 is 11:00:01 away")
+            << kShortSummer << at14 << ""
+            << "2026-03-08T01:59:59+01:00"
+            << "11:00:01" << u"昼食 まで"_s << none;
+        QTest::newRow("23-hour summer: the day after, 14:00 as every day")
+            << kShortSummer << at14 << "2026-03-09T13:59:59+01:00"
+            << "2026-03-09T14:00:00+01:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("23-hour summer: a repeated 1:30 at its end rings the first time")
+            << kShortSummer << "S1h=1;S1m=30;" + quiet << "2026-03-09T01:29:59+02:00"
+            << "2026-03-09T01:30:00+02:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("23-hour summer: and not the second time")
+            << kShortSummer << "S1h=1;S1m=30;" + quiet << "2026-03-09T01:29:59+01:00"
+            << "2026-03-09T01:30:00+01:00"
+            << "01:00:00"
+            << "昼食 から" << none;
+        QTest::newRow("nine-hour summer: at midnight, 11:30 is 10:30 away")
+            << kNineHourSummer << "S1h=11;S1m=30;" + quiet << ""
+            << "2026-03-08T00:00:00+01:00"
+            << "10:30:00" << u"昼食 まで"_s << none;
+        QTest::newRow("nine-hour summer: a late tick across its end rings 11:59 of the summer")
+            << kNineHourSummer << "S1h=11;S1m=59;" + quiet << "2026-03-08T11:58:00+02:00"
+            << "2026-03-08T11:01:00+01:00"
+            << "00:02:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("winter hour: the day after, a skipped 2:30 rings at 3:00")
+            << kWinterHour << "S1h=2;S1m=30;" + quiet << "2026-03-09T01:59:59+01:00"
+            << "2026-03-09T03:00:00+02:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
     }
-    void theNightsOfTheChange()
+    void theNightsOfTheChange() { checkFirstRowAndRaises(); }
+
+    // A schedule rings on its days of the week and, where it says so, not on national holidays:
+    // on a day it does not ring its row counts down to its next day's instant, and no alarm of
+    // that day rings, caught up late or told as missed; a warning the evening before belongs to
+    // its schedule's day.
+    void theDaysAScheduleRingsOn_data()
     {
-        const Tick t = tickOfRow();
-        QTEST(shown(t.schedules[0].countdown), "countdown1");
-        QTEST(shown(t.schedules[0].title), "title1");
-        QTEST(kinds(t), "raised");
+        addFirstRowAndRaisesColumns();
+        const QString tokyo = u"Asia/Tokyo"_s, ny = u"America/New_York"_s;
+        const QStringList none;
+        const QString weekdays = u"曜日1=月火水木金;警告1=0;use2=0"_s;
+        // 2026-10-16 is a Friday; 2026-05-06 a 振替休日 (a Wednesday), 5/2 to 5/6 Golden Week.
+        QTest::newRow("weekdays: Friday rings") << tokyo << weekdays << "2026-10-16T12:44:59+09:00"
+                                                << "2026-10-16T12:45:00+09:00"
+                                                << "00:00:00"
+                                                << "昼食 から" << QStringList{kS1};
+        QTest::newRow("weekdays: Saturday does not, and counts down to Monday")
+            << tokyo << weekdays << "2026-10-17T12:44:59+09:00"
+            << "2026-10-17T12:45:00+09:00"
+            << "48:00:00"
+            << "昼食 まで" << none;
+        QTest::newRow("weekdays: Saturday's midnight, まで Monday") << tokyo << weekdays << ""
+                                                                    << "2026-10-17T00:00:00+09:00"
+                                                                    << "60:45:00"
+                                                                    << "昼食 まで" << none;
+        QTest::newRow("weekdays: Monday rings") << tokyo << weekdays << "2026-10-19T12:44:59+09:00"
+                                                << "2026-10-19T12:45:00+09:00"
+                                                << "00:00:00"
+                                                << "昼食 から" << QStringList{kS1};
+        QTest::newRow("a day written with 曜日 is that day alone")
+            << tokyo << u"曜日1=月曜日;警告1=0;use2=0"_s << "2026-10-18T12:44:59+09:00"
+            << "2026-10-18T12:45:00+09:00"
+            << "24:00:00"
+            << "昼食 まで" << none;
+        QTest::newRow("days that do not read: every day")
+            << tokyo << u"曜日1=平日;警告1=0;use2=0"_s << "2026-10-17T12:44:59+09:00"
+            << "2026-10-17T12:45:00+09:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("a holiday rings by default")
+            << tokyo << u"警告1=0;use2=0"_s << "2026-05-06T12:44:59+09:00"
+            << "2026-05-06T12:45:00+09:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("祝日休み: a holiday skipped, the next day counted to")
+            << tokyo << u"祝日休み1=1;警告1=0;use2=0"_s << "2026-05-06T12:44:59+09:00"
+            << "2026-05-06T12:45:00+09:00"
+            << "24:00:00"
+            << "昼食 まで" << none;
+        QTest::newRow("祝日休み of the other schedule: this one rings")
+            << tokyo << u"祝日休み2=1;S2h=12;S2m=45;警告1=0;警告2=0"_s << "2026-05-06T12:44:59+09:00"
+            << "2026-05-06T12:45:00+09:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("Golden Week: three digits of hours") << tokyo << weekdays + u";祝日休み1=1"_s << ""
+                                                            << "2026-05-02T00:00:00+09:00"
+                                                            << "132:45:00"
+                                                            << "昼食 まで" << none;
+        QTest::newRow("late across midnight into Saturday: nothing of Saturday")
+            << tokyo << weekdays + u";S1h=0;S1m=00"_s << "2026-10-16T23:59:50+09:00"
+            << "2026-10-17T00:00:20+09:00"
+            << "47:59:40"
+            << "昼食 まで" << none;
+        QTest::newRow("late across midnight into Monday: Monday's rings")
+            << tokyo << weekdays + u";S1h=0;S1m=00"_s << "2026-10-18T23:59:50+09:00"
+            << "2026-10-19T00:00:20+09:00"
+            << "00:00:20"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("Friday evening's warning of Saturday 0:02: none")
+            << tokyo << u"曜日1=月火水木金;S1h=0;S1m=02;S1b=05;use2=0"_s << "2026-10-16T23:56:59+09:00"
+            << "2026-10-16T23:57:00+09:00"
+            << "23:55:00"
+            << "昼食 から" << none;
+        QTest::newRow("Sunday evening's warning of Monday 0:02")
+            << tokyo << u"曜日1=月火水木金;S1h=0;S1m=02;S1b=05;use2=0"_s << "2026-10-18T23:56:59+09:00"
+            << "2026-10-18T23:57:00+09:00"
+            << "00:05:00"
+            << "昼食 まで" << QStringList{kW1};
+        QTest::newRow("asleep Friday 13:00 to Monday: only the days that ring are told")
+            << tokyo << u"曜日1=月火水木金;警告1=0;警告2=0"_s << "2026-10-16T13:00:00+09:00"
+            << "2026-10-19T12:00:00+09:00"
+            << "00:45:00"
+            << "昼食 まで" << QStringList{kS2 + kMissed};
+        QTest::newRow("asleep Friday noon to Monday: Friday's told, over the weekend")
+            << tokyo << u"曜日1=月火水木金;警告1=0;警告2=0"_s << "2026-10-16T12:00:00+09:00"
+            << "2026-10-19T12:00:00+09:00"
+            << "00:45:00"
+            << "昼食 まで" << QStringList{kS1 + kMissed, kS2 + kMissed};
+        QTest::newRow("NY spring weekend: Saturday noon to Monday 12:45, an hour short")
+            << ny << weekdays << ""
+            << "2026-03-07T12:00:00-05:00"
+            << "47:45:00"
+            << "昼食 まで" << none;
+        QTest::newRow("NY fall weekend: Saturday noon to Monday 12:45, an hour more")
+            << ny << weekdays << ""
+            << "2026-10-31T12:00:00-04:00"
+            << "49:45:00"
+            << "昼食 まで" << none;
+        QTest::newRow("NY spring Sunday: weekdays leave the skipped 2:30 for Monday")
+            << ny << weekdays + u";S1h=2;S1m=30"_s << "2026-03-08T01:59:59-05:00"
+            << "2026-03-08T03:00:00-04:00"
+            << "23:30:00"
+            << "昼食 まで" << none;
+        QTest::newRow("NY spring Sunday: Sundays ring the skipped 2:30 at 3:00")
+            << ny << u"曜日1=日;S1h=2;S1m=30;警告1=0;use2=0"_s << "2026-03-08T01:59:59-05:00"
+            << "2026-03-08T03:00:00-04:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
+        QTest::newRow("NY fall Sunday: Sundays ring a repeated 1:30 the first time")
+            << ny << u"曜日1=日;S1h=1;S1m=30;警告1=0;use2=0"_s << "2026-11-01T01:29:59-04:00"
+            << "2026-11-01T01:30:00-04:00"
+            << "00:00:00"
+            << "昼食 から" << QStringList{kS1};
     }
+    void theDaysAScheduleRingsOn() { checkFirstRowAndRaises(); }
 
     // A warning says the minutes that really remain until its schedule: its lead when on time,
     // fewer, rounded up, when caught up late; a missed one says how long before it came.
@@ -669,6 +876,10 @@ private Q_SLOTS:
         QTest::newRow("150 s late: half a minute left") << utc << ""
                                                         << "1997-02-05T12:41:50Z"
                                                         << "1997-02-05T12:44:30Z" << 1;
+        QTest::newRow("a lead as long as the time since midnight: at midnight, that day's")
+            << utc << "S1h=0;S1m=05;S1b=05"
+            << "1997-02-04T23:59:59Z"
+            << "1997-02-05T00:00:00Z" << 5;
         QTest::newRow("missed: how long before it came") << utc << "S1b=15"
                                                          << "1997-02-05T12:20:00Z"
                                                          << "1997-02-05T12:40:00Z" << 15;
@@ -759,6 +970,34 @@ private Q_SLOTS:
         QTest::newRow("Berlin spring: a skipped 2:30 at 3:00") << berlin << "S1h=2;S1m=30;警告1=0;use2=0"
                                                                << "2026-03-29T00:00:00+01:00"
                                                                << "2026-03-29T03:00:00+02:00";
+        QTest::newRow("23-hour summer: 14:00 at 14:00") << kShortSummer << "S1h=14;S1m=00;警告1=0;use2=0"
+                                                        << "2026-03-08T09:00:00+02:00"
+                                                        << "2026-03-08T14:00:00+02:00";
+        // Days a schedule does not ring on are slept over.
+        const QString tokyo = u"Asia/Tokyo"_s;
+        QTest::newRow("weekdays, after Friday's last: Monday's first")
+            << tokyo << "曜日1=月火水木金;曜日2=月火水木金"
+            << "2026-10-16T16:20:00+09:00"
+            << "2026-10-19T12:42:00+09:00";
+        QTest::newRow("weekdays at 0:02: Sunday evening's warning of Monday")
+            << tokyo << "曜日1=月火水木金;S1h=0;S1m=02;S1b=05;use2=0"
+            << "2026-10-16T23:58:00+09:00"
+            << "2026-10-18T23:57:00+09:00";
+        QTest::newRow("weekdays resting on holidays: over Golden Week")
+            << tokyo << "曜日1=月火水木金;祝日休み1=1;警告1=0;use2=0"
+            << "2026-05-01T12:45:00+09:00"
+            << "2026-05-07T12:45:00+09:00";
+        QTest::newRow("Mondays resting on holidays: three weeks over New Year")
+            << tokyo << "曜日1=月;祝日休み1=1;警告1=0;use2=0"
+            << "2023-12-25T12:45:00+09:00"
+            << "2024-01-15T12:45:00+09:00";
+        QTest::newRow("no day at all: none") << tokyo << "曜日1=;曜日2="
+                                             << "2026-10-16T09:00:00+09:00"
+                                             << "";
+        QTest::newRow("NY spring, weekdays: the skipped Sunday slept over")
+            << ny << "曜日1=月火水木金;S1h=2;S1m=30;警告1=0;use2=0"
+            << "2026-03-07T03:00:00-05:00"
+            << "2026-03-09T02:30:00-04:00";
     }
     void theNextAlarmOrWarningDue()
     {

@@ -356,7 +356,7 @@ void TestSettingsStore::valuesAndNamesComeBackExactly_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     const QString s = keys::kStartUp.toString();
-    const QString k = keys::kTitle1.toString();
+    const QString k = keys::kTitle1.name.toString();
 
     QTest::newRow("empty value") << s << k << u""_s;
     QTest::newRow("Japanese") << s << k << u"会議の準備（第２会議室）"_s;

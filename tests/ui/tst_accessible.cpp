@@ -6,13 +6,16 @@
 #include "ui/frame.h"
 #include "ui/label.h"
 #include "ui/richpage.h"
+#include "ui/shape.h"
 #include "ui/textbox.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 using namespace ui;
 
@@ -46,6 +49,18 @@ void verifyCharacterPlaces(QAccessibleInterface *iface)
         QCOMPARE(text->offsetAtPoint(place.center()), i);
     }
     QVERIFY(text->characterRect(int(all.size())).isNull());
+}
+
+// Shows `window` as the active one with the focus on `first`, as a user tabbing from it would
+// have it; false when the window never became active.
+bool activeWithFocusOn(QWidget &window, QWidget &first)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    if (!QTest::qWaitForWindowActive(&window))
+        return false;
+    first.setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 } // namespace
@@ -325,10 +340,7 @@ private slots:
         QLineEdit before(&window);
         TextBox box(&window);
         box.move(0, 40);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        before.setFocus(Qt::TabFocusReason);
+        QVERIFY(activeWithFocusOn(window, before));
         fakes::AccessibleEvents recorder;
         QTest::keyClick(&before, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), box.editor());
@@ -409,6 +421,155 @@ private slots:
         ComboBox box;
         nameByCaptions(box, {QStringLiteral("時間　Font"), QString(), QStringLiteral(" ﾀｲﾄﾙ\r\n1 ")});
         QCOMPARE(box.accessibleName(), QStringLiteral("時間 Font ﾀｲﾄﾙ 1"));
+    }
+
+    // A reader hears a caption without its mnemonic: the bracketed letter of Japanese captions
+    // goes whole, a Latin caption's "&" alone.
+    void captionsReadWithoutTheirMnemonic_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("Japanese, bracketed letter") << "設定(&S)"
+                                                    << "設定";
+        QTest::newRow("full-width brackets, a space before") << "位置の保存 （&S）"
+                                                             << "位置の保存";
+        QTest::newRow("Latin caption") << "&Cancel"
+                                       << "Cancel";
+        QTest::newRow("inside a word") << "Co&lor"
+                                       << "Color";
+        QTest::newRow("a number after a caption") << "スケジュール 1(&1)"
+                                                  << "スケジュール 1";
+        QTest::newRow("an ampersand shown") << "A && B"
+                                            << "A & B";
+        QTest::newRow("brackets without a mnemonic") << "(P)"
+                                                     << "(P)";
+        QTest::newRow("none") << "日付  Font"
+                              << "日付  Font";
+    }
+    void captionsReadWithoutTheirMnemonic()
+    {
+        QFETCH(QString, caption);
+        QTEST(withoutMnemonic(caption), "spoken");
+    }
+
+    // A caption and the label it captions name each other, and no other label takes part; a shape
+    // is a nameless part of the picture unless it is a gauge, which is one slider whose value is
+    // read when asked, the bars drawn over it left out.
+    void captionsAndGaugesAsAReaderSeesThem()
+    {
+        Form window;
+        Label kind(&window), message(&window), loose(&window);
+        TextBox box(&window); // a sibling with children of its own
+        Shape bar(&window), over(&window), plain(&window);
+        new QTimer(&plain); // a child that is no gauge
+        setCaptionOf(kind, message);
+        int second = 7;
+        presentAsGauge(bar, QStringLiteral("秒"), 0, 59, [&second] { return second; }, {&over});
+
+        auto related = [](QObject *o, QAccessible::Relation r) {
+            QList<QObject *> found;
+            for (const auto &[iface, relation] : accessible(o)->relations(r))
+                found << iface->object();
+            return found;
+        };
+        QCOMPARE(related(&kind, QAccessible::Labelled), QList<QObject *>{&message});
+        QCOMPARE(related(&message, QAccessible::Label), QList<QObject *>{&kind});
+        QCOMPARE(related(&loose, QAccessible::AllRelations), QList<QObject *>{});
+        QCOMPARE(related(&message, QAccessible::Labelled), QList<QObject *>{});
+
+        QAccessibleInterface *gauge = accessible(&bar);
+        QCOMPARE(gauge->role(), QAccessible::Slider);
+        QCOMPARE(gauge->text(QAccessible::Name), QStringLiteral("秒"));
+        QCOMPARE(gauge->valueInterface()->currentValue().toInt(), 7);
+        second = 75; // out of range: held at the maximum
+        QCOMPARE(gauge->valueInterface()->currentValue().toInt(), 59);
+        QCOMPARE(accessible(&plain)->role(), QAccessible::Client);
+        QVERIFY(!accessible(&plain)->valueInterface());
+        QAccessibleInterface *form = accessible(&window);
+        QList<QObject *> seen;
+        for (int i = 0; i < form->childCount(); ++i)
+            seen << form->child(i)->object();
+        QCOMPARE(seen, (QList<QObject *>{&kind, &message, &loose, &box, &bar, &plain}));
+        QCOMPARE(form->indexOfChild(gauge), 4);
+        QCOMPARE(form->indexOfChild(accessible(&plain)), 5);
+    }
+
+    // Tabbed into, a combo box tells a reader of its focus and nothing of its field selecting its
+    // text (a reader would say the value before the box and "unselected" after it); its list,
+    // opened, tells of the item it highlights.
+    void aComboBoxTellsItsValueOnceAndItsListTheHighlightedItem()
+    {
+        QWidget window;
+        window.resize(200, 80);
+        QLineEdit before(&window);
+        ComboBox box(&window);
+        box.move(0, 40);
+        for (const char *hour : {"11", "12", "13"})
+            box.addItem(QString::fromLatin1(hour));
+        box.setText(QStringLiteral("12"));
+        QVERIFY(activeWithFocusOn(window, before));
+        fakes::AccessibleEvents recorder;
+        QTest::keyClick(&before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), &box);
+        QVERIFY(box.lineEdit()->hasSelectedText()); // typing replaces the value, as before
+        QList<QAccessible::Event> told;
+        for (const auto &e : recorder.events)
+            if (e.object == &box || e.object == box.lineEdit())
+                told << e.type;
+        QCOMPARE(told.count(QAccessible::TextSelectionChanged), 0);
+        QCOMPARE(told.count(QAccessible::Focus), 1);
+
+        recorder.events.clear();
+        box.showPopup();
+        QTRY_VERIFY(!recorder.about(box.view()).isEmpty() &&
+                    recorder.about(box.view()).last().type == QAccessible::Focus &&
+                    recorder.about(box.view()).last().name == QStringLiteral("12"));
+        box.hidePopup();
+    }
+
+    // Up and Down move a reader's caret a line, Left and Right a character, Home and End to the
+    // line's ends, each telling the reader; a page that opens with an empty line puts the caret on
+    // its first text. The page draws no caret and takes no other key.
+    void aPageIsReadLineByLineWithTheArrowKeys()
+    {
+        RichPage page;
+        page.resize(300, 200);
+        page.setHtml(
+            QStringLiteral("<style>p { margin: 0; white-space: pre; }</style>"
+                           "<p style='-qt-paragraph-type: empty'><br/></p><p>このソフト</p>"
+                           "<p>作者</p><p style='-qt-paragraph-type: empty'><br/></p><p>ご覧ください。</p>"));
+        QAccessibleTextInterface *text = accessible(&page)->textInterface();
+        // Where the caret stands: its line and its column in it.
+        auto at = [text] {
+            int start = 0, end = 0;
+            const QString line =
+                text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &start, &end);
+            return QStringLiteral("%1|%2").arg(line.trimmed()).arg(text->cursorPosition() - start);
+        };
+        QCOMPARE(at(), QStringLiteral("このソフト|0"));
+        fakes::AccessibleEvents recorder;
+        struct Step {
+            Qt::Key key;
+            const char *at;
+        };
+        const Step steps[] = {{Qt::Key_Right, "このソフト|1"},
+                              {Qt::Key_Down, "作者|1"},
+                              {Qt::Key_Down, "|0"},
+                              {Qt::Key_Down, "ご覧ください。|0"},
+                              {Qt::Key_End, "ご覧ください。|7"},
+                              {Qt::Key_Home, "ご覧ください。|0"},
+                              {Qt::Key_Up, "|0"},
+                              {Qt::Key_Left, "作者|2"}};
+        for (const Step &step : steps) {
+            QTest::keyClick(&page, step.key);
+            QCOMPARE(at(), QString::fromUtf8(step.at));
+        }
+        QCOMPARE(recorder.ofType(QAccessible::TextCaretMoved).size(), int(std::size(steps)));
+        QTest::keyClick(&page, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(text->cursorPosition(), 0);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(&page, &enter);
+        QVERIFY(!enter.isAccepted()); // goes on to the window and its default button
     }
 
     // A window is a frame unless it says it is a dialog or an alert; its caption is its name.

@@ -163,10 +163,16 @@ private slots:
     void labelLineBreaks();
     void labelCutsOrWrapsBeyondItsWidthLimit_data();
     void labelCutsOrWrapsBeyondItsWidthLimit();
+    void labelNeverRunsPastItsWidthLimit_data();
+    void labelNeverRunsPastItsWidthLimit();
     void labelLineIsAsHighAsItsInk_data();
     void labelLineIsAsHighAsItsInk();
     void aLineHoldsEveryKindOfCharacter_data();
     void aLineHoldsEveryKindOfCharacter();
+    void aLabelHoldsTheInkOfEveryFaceItDraws_data();
+    void aLabelHoldsTheInkOfEveryFaceItDraws();
+    void aFaceDrawnInOneBitIsDrawnSmooth_data();
+    void aFaceDrawnInOneBitIsDrawnSmooth();
     void labelAlignsEachLine_data();
     void labelAlignsEachLine();
     void labelDrawsWhatThePainterDraws_data();
@@ -178,6 +184,8 @@ private slots:
     void charactersShapedOtherwiseInContextTakeTheShaper();
     void windowDrawsItsControlsAsTheyDrawThemselves();
     void unchangedValuesCauseNoRepaintOrResize();
+    void aHiddenLabelIsMeasuredOnlyWhenShownOrAsked_data();
+    void aHiddenLabelIsMeasuredOnlyWhenShownOrAsked();
     void mousePressReachesWindow_data();
     void mousePressReachesWindow();
     void optionButtonsExcludeWithinTheirContainerOnly();
@@ -399,6 +407,43 @@ void TestControls::labelCutsOrWrapsBeyondItsWidthLimit()
     QVERIFY(label.shownLines().size() >= shownLines);
 }
 
+void TestControls::labelNeverRunsPastItsWidthLimit_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Label::Overflow>("overflow");
+    QTest::addColumn<int>("limit"); // pixels at 96 DPI, border included
+    // The schedules' design face, whose "…" Qt's elision takes for narrower than it is drawn.
+    QTest::newRow("cut in the design face")
+        << u"ＭＳ 明朝"_s << u"12:45 まで"_s << Label::Overflow::Cut << 35;
+    QTest::newRow("wrapped, each glyph wider than the limit")
+        << u"IPAMincho"_s << u"会議室"_s << Label::Overflow::Wrap << 10;
+}
+
+// Border included, the label is never wider than its limit, so a title never runs over the
+// countdown beside it: a cut line fits with its "…", and a glyph wider than the limit is cut where
+// it is drawn.
+void TestControls::labelNeverRunsPastItsWidthLimit()
+{
+    QFETCH(QString, face);
+    QFETCH(QString, text);
+    QFETCH(Label::Overflow, overflow);
+    QFETCH(int, limit);
+    Label label;
+    label.setFontName(face);
+    label.setFontSize(12);
+    label.setBorder(true);
+    label.setAutoSize(true);
+    label.setText(text);
+    label.setWidthLimit(toTwips(limit), overflow);
+    QVERIFY2(label.QWidget::width() <= limit, qPrintable(QString::number(label.QWidget::width())));
+    if (overflow == Label::Overflow::Cut) {
+        const QString shown = label.shownLines().join(u'\r');
+        QVERIFY2(shown.endsWith(u'…'), qPrintable(shown));
+        QVERIFY2(QFontMetricsF(label.font()).horizontalAdvance(shown) <= limit - 2, qPrintable(shown));
+    }
+}
+
 namespace {
 
 int inkedPixels(const QImage &image)
@@ -515,6 +560,120 @@ void TestControls::aLineHoldsEveryKindOfCharacter()
         p.fillRect(0, 2 * label.QWidget::height() - baseline + line, free.width(), free.height(), Qt::white);
     }
     QCOMPARE(inkedPixels(label.grab().toImage()), inkedPixels(free));
+}
+
+void TestControls::aLabelHoldsTheInkOfEveryFaceItDraws_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<float>("points");
+    QTest::addColumn<bool>("italic");
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<QString>("text");
+    // ㋿ is newer than the IPA faces, the emoji beyond the Japanese faces: another face draws each,
+    // its glyphs reaching below the IPA face's line.
+    QTest::newRow("title with ㋿") << u"IPAMincho"_s << 12.0f << false << false
+                                    << u"令和㋿の昼食 まで"_s;
+    QTest::newRow("title with an emoji")
+        << u"IPAMincho"_s << 12.0f << false << false << u"絵文字😀の終わり まで"_s;
+    QTest::newRow("centred message lines") << u"IPAPGothic"_s << 16.2f << false << true
+                                           << u"「令和㋿の昼食」 まで、\r 残り 3分です。"_s;
+    // Slanted digits reach beyond their advances, into the border's side.
+    QTest::newRow("italic countdown") << u"IPAMincho"_s << 16.0f << true << false << u"02:47:58"_s;
+    QTest::newRow("italic title") << u"DejaVu Serif"_s << 12.0f << true << false << u"Lunch まで"_s;
+}
+
+// Black ink on white in a bordered label: every pixel the text inks, drawn line by line on a large
+// canvas, is inked inside the border too, and none touches the border's sides.
+void TestControls::aLabelHoldsTheInkOfEveryFaceItDraws()
+{
+    QFETCH(QString, face);
+    QFETCH(float, points);
+    QFETCH(bool, italic);
+    QFETCH(bool, centred);
+    QFETCH(QString, text);
+    if (!QFontDatabase::hasFamily(face))
+        QSKIP("face not installed");
+    Label label;
+    label.grab(); // drawn once: a time takes its glyphs from the table
+    label.setBorder(true);
+    label.setFontItalic(italic);
+    label.setAlignment(centred ? Alignment::Centre : Alignment::Left);
+    showOnWhite(label, face, points, false, text);
+    const QImage shown = label.grab().toImage().copy(label.rect().adjusted(1, 1, -1, -1));
+    int free = 0;
+    for (const QString &line : text.split(u'\r')) {
+        if (!centred) {
+            free += inkedPixels(drawnFree(label, line, label.font()));
+            continue;
+        }
+        // Centred as the label centres it, in a row as wide as its own, three lines high.
+        QImage row(shown.width(), 3 * shown.height(), QImage::Format_RGB32);
+        row.fill(Qt::white);
+        QPainter p(&row);
+        p.setFont(label.font());
+        p.setPen(Qt::black);
+        p.drawText(QRectF(0, shown.height(), row.width(), shown.height()),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, line);
+        p.end();
+        free += inkedPixels(row);
+    }
+    QCOMPARE(inkedPixels(shown), free);
+    const auto [left, right] = inkColumns(shown, 0, shown.height());
+    QVERIFY2(left > 0 && right < shown.width() - 1,
+             qPrintable(u"ink from column %1 to %2 of %3"_s.arg(left).arg(right).arg(shown.width())));
+}
+
+namespace {
+
+// Pixels of a black text on white that are neither: the shades of its anti-aliasing.
+int greyPixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) > 32 && qGray(image.pixel(x, y)) < 224;
+    return n;
+}
+
+} // namespace
+
+void TestControls::aFaceDrawnInOneBitIsDrawnSmooth_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<bool>("centred");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("time, from the table") << u"IPAMincho"_s << false << u"10:01:11 (AM)"_s;
+    QTest::newRow("title, laid out") << u"IPAMincho"_s << false << u"昼食 まで"_s;
+    QTest::newRow("centred lines") << u"IPAPGothic"_s << true << u"「昼食」 の時間です。\r「昼食」 まで、"_s;
+}
+
+// Where fontconfig has a face drawn in one bit at the label's size (the ctest run with
+// onebitfaces.conf), the label draws it from its outlines, in shades of grey as at other sizes.
+void TestControls::aFaceDrawnInOneBitIsDrawnSmooth()
+{
+    QFETCH(QString, face);
+    QFETCH(bool, centred);
+    QFETCH(QString, text);
+    QImage free(400, 60, QImage::Format_RGB32);
+    free.fill(Qt::white);
+    {
+        QPainter p(&free);
+        QFont font(face);
+        font.setPointSizeF(12); // 16 pixels at 96 DPI
+        p.setFont(font);
+        p.drawText(QPointF(10, 40), text.section(u'\r', 0, 0));
+    }
+    QVERIFY(inkedPixels(free) > 0);
+    if (greyPixels(free) > 0)
+        QSKIP("the face is drawn in shades of grey here");
+    Label label;
+    label.grab(); // drawn once: a time takes its glyphs from the table
+    label.setForeColor(common::colours::kBlack);
+    label.setAlignment(centred ? Alignment::Centre : Alignment::Left);
+    showOnWhite(label, face, 12, false, text);
+    const QImage shown = label.grab().toImage();
+    QVERIFY2(greyPixels(shown) * 4 > inkedPixels(shown),
+             qPrintable(u"%1 shades for %2 inked pixels"_s.arg(greyPixels(shown)).arg(inkedPixels(shown))));
 }
 
 void TestControls::labelDrawsWhatThePainterDraws_data()
@@ -866,6 +1025,45 @@ void TestControls::unchangedValuesCauseNoRepaintOrResize()
     QTest::qWait(20);
     QCOMPARE(otherEvents.paints, 0); // only the changed label repaints
     QCOMPARE(clockEvents.resizes, 0);
+}
+
+void TestControls::aHiddenLabelIsMeasuredOnlyWhenShownOrAsked_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a countdown") << QStringLiteral("03:44:50");
+    QTest::newRow("a title") << QStringLiteral("昼食 まで");
+}
+
+// A label the program hides (a schedule row turned off) lays out nothing as its text changes every
+// second, and is measured as it shows again, or when asked its size, with the text and font it
+// then has.
+void TestControls::aHiddenLabelIsMeasuredOnlyWhenShownOrAsked()
+{
+    QFETCH(QString, text);
+    QWidget window;
+    window.resize(400, 200);
+    Label label(&window);
+    label.setFontName(QStringLiteral("IPAMincho"));
+    label.setFontSize(12);
+    label.setAutoSize(true);
+    label.setBorder(true);
+    label.setText(QStringLiteral("残り１"));
+    label.hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const quint64 shaped = Label::linesShaped();
+    for (const QString &t : {QStringLiteral("00:00:00"), text})
+        label.setText(t);
+    label.setFontSize(15);
+    QCOMPARE(Label::linesShaped(), shaped);
+
+    label.show();
+    QCOMPARE(label.QWidget::size(), label.sizeHint());
+    label.hide();
+    label.setFontSize(12);
+    QCOMPARE(label.width(), toTwips(label.sizeHint().width()));
+    QCOMPARE(label.QWidget::size(), label.sizeHint());
 }
 
 void TestControls::mousePressReachesWindow_data()

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QWindow>
 
@@ -140,6 +142,55 @@ private Q_SLOTS:
         QCOMPARE(b.activations, bBefore);
     }
 
+    // A window unloaded while the user was in another program makes none of ours active: the
+    // window system gives the focus back there, and its word still counts afterwards.
+    void anUnloadLeftToTheSystemActivatesNoOtherWindow()
+    {
+        ui::Program program;
+        ui::show<A>();
+        ui::show<B>();
+        A &a = *ui::loaded<A>();
+        QTRY_COMPARE(QApplication::activeWindow(), ui::loaded<B>());
+        const int aBefore = a.activations;
+        program.unloadWithoutActivating(ui::loaded<B>());
+        settleEvents();
+        QCOMPARE(program.activeForm(), nullptr);
+        QCOMPARE(a.activations, aBefore);
+        userActivates(&a);
+        QCOMPARE(program.activeForm(), &a);
+        QCOMPARE(a.activations, aBefore + 1);
+    }
+
+    // A window shown while the keyboard is in use shows where its focus is from its first frame;
+    // one shown after a click shows it only after a Tab, as Qt does.
+    void aWindowOpenedFromTheKeyboardShowsItsFocus_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("after a key") << true;
+        QTest::newRow("after a click") << false;
+    }
+    void aWindowOpenedFromTheKeyboardShowsItsFocus()
+    {
+        QFETCH(bool, byKey);
+        ui::Program program;
+        ui::show<A>();
+        A &a = *ui::loaded<A>();
+        QTRY_COMPARE(QApplication::activeWindow(), &a);
+        if (byKey)
+            QTest::keyClick(&a, Qt::Key_Return);
+        else
+            QTest::mouseClick(&a, Qt::LeftButton);
+        B &b = ui::form<B>();
+        QPushButton button(QStringLiteral("確認"), &b);
+        ui::show<B>();
+        QTRY_COMPARE(QApplication::activeWindow(), &b);
+        QTRY_VERIFY(button.hasFocus());
+        QStyleOptionButton drawn;
+        drawn.initFrom(&button);
+        QVERIFY(drawn.state.testFlag(QStyle::State_HasFocus));
+        QCOMPARE(drawn.state.testFlag(QStyle::State_KeyboardFocusChange), byKey);
+    }
+
     void aHandlerMayUnloadItsOwnWindowAndGoOn()
     {
         ui::Program program;
@@ -162,6 +213,31 @@ private Q_SLOTS:
         ui::loaded<B>()->handler([] { ui::unload<B>(); })();
         settleEvents();
         QCOMPARE(ended.count(), 1);
+    }
+
+    // A closed window's memory goes back to the system once it is destroyed: once for windows
+    // unloaded together, after the handler, and not for a handler that unloads nothing.
+    void destroyedWindowsGiveTheirMemoryBackOnceAfterwards()
+    {
+        ui::Program program;
+        ui::show<A>();
+        ui::show<B>();
+        ui::show<C>();
+        QPointer<A> a = ui::loaded<A>();
+        QPointer<B> b = ui::loaded<B>();
+        QList<bool> bothGone; // at each call
+        program.setAfterDestroy([&] { bothGone << (a.isNull() && b.isNull()); });
+        ui::loaded<C>()->handler([] {
+            ui::unload<A>();
+            ui::unload<B>();
+        })();
+        QCOMPARE(bothGone.size(), 0);
+        settleEvents();
+        QCOMPARE(bothGone, QList<bool>{true});
+
+        ui::loaded<C>()->handler([] { ui::show<A>(); })();
+        settleEvents();
+        QCOMPARE(bothGone.size(), 1);
     }
 
     void anUnloadedWindowLoadsAfreshOnTheNextTouch()
@@ -237,6 +313,36 @@ private Q_SLOTS:
         program.giveFocus(a);
         QCOMPARE(a.activations, before);
         QCOMPARE(program.activeForm(), ui::loaded<B>());
+    }
+
+    // A window without a maximise or minimise button is never left maximised or minimised: Qt's own
+    // title bar on Wayland offers both on every window.
+    void aStateWithoutItsButtonIsPutBack_data()
+    {
+        QTest::addColumn<bool>("minimise");
+        QTest::addColumn<bool>("maximise");
+        QTest::addColumn<int>("asked"); // Qt::WindowStates
+        QTest::addColumn<int>("kept");
+        QTest::newRow("the clock, maximised") << true << false << int(Qt::WindowMaximized) << 0;
+        QTest::newRow("the clock, minimised")
+            << true << false << int(Qt::WindowMinimized) << int(Qt::WindowMinimized);
+        QTest::newRow("the alarm, minimised") << false << false << int(Qt::WindowMinimized) << 0;
+        QTest::newRow("both buttons") << true << true << int(Qt::WindowMaximized) << int(Qt::WindowMaximized);
+    }
+    void aStateWithoutItsButtonIsPutBack()
+    {
+        QFETCH(bool, minimise);
+        QFETCH(bool, maximise);
+        QFETCH(int, asked);
+        QFETCH(int, kept);
+        ui::Program program;
+        A &a = ui::form<A>();
+        a.setTitleButtons(minimise, maximise);
+        ui::show<A>();
+        QVERIFY(QTest::qWaitForWindowExposed(&a));
+        a.windowHandle()->setWindowStates(Qt::WindowStates(asked)); // as the title bar asks
+        settleEvents();
+        QCOMPARE(int(a.windowState()), kept);
     }
 
     // The offscreen screen is 800 × 800 pixels; the window 3072 × 3240 twips (205 × 216 pixels).
