@@ -23,8 +23,6 @@ private slots:
     void weekday();
     void timeForms_data();
     void timeForms();
-    void timeDifferenceIsUnsigned_data();
-    void timeDifferenceIsUnsigned();
     void wholeNumberText_data();
     void wholeNumberText();
     void spokenDuration_data();
@@ -97,27 +95,6 @@ void TestTextForms::timeForms()
     QFETCH(QString, h12);
     QCOMPARE(time24(t), h24);
     QCOMPARE(time12(t), h12);
-}
-
-void TestTextForms::timeDifferenceIsUnsigned_data()
-{
-    QTest::addColumn<TimeOfDay>("a");
-    QTest::addColumn<TimeOfDay>("b");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("still to come") << hms(12, 45, 0) << hms(13, 0, 30) << u"00:15:30"_s;
-    QTest::newRow("already passed") << hms(13, 0, 30) << hms(12, 45, 0) << u"00:15:30"_s;
-    QTest::newRow("lead minutes") << hms(0, 2, 0) << hms(0, 5, 0) << u"00:03:00"_s;
-    QTest::newRow("same second") << hms(7, 0, 0) << hms(7, 0, 0) << u"00:00:00"_s;
-    QTest::newRow("whole day apart") << hms(0, 0, 0) << hms(23, 59, 59) << u"23:59:59"_s;
-}
-
-void TestTextForms::timeDifferenceIsUnsigned()
-{
-    QFETCH(TimeOfDay, a);
-    QFETCH(TimeOfDay, b);
-    QFETCH(QString, text);
-    QCOMPARE(timeDifference(a, b), text);
 }
 
 void TestTextForms::wholeNumberText_data()

@@ -1,9 +1,9 @@
 // Tests of where a window goes so that it lies whole on a screen.
-#include "desktop/screenplace.h"
+#include "common/screenplace.h"
 
 #include <QTest>
 
-using namespace desktop;
+using namespace common;
 
 namespace {
 
@@ -63,7 +63,7 @@ void TestScreenPlace::keptOnScreen()
     QFETCH(QList<QRect>, areas);
     QFETCH(QRect, outer);
     QFETCH(QPoint, placed);
-    const QRect result = desktop::keptOnScreen(outer, areas);
+    const QRect result = common::keptOnScreen(outer, areas);
     QCOMPARE(result.topLeft(), placed);
     QCOMPARE(result.size(), outer.size());
 }
@@ -93,7 +93,7 @@ void TestScreenPlace::fittedOnScreen()
 {
     QFETCH(QList<QRect>, areas);
     QFETCH(QRect, outer);
-    QTEST(desktop::fittedOnScreen(outer, areas), "fitted");
+    QTEST(common::fittedOnScreen(outer, areas), "fitted");
 }
 
 QTEST_MAIN(TestScreenPlace)
