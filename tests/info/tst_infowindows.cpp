@@ -101,7 +101,7 @@ bool runStep(const QString &step)
 
 } // namespace
 
-class TestInfoWindows : public QObject {
+class InfoWindowsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { ui::registerFontSubstitutions(); }
@@ -324,5 +324,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInfoWindows)
+QTEST_MAIN(InfoWindowsTest)
 #include "tst_infowindows.moc"
