@@ -288,12 +288,14 @@ private Q_SLOTS:
     {
         fakes::TestEnvironment env;
         desktop::services().messageBox = std::make_unique<desktop::DialogMessageBox>(); // the real box
+        const quint64 before = env.store().revision();
         QFile file(env.storePath());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray("[Start_up]\nA=1\0\n", 16)); // a NUL byte: no settings in it
         file.close();
-        env.store().revision(); // the store's thread looks, and finds it
-        env.waitForStore();
+        // The store's thread hears of the write from the file system, in its own time: the fake
+        // clock ticks only when told, so the notice must be there before the clock's first tick.
+        QTRY_VERIFY_WITH_TIMEOUT(env.store().revision() != before, 30000);
 
         // Whether the clock's window was on the screen when the box came.
         struct Watch : QObject {
@@ -313,7 +315,7 @@ private Q_SLOTS:
         fakes::AccessibleEvents recorder;
         ui::show<frm_Clock>();
         frm_Clock &c = ui::form<frm_Clock>();
-        QTRY_VERIFY(watch.box);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.box, 30000);
         qApp->removeEventFilter(&watch);
         QVERIFY(watch.clockSeen);
         QVERIFY(watch.box->isVisible());
