@@ -1,7 +1,7 @@
 // The per-user settings store: when it reads its file, what it makes of damage, what it tells, how it saves.
 #include "settings/settingsstore.h"
 
-#include "common/filewatch.h"
+#include "posix/filewatch.h"
 #include "settings/inidocument.h"
 #include "settings/keys.h"
 #include "settings/reasons.h"
@@ -133,7 +133,7 @@ std::shared_ptr<const IniDocument> emptyDocument()
 }
 
 // The file's watch makes its calls through the store's table, where tests make them fail.
-const common::FileWatch::Calls kWatchCalls = {
+const posix::FileWatch::Calls kWatchCalls = {
     [](int flags) { return sys::inotifyInit(flags); },
     [](int fd, const char *path, std::uint32_t mask) { return sys::inotifyAddWatch(fd, path, mask); },
     [](int fd, int wd) { return sys::inotifyRemoveWatch(fd, wd); },
@@ -193,7 +193,7 @@ struct Store::Impl {
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
     std::atomic<bool> changeTold{false}; // a telling is on its way to `home`
     // Read by the store's own thread alone, once it watches.
-    std::unique_ptr<common::FileWatch> watch;
+    std::unique_ptr<posix::FileWatch> watch;
     std::atomic<bool> watched{false}; // the file system tells the store's thread of changes
     Worker worker;
 
@@ -250,7 +250,7 @@ struct Store::Impl {
     {
         if (!home)
             home = std::make_unique<QObject>();
-        watch = std::make_unique<common::FileWatch>(nativePath, kWatchCalls);
+        watch = std::make_unique<posix::FileWatch>(nativePath, kWatchCalls);
         int error = watch->start();
         if (error == 0 && !worker.watch(watch->descriptor(), [this] { onWatchEvents(); }))
             error = errno ? errno : ENOMEM;
@@ -280,7 +280,7 @@ struct Store::Impl {
         watch->stop();
         qWarning("ソミラ: %s",
                  qUtf8Printable(reasons::text(reasons::kCannotWatch)
-                                    .arg(nativePathText(path), common::watchFailureReason(error))));
+                                    .arg(nativePathText(path), posix::watchFailureReason(error))));
     }
 
     void lookAndTell(bool tellAnyway)

@@ -350,7 +350,7 @@ void TestSecondTimer::systemClockFollowsAZoneChange_data()
 void TestSecondTimer::systemClockFollowsAZoneChange()
 {
     QFETCH(bool, watched);
-    static const common::FileWatch::Calls noInotify = {
+    static const posix::FileWatch::Calls noInotify = {
         [](int) { return errno = EMFILE, -1; },
         [](int, const char *, std::uint32_t) { return errno = EBADF, -1; },
         [](int, int) { return errno = EBADF, -1; },
@@ -366,7 +366,7 @@ void TestSecondTimer::systemClockFollowsAZoneChange()
         if (!watched)
             QTest::ignoreMessage(QtWarningMsg,
                                  QRegularExpression(QStringLiteral("タイムゾーンのファイル .*zone の変更")));
-        desktop::SystemClock clock(watched ? common::FileWatch::systemCalls() : noInotify);
+        desktop::SystemClock clock(watched ? posix::FileWatch::systemCalls() : noInotify);
         QCOMPARE(clock.zoneWatched(), watched);
         QObject context;
         int told = 0;
