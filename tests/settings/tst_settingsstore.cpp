@@ -82,11 +82,15 @@ bool age(const QString &path, int seconds)
                                                                QFileDevice::FileModificationTime);
 }
 
-// A store in a folder of its own that has saved one title.
-struct SavedStore {
+// A store of its own, Tavrin.ini in a temporary folder, with no file yet.
+struct TemporaryStore {
     QTemporaryDir tmp;
     QString path = tmp.filePath(u"Tavrin.ini"_s);
     Store store = Store::atPath(path);
+};
+
+// A store in a folder of its own that has saved one title.
+struct SavedStore : TemporaryStore {
     bool ok = store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s).ok;
 };
 
@@ -289,26 +293,25 @@ void TestSettingsStore::namesMeetRegardlessOfCase()
     QFETCH(QString, firstKey);
     QFETCH(QString, otherSection);
     QFETCH(QString, otherKey);
-    QTemporaryDir tmp;
-    Store store = Store::atPath(tmp.filePath(u"Tavrin.ini"_s));
+    TemporaryStore temp;
 
-    QVERIFY(store.write(firstSection, firstKey, u"1"_s));
-    QCOMPARE(store.read(otherSection, otherKey, u"none"_s), u"1"_s);
-    QVERIFY(store.write(otherSection, otherKey, u"2"_s));
-    QCOMPARE(store.read(firstSection, firstKey, u"none"_s), u"2"_s);
+    QVERIFY(temp.store.write(firstSection, firstKey, u"1"_s));
+    QCOMPARE(temp.store.read(otherSection, otherKey, u"none"_s), u"1"_s);
+    QVERIFY(temp.store.write(otherSection, otherKey, u"2"_s));
+    QCOMPARE(temp.store.read(firstSection, firstKey, u"none"_s), u"2"_s);
 
-    const Store reopened = Store::atPath(store.filePath());
+    const Store reopened = Store::atPath(temp.store.filePath());
     QCOMPARE(reopened.read(firstSection, firstKey, u"none"_s), u"2"_s);
     QCOMPARE(reopened.read(otherSection, otherKey, u"none"_s), u"2"_s);
 
     // One spelling in the file: the first one written.
-    const QStringList lines = QString::fromUtf8(fileBytes(store.filePath())).split(u'\n');
+    const QStringList lines = QString::fromUtf8(fileBytes(temp.store.filePath())).split(u'\n');
     QCOMPARE(lines.filter(QRegularExpression(u"^\\["_s)), QStringList{u'[' + firstSection + u']'});
     QCOMPARE(lines.filter(QRegularExpression(u"^[^;].*="_s)), QStringList{firstKey + u"=2"_s});
 
     // A file edited by hand holding the key twice, spelled both ways: the later value counts, and
     // a change is written under the first spelling.
-    const QString edited = tmp.filePath(u"edited.ini"_s);
+    const QString edited = temp.tmp.filePath(u"edited.ini"_s);
     const QString text = u'[' + firstSection + u"]\n"_s + firstKey + u"=1\n["_s + otherSection + u"]\n"_s +
                          otherKey + u"=2\n"_s;
     QVERIFY(putFile(edited, text.toUtf8()));
@@ -394,17 +397,16 @@ void TestSettingsStore::valuesAndNamesComeBackExactly()
     QFETCH(QString, section);
     QFETCH(QString, key);
     QFETCH(QString, value);
-    QTemporaryDir tmp;
-    Store store = Store::atPath(tmp.filePath(u"Tavrin.ini"_s));
+    TemporaryStore temp;
     const QString absent = u"(absent)"_s;
 
-    QVERIFY(store.write(section, key, u"前の値"_s));
-    QVERIFY(store.write(section, key, value));
-    QCOMPARE(store.read(section, key, absent), value);
-    QCOMPARE(Store::atPath(store.filePath()).read(section, key, absent), value);
+    QVERIFY(temp.store.write(section, key, u"前の値"_s));
+    QVERIFY(temp.store.write(section, key, value));
+    QCOMPARE(temp.store.read(section, key, absent), value);
+    QCOMPARE(Store::atPath(temp.store.filePath()).read(section, key, absent), value);
 
     // Still one line per key: header, section, key.
-    const QByteArray bytes = fileBytes(store.filePath());
+    const QByteArray bytes = fileBytes(temp.store.filePath());
     QCOMPARE(bytes.count('\n'), 3);
     QVERIFY(!bytes.contains('\r'));
     // Nor anything an editor takes for a line end or does not show: those are written as escapes.
@@ -415,15 +417,14 @@ void TestSettingsStore::valuesAndNamesComeBackExactly()
 
 void TestSettingsStore::fileReadsAsWritten()
 {
-    QTemporaryDir tmp;
-    Store store = Store::atPath(tmp.filePath(u"Tavrin.ini"_s));
-    QVERIFY(store.write(keys::kPlace, keys::kWidth, u"3072"_s));
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
-    QVERIFY(store.write(keys::kStartUp, keys::kDateFace, u"ＭＳ 明朝"_s));
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle2, u" 会議 = 10:00; [大] #1 \"x\" @ 100% \\ "_s));
-    QVERIFY(store.write(keys::kStartUp, keys::kWarn1, u"一行目\r\n二行目"_s));
-    QVERIFY(store.write(keys::kParts, keys::kGaugeColour, u"16711680"_s));
-    QVERIFY(store.write(keys::kPlace, keys::kHeight, u"1500"_s));
+    TemporaryStore temp;
+    QVERIFY(temp.store.write(keys::kPlace, keys::kWidth, u"3072"_s));
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kDateFace, u"ＭＳ 明朝"_s));
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle2, u" 会議 = 10:00; [大] #1 \"x\" @ 100% \\ "_s));
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kWarn1, u"一行目\r\n二行目"_s));
+    QVERIFY(temp.store.write(keys::kParts, keys::kGaugeColour, u"16711680"_s));
+    QVERIFY(temp.store.write(keys::kPlace, keys::kHeight, u"1500"_s));
 
     const QString expected =
         uR"(; Tavrin settings (UTF-8). Escapes: \\ \n \r \t \s (space) \= \[ \] \; \# \u{hex}
@@ -440,7 +441,7 @@ txt2=\s会議 = 10:00; [大] #1 "x" @ 100% \\\s
 [部品]
 GColor=16711680
 )"_s;
-    QCOMPARE(QString::fromUtf8(fileBytes(store.filePath())), expected);
+    QCOMPARE(QString::fromUtf8(fileBytes(temp.store.filePath())), expected);
 }
 
 void TestSettingsStore::handWrittenFileReadsAsMeantAndKeepsItsLines_data()
@@ -572,14 +573,12 @@ void TestSettingsStore::damagedFileGivesDefaultsAndIsKeptAside_data()
 void TestSettingsStore::damagedFileGivesDefaultsAndIsKeptAside()
 {
     QFETCH(Damage, damage);
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(u"Tavrin.ini"_s);
-    Store store = Store::atPath(path);
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"会議の準備"_s));
-    QVERIFY(store.write(keys::kStartUp, keys::kHour1, u"12"_s));
-    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"会議の準備"_s);
-    QCOMPARE(store.takeNotices(), QStringList());
-    const QByteArray good = fileBytes(path);
+    TemporaryStore temp;
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"会議の準備"_s));
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kHour1, u"12"_s));
+    QCOMPARE(temp.store.read(keys::kStartUp, keys::kTitle1, {}), u"会議の準備"_s);
+    QCOMPARE(temp.store.takeNotices(), QStringList());
+    const QByteArray good = fileBytes(temp.path);
 
     QByteArray damaged;
     switch (damage) {
@@ -603,41 +602,41 @@ void TestSettingsStore::damagedFileGivesDefaultsAndIsKeptAside()
     case Damage::LinkLoop:
         break;
     }
-    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::remove(temp.path));
     switch (damage) {
     case Damage::Directory:
-        QVERIFY(QDir().mkpath(path + u"/inside"_s));
+        QVERIFY(QDir().mkpath(temp.path + u"/inside"_s));
         break;
     case Damage::Fifo:
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QCOMPARE(::mkfifo(QFile::encodeName(temp.path).constData(), 0600), 0);
         break;
     case Damage::LinkLoop:
-        QVERIFY(QFile::link(path + u".other"_s, path));
-        QVERIFY(QFile::link(path, path + u".other"_s));
+        QVERIFY(QFile::link(temp.path + u".other"_s, temp.path));
+        QVERIFY(QFile::link(temp.path, temp.path + u".other"_s));
         break;
     default:
-        QVERIFY(putFile(path, damaged));
+        QVERIFY(putFile(temp.path, damaged));
     }
 
     // Readers get their defaults, reading touches nothing, and the user is told once.
-    const QStringList before = entriesOf(tmp.path());
-    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, u"昼食"_s), u"昼食"_s);
-    QCOMPARE(Store::atPath(path).read(u"start_up", u"s1h", u"9"_s), u"9"_s);
-    QCOMPARE(entriesOf(tmp.path()), before);
-    const QStringList found = store.takeNotices();
+    const QStringList before = entriesOf(temp.tmp.path());
+    QCOMPARE(temp.store.read(keys::kStartUp, keys::kTitle1, u"昼食"_s), u"昼食"_s);
+    QCOMPARE(Store::atPath(temp.path).read(u"start_up", u"s1h", u"9"_s), u"9"_s);
+    QCOMPARE(entriesOf(temp.tmp.path()), before);
+    const QStringList found = temp.store.takeNotices();
     QCOMPARE(found.size(), 1);
-    QVERIFY2(found.front().contains(path) && found.front().contains(u"Tavrin.ini.damaged-"_s),
+    QVERIFY2(found.front().contains(temp.path) && found.front().contains(u"Tavrin.ini.damaged-"_s),
              qUtf8Printable(found.front()));
-    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, u"昼食"_s), u"昼食"_s);
-    QCOMPARE(store.takeNotices(), QStringList());
+    QCOMPARE(temp.store.read(keys::kStartUp, keys::kTitle1, u"昼食"_s), u"昼食"_s);
+    QCOMPARE(temp.store.takeNotices(), QStringList());
 
     // The next write keeps the damaged file beside the new one, which holds just that write, and
     // says where it went.
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle2, u"夕食"_s));
-    const QStringList aside = keptAside(tmp.path());
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle2, u"夕食"_s));
+    const QStringList aside = keptAside(temp.tmp.path());
     QCOMPARE(aside.size(), 1);
-    const QString asidePath = tmp.filePath(aside.front());
-    const QStringList told = store.takeNotices();
+    const QString asidePath = temp.tmp.filePath(aside.front());
+    const QStringList told = temp.store.takeNotices();
     QCOMPARE(told.size(), 1);
     QVERIFY2(told.front().contains(asidePath), qUtf8Printable(told.front()));
     switch (damage) {
@@ -648,13 +647,13 @@ void TestSettingsStore::damagedFileGivesDefaultsAndIsKeptAside()
         QVERIFY(QFileInfo(asidePath).isFile() == false && QFileInfo(asidePath).exists());
         break;
     case Damage::LinkLoop:
-        QCOMPARE(QFileInfo(asidePath).symLinkTarget(), path + u".other"_s);
+        QCOMPARE(QFileInfo(asidePath).symLinkTarget(), temp.path + u".other"_s);
         break;
     default:
         QVERIFY(fileBytes(asidePath) == damaged);
     }
-    const Store reopened = Store::atPath(path);
-    for (const Store &reader : {std::cref(store), std::cref(reopened)}) {
+    const Store reopened = Store::atPath(temp.path);
+    for (const Store &reader : {std::cref(temp.store), std::cref(reopened)}) {
         QCOMPARE(reader.read(keys::kStartUp, keys::kTitle2, {}), u"夕食"_s);
         QCOMPARE(reader.read(keys::kStartUp, keys::kTitle1, u"昼食"_s), u"昼食"_s);
     }
@@ -1173,11 +1172,9 @@ void TestSettingsStore::saveIsSyncedAroundItsRename()
 
 void TestSettingsStore::batchStoresAllOrNothing()
 {
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(u"Tavrin.ini"_s);
-    Store store = Store::atPath(path);
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
-    const QByteArray before = fileBytes(path);
+    TemporaryStore temp;
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
+    const QByteArray before = fileBytes(temp.path);
 
     // Like the properties' OK: many keys, the first few of which would fit where all do not.
     std::vector<Change> changes;
@@ -1189,20 +1186,20 @@ void TestSettingsStore::batchStoresAllOrNothing()
     {
         FileSizeLimit limit(4096);
         QVERIFY(limit.set());
-        const WriteResult result = store.write(changes);
+        const WriteResult result = temp.store.write(changes);
         QVERIFY(!result);
         QVERIFY2(result.error.contains(u"ファイルが大きすぎます"_s), qUtf8Printable(result.error));
     }
-    QCOMPARE(fileBytes(path), before);
-    const Store other = Store::atPath(path);
-    for (const Store &reader : {std::cref(store), std::cref(other)}) {
+    QCOMPARE(fileBytes(temp.path), before);
+    const Store other = Store::atPath(temp.path);
+    for (const Store &reader : {std::cref(temp.store), std::cref(other)}) {
         QCOMPARE(reader.read(keys::kStartUp, u"key0"_s, u"<absent>"_s), u"<absent>"_s);
         QCOMPARE(reader.read(keys::kParts, keys::kGaugeColour, u"<absent>"_s), u"<absent>"_s);
         QCOMPARE(reader.read(keys::kStartUp, keys::kTitle1, {}), u"昼食"_s);
     }
 
-    QVERIFY(store.write(changes));
-    const Store reopened = Store::atPath(path);
+    QVERIFY(temp.store.write(changes));
+    const Store reopened = Store::atPath(temp.path);
     for (int i = 0; i < 15; ++i)
         QCOMPARE(reopened.read(keys::kStartUp, u"key"_s + QString::number(i), {}),
                  QString(400, QChar(u'a' + i)));
@@ -1212,34 +1209,32 @@ void TestSettingsStore::batchStoresAllOrNothing()
 
 void TestSettingsStore::passingReadErrorLosesNothing()
 {
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(u"Tavrin.ini"_s);
-    Store store = Store::atPath(path);
-    QVERIFY(store.write(keys::kPlace, keys::kLeft, u"1500"_s));
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
-    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
-    QVERIFY(Store::atPath(path).write(keys::kStartUp, keys::kTitle2, u"夕食"_s)); // the file is replaced
-    const QByteArray before = fileBytes(path);
+    TemporaryStore temp;
+    QVERIFY(temp.store.write(keys::kPlace, keys::kLeft, u"1500"_s));
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
+    QCOMPARE(temp.store.read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
+    QVERIFY(Store::atPath(temp.path).write(keys::kStartUp, keys::kTitle2, u"夕食"_s)); // the file is replaced
+    const QByteArray before = fileBytes(temp.path);
     {
         // No file can be opened: the store cannot read the new file, nor lock it to save.
         const DescriptorsUsedUp used;
         QVERIFY(used.usedUp());
-        QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s); // what it saw last
-        QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kTitle1, u"昼食"_s), u"昼食"_s);
-        const WriteResult result = store.write(keys::kParts, keys::kGaugeColour, u"255"_s);
+        QCOMPARE(temp.store.read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s); // what it saw last
+        QCOMPARE(Store::atPath(temp.path).read(keys::kStartUp, keys::kTitle1, u"昼食"_s), u"昼食"_s);
+        const WriteResult result = temp.store.write(keys::kParts, keys::kGaugeColour, u"255"_s);
         QVERIFY(!result);
         QVERIFY2(result.error.contains(u"開いているファイルが多すぎます"_s), qUtf8Printable(result.error));
     }
-    QCOMPARE(fileBytes(path), before);
-    QCOMPARE(store.read(keys::kStartUp, keys::kTitle2, {}), u"夕食"_s); // read again, now that it can
+    QCOMPARE(fileBytes(temp.path), before);
+    QCOMPARE(temp.store.read(keys::kStartUp, keys::kTitle2, {}), u"夕食"_s); // read again, now that it can
 
-    QVERIFY(store.write(keys::kParts, keys::kGaugeColour, u"255"_s));
-    const Store reopened = Store::atPath(path);
+    QVERIFY(temp.store.write(keys::kParts, keys::kGaugeColour, u"255"_s));
+    const Store reopened = Store::atPath(temp.path);
     QCOMPARE(reopened.read(keys::kPlace, keys::kLeft, {}), u"1500"_s);
     QCOMPARE(reopened.read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
     QCOMPARE(reopened.read(keys::kStartUp, keys::kTitle2, {}), u"夕食"_s);
     QCOMPARE(reopened.read(keys::kParts, keys::kGaugeColour, {}), u"255"_s);
-    QCOMPARE(keptAside(tmp.path()), QStringList());
+    QCOMPARE(keptAside(temp.tmp.path()), QStringList());
 }
 
 void TestSettingsStore::lockOfAWriterThatDiedIsTakenOver_data()
@@ -1252,31 +1247,28 @@ void TestSettingsStore::lockOfAWriterThatDiedIsTakenOver_data()
 void TestSettingsStore::lockOfAWriterThatDiedIsTakenOver()
 {
     QFETCH(Death, death);
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(u"Tavrin.ini"_s);
-    Store store = Store::atPath(path);
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
+    TemporaryStore temp;
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
 
     QProcess writer;
-    writer.start(QCoreApplication::applicationFilePath(),
-                 {QString::fromLatin1(death == Death::MakingLock ? kDieMakingLock : kDieHoldingLock), path});
+    writer.start(
+        QCoreApplication::applicationFilePath(),
+        {QString::fromLatin1(death == Death::MakingLock ? kDieMakingLock : kDieHoldingLock), temp.path});
     QVERIFY(writer.waitForFinished(30000));
     QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
-    QVERIFY(QFileInfo::exists(path + u".lock"_s));
+    QVERIFY(QFileInfo::exists(temp.path + u".lock"_s));
 
-    const WriteResult result = store.write(keys::kStartUp, keys::kTitle1, u"会議"_s);
+    const WriteResult result = temp.store.write(keys::kStartUp, keys::kTitle1, u"会議"_s);
     QVERIFY2(result, qUtf8Printable(result.error));
-    QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
-    QVERIFY(!QFileInfo::exists(path + u".lock"_s));
+    QCOMPARE(Store::atPath(temp.path).read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
+    QVERIFY(!QFileInfo::exists(temp.path + u".lock"_s));
 }
 
 void TestSettingsStore::leftoversOfAKilledWriterAreRemoved()
 {
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(u"Tavrin.ini"_s);
-    Store store = Store::atPath(path);
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
-    const QByteArray header = fileBytes(path).left(40);
+    TemporaryStore temp;
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
+    const QByteArray header = fileBytes(temp.path).left(40);
 
     struct File {
         QString name;
@@ -1302,13 +1294,13 @@ void TestSettingsStore::leftoversOfAKilledWriterAreRemoved()
         {u"Other.ini.somira-tmp-aB3dE9"_s, header, 3600, false}, // beside another file
     };
     for (const File &f : files) {
-        QVERIFY(putFile(tmp.filePath(f.name), f.bytes));
-        QVERIFY(age(tmp.filePath(f.name), f.age));
+        QVERIFY(putFile(temp.tmp.filePath(f.name), f.bytes));
+        QVERIFY(age(temp.tmp.filePath(f.name), f.age));
     }
 
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
     for (const File &f : files)
-        QVERIFY2(QFileInfo::exists(tmp.filePath(f.name)) != f.removed, qPrintable(f.name));
+        QVERIFY2(QFileInfo::exists(temp.tmp.filePath(f.name)) != f.removed, qPrintable(f.name));
 }
 
 void TestSettingsStore::copiesBesideTheFileAreNeverTouched_data()
@@ -1399,31 +1391,28 @@ void TestSettingsStore::savesAskedForLandBeforeTheStoreGoes()
 
 void TestSettingsStore::writeByAnotherProcessIsSeen()
 {
-    QTemporaryDir tmp;
-    Store store = Store::atPath(tmp.filePath(u"Tavrin.ini"_s));
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食A"_s));
-    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食A"_s);
+    TemporaryStore temp;
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"昼食A"_s));
+    QCOMPARE(temp.store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食A"_s);
 
     // Same length, so the file's size does not give the change away.
-    QCOMPARE(savedByAnotherProcess(store.filePath(), u"昼食B"_s), QString());
-    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食B"_s);
+    QCOMPARE(savedByAnotherProcess(temp.store.filePath(), u"昼食B"_s), QString());
+    QCOMPARE(temp.store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食B"_s);
 }
 
 // An editor that writes into the file, keeping its size: only the file's times tell.
 void TestSettingsStore::sameSizeEditInPlaceIsSeen()
 {
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(u"Tavrin.ini"_s);
-    Store store = Store::atPath(path);
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食A"_s));
-    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食A"_s);
-    QByteArray bytes = fileBytes(path);
+    TemporaryStore temp;
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"昼食A"_s));
+    QCOMPARE(temp.store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食A"_s);
+    QByteArray bytes = fileBytes(temp.path);
     bytes.replace("昼食A", "昼食B");
-    QFile file(path);
+    QFile file(temp.path);
     QVERIFY(file.open(QIODevice::ReadWrite)); // the same file, not a new one
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
     file.close();
-    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食B"_s);
+    QCOMPARE(temp.store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食B"_s);
 }
 
 namespace {
@@ -1440,11 +1429,9 @@ void countIfHere()
 // and what another process saves is seen all the same.
 void TestSettingsStore::readsInTheBackgroundNeverTouchTheFile()
 {
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(u"Tavrin.ini"_s);
-    Store store = Store::atPath(path);
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食A"_s));
-    store.lookInBackground();
+    TemporaryStore temp;
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"昼食A"_s));
+    temp.store.lookInBackground();
     g_here = std::this_thread::get_id();
     using Table = sys::Table;
     const ReplacedCall stat(
@@ -1456,17 +1443,17 @@ void TestSettingsStore::readsInTheBackgroundNeverTouchTheFile()
         &Table::read, [](int fd, void *b, size_t n) { return countIfHere(), sys::system().read(fd, b, n); });
 
     g_callsHere = 0;
-    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食A"_s);
+    QCOMPARE(temp.store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食A"_s);
     {
-        const Store::ReadBatch batch(store);
-        QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食A"_s);
-        store.revision();
+        const Store::ReadBatch batch(temp.store);
+        QCOMPARE(temp.store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食A"_s);
+        temp.store.revision();
     }
-    QVERIFY(Store::atPath(path).write(keys::kStartUp, keys::kTitle1, u"昼食B"_s).ok);
+    QVERIFY(Store::atPath(temp.path).write(keys::kStartUp, keys::kTitle1, u"昼食B"_s).ok);
     g_callsHere = 0;
-    QTRY_COMPARE_WITH_TIMEOUT(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食B"_s, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(temp.store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食B"_s, 30000);
     QCOMPARE(g_callsHere.load(), 0);
-    QTRY_VERIFY(!store.working());
+    QTRY_VERIFY(!temp.store.working());
 }
 
 // In the background the store learns of a change from the file system: another process's save by
@@ -1595,55 +1582,52 @@ void TestSettingsStore::withoutAWatchReadsAskForLooks()
 
 void TestSettingsStore::writeLaterAnswersInOrderOnTheCallingThread()
 {
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(u"Tavrin.ini"_s);
-    Store store = Store::atPath(path);
-    store.lookInBackground();
+    TemporaryStore temp;
+    temp.store.lookInBackground();
     QObject context;
     QList<int> answered;
     for (int i = 1; i <= 3; ++i) {
-        store.writeLater({{keys::kStartUp, keys::kTitle1, QString::number(i)}}, &context,
-                         [&answered, i](const WriteResult &result) {
-                             QVERIFY(result.ok);
-                             QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
-                             answered.append(i);
-                         });
+        temp.store.writeLater({{keys::kStartUp, keys::kTitle1, QString::number(i)}}, &context,
+                              [&answered, i](const WriteResult &result) {
+                                  QVERIFY(result.ok);
+                                  QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
+                                  answered.append(i);
+                              });
     }
     bool toldTheGone = false;
     {
         QObject gone; // a dialog closed before its answer came
-        store.writeLater({{keys::kStartUp, keys::kTitle2, u"夕食"_s}}, &gone,
-                         [&toldTheGone](const WriteResult &) { toldTheGone = true; });
+        temp.store.writeLater({{keys::kStartUp, keys::kTitle2, u"夕食"_s}}, &gone,
+                              [&toldTheGone](const WriteResult &) { toldTheGone = true; });
     }
-    QVERIFY(store.working());
-    QTRY_VERIFY_WITH_TIMEOUT(!store.working(), 30000);
+    QVERIFY(temp.store.working());
+    QTRY_VERIFY_WITH_TIMEOUT(!temp.store.working(), 30000);
     QCOMPARE(answered, (QList<int>{1, 2, 3}));
     QVERIFY(!toldTheGone);
-    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"3"_s);
-    QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kTitle2, {}), u"夕食"_s); // saved all the same
+    QCOMPARE(temp.store.read(keys::kStartUp, keys::kTitle1, {}), u"3"_s);
+    QCOMPARE(Store::atPath(temp.path).read(keys::kStartUp, keys::kTitle2, {}),
+             u"夕食"_s); // saved all the same
 }
 
 void TestSettingsStore::batchLooksAtTheFileOnce()
 {
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(u"Tavrin.ini"_s);
-    Store store = Store::atPath(path);
-    Store other = Store::atPath(path); // another writer of the same file
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食A"_s));
-    const auto title1 = [&store] { return store.read(keys::kStartUp, keys::kTitle1, {}); };
+    TemporaryStore temp;
+    Store other = Store::atPath(temp.path); // another writer of the same file
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"昼食A"_s));
+    const auto title1 = [&temp] { return temp.store.read(keys::kStartUp, keys::kTitle1, {}); };
     {
-        const Store::ReadBatch batch(store);
+        const Store::ReadBatch batch(temp.store);
         QCOMPARE(title1(), u"昼食A"_s);
         QVERIFY(other.write(keys::kStartUp, keys::kTitle1, u"昼食B"_s));
         {
-            const Store::ReadBatch inner(store);
+            const Store::ReadBatch inner(temp.store);
         }
         QCOMPARE(title1(), u"昼食A"_s); // the view of the batch's first read, after a nested one too
 
         // A write looks at the file: it keeps the other's change, and both read back at once.
-        QVERIFY(store.write(keys::kStartUp, keys::kTitle2, u"授業"_s));
+        QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle2, u"授業"_s));
         QCOMPARE(title1(), u"昼食B"_s);
-        QCOMPARE(store.read(keys::kStartUp, keys::kTitle2, {}), u"授業"_s);
+        QCOMPARE(temp.store.read(keys::kStartUp, keys::kTitle2, {}), u"授業"_s);
         QVERIFY(other.write(keys::kStartUp, keys::kTitle1, u"昼食C"_s));
         QCOMPARE(title1(), u"昼食B"_s);
     }
@@ -1654,47 +1638,44 @@ void TestSettingsStore::batchLooksAtTheFileOnce()
 // process that changed something, a save by another writer, or damage; never otherwise.
 void TestSettingsStore::revisionChangesWhenReadsMay()
 {
-    QTemporaryDir tmp;
-    const QString path = tmp.filePath(u"Tavrin.ini"_s);
-    Store store = Store::atPath(path);
-    Store other = Store::atPath(path); // another writer of the same file
-    const quint64 empty = store.revision();
-    QCOMPARE(store.revision(), empty);
+    TemporaryStore temp;
+    Store other = Store::atPath(temp.path); // another writer of the same file
+    const quint64 empty = temp.store.revision();
+    QCOMPARE(temp.store.revision(), empty);
 
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
-    const quint64 saved = store.revision();
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
+    const quint64 saved = temp.store.revision();
     QVERIFY(saved != empty);
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s)); // stored already: nothing saved
-    QCOMPARE(store.revision(), saved);
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s)); // stored already: nothing saved
+    QCOMPARE(temp.store.revision(), saved);
 
     QVERIFY(other.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
-    const quint64 seen = store.revision();
+    const quint64 seen = temp.store.revision();
     QVERIFY(seen != saved && seen != empty);
-    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
+    QCOMPARE(temp.store.read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
 
-    QVERIFY(putFile(path, QByteArray("[start_up]\nTXT1=a\0b\n", 19))); // a NUL byte: damaged
-    QVERIFY(store.revision() != seen); // damaged: every read gives its default now
-    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, u"既定"_s), u"既定"_s);
+    QVERIFY(putFile(temp.path, QByteArray("[start_up]\nTXT1=a\0b\n", 19))); // a NUL byte: damaged
+    QVERIFY(temp.store.revision() != seen); // damaged: every read gives its default now
+    QCOMPARE(temp.store.read(keys::kStartUp, keys::kTitle1, u"既定"_s), u"既定"_s);
 
     // A store put in another's place never repeats one of its numbers.
-    const quint64 last = store.revision();
-    Store again = Store::atPath(path);
+    const quint64 last = temp.store.revision();
+    Store again = Store::atPath(temp.path);
     for (const quint64 earlier : {empty, saved, seen, last})
         QVERIFY(again.revision() != earlier);
 }
 
 void TestSettingsStore::processesWritingAtOnceLoseNothing()
 {
-    QTemporaryDir tmp;
-    Store store = Store::atPath(tmp.filePath(u"Tavrin.ini"_s));
-    QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
+    TemporaryStore temp;
+    QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
 
     const QStringList prefixes = {u"甲"_s, u"乙"_s};
     std::vector<std::unique_ptr<QProcess>> writers;
     for (const QString &prefix : prefixes) {
         writers.push_back(std::make_unique<QProcess>());
         writers.back()->start(QCoreApplication::applicationFilePath(),
-                              {QString::fromLatin1(kWriteMany), store.filePath(), prefix});
+                              {QString::fromLatin1(kWriteMany), temp.store.filePath(), prefix});
         QVERIFY(writers.back()->waitForStarted());
     }
     // Both start writing at once (QProcess sends only when asked to wait).
@@ -1707,8 +1688,8 @@ void TestSettingsStore::processesWritingAtOnceLoseNothing()
         QVERIFY2(writer->exitCode() == 0, writer->readAllStandardError().constData());
     }
 
-    const Store reopened = Store::atPath(store.filePath());
-    for (const Store &reader : {std::cref(store), std::cref(reopened)}) {
+    const Store reopened = Store::atPath(temp.store.filePath());
+    for (const Store &reader : {std::cref(temp.store), std::cref(reopened)}) {
         QCOMPARE(reader.read(keys::kStartUp, keys::kTitle1, {}), u"昼食"_s);
         for (const QString &prefix : prefixes) {
             for (int i = 0; i < kManyKeys; ++i)
