@@ -161,7 +161,7 @@ enum class Death { MakingLock, HoldingLock };
 enum class Layout { InItsFolder, FolderMadeLater, LinkToAnotherFolder, EditedInPlace };
 enum class WatchFault { NoInstance, NoWatch, NoWatchWhenWatchedAnew };
 
-class TestSettingsStore final : public QObject {
+class SettingsStoreTest final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -224,7 +224,7 @@ private:
     QTemporaryDir m_home;
 };
 
-void TestSettingsStore::initTestCase()
+void SettingsStoreTest::initTestCase()
 {
     // Nothing here may reach the real configuration of whoever runs the tests.
     QVERIFY(m_home.isValid());
@@ -232,14 +232,14 @@ void TestSettingsStore::initTestCase()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(u".config"_s)));
 }
 
-void TestSettingsStore::storeLivesInConfigDirectory_data()
+void SettingsStoreTest::storeLivesInConfigDirectory_data()
 {
     QTest::addColumn<bool>("xdgSet");
     QTest::newRow("XDG_CONFIG_HOME set") << true;
     QTest::newRow("XDG_CONFIG_HOME unset: ~/.config") << false;
 }
 
-void TestSettingsStore::storeLivesInConfigDirectory()
+void SettingsStoreTest::storeLivesInConfigDirectory()
 {
     QFETCH(bool, xdgSet);
     QTemporaryDir home, xdg;
@@ -253,7 +253,7 @@ void TestSettingsStore::storeLivesInConfigDirectory()
     QCOMPARE(Store::atPath(expected).read(keys::kStartUp, keys::kHour1, {}), u"12"_s);
 }
 
-void TestSettingsStore::defaultStoreIsTavrinUntilReplaced()
+void SettingsStoreTest::defaultStoreIsTavrinUntilReplaced()
 {
     QTemporaryDir xdg;
     const EnvironmentGuard xdgGuard("XDG_CONFIG_HOME", xdg.path());
@@ -270,7 +270,7 @@ void TestSettingsStore::defaultStoreIsTavrinUntilReplaced()
     settings::setDefaultStore(nullptr);
 }
 
-void TestSettingsStore::namesMeetRegardlessOfCase_data()
+void SettingsStoreTest::namesMeetRegardlessOfCase_data()
 {
     QTest::addColumn<QString>("firstSection");
     QTest::addColumn<QString>("firstKey");
@@ -287,7 +287,7 @@ void TestSettingsStore::namesMeetRegardlessOfCase_data()
     QTest::newRow("full-width letters") << u"Ｓｔａｒｔ"_s << u"Ｋｅｙ"_s << u"ｓｔａｒｔ"_s << u"ｋｅｙ"_s;
 }
 
-void TestSettingsStore::namesMeetRegardlessOfCase()
+void SettingsStoreTest::namesMeetRegardlessOfCase()
 {
     QFETCH(QString, firstSection);
     QFETCH(QString, firstKey);
@@ -323,7 +323,7 @@ void TestSettingsStore::namesMeetRegardlessOfCase()
     QCOMPARE(keyLines, (QStringList{firstKey + u"=1"_s, firstKey + u"=3"_s}));
 }
 
-void TestSettingsStore::absentKeyGivesExactlyTheDefault_data()
+void SettingsStoreTest::absentKeyGivesExactlyTheDefault_data()
 {
     QTest::addColumn<QString>("defaultValue");
     QTest::newRow("empty") << u""_s;
@@ -332,7 +332,7 @@ void TestSettingsStore::absentKeyGivesExactlyTheDefault_data()
     QTest::newRow("spaces and line break") << u"  a\r\nb  "_s;
 }
 
-void TestSettingsStore::absentKeyGivesExactlyTheDefault()
+void SettingsStoreTest::absentKeyGivesExactlyTheDefault()
 {
     QFETCH(QString, defaultValue);
     QTemporaryDir tmp;
@@ -353,7 +353,7 @@ void TestSettingsStore::absentKeyGivesExactlyTheDefault()
     }
 }
 
-void TestSettingsStore::valuesAndNamesComeBackExactly_data()
+void SettingsStoreTest::valuesAndNamesComeBackExactly_data()
 {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
@@ -392,7 +392,7 @@ void TestSettingsStore::valuesAndNamesComeBackExactly_data()
     QTest::newRow("key with tab and CR LF") << s << u"a\tb\r\nc"_s << v;
 }
 
-void TestSettingsStore::valuesAndNamesComeBackExactly()
+void SettingsStoreTest::valuesAndNamesComeBackExactly()
 {
     QFETCH(QString, section);
     QFETCH(QString, key);
@@ -415,7 +415,7 @@ void TestSettingsStore::valuesAndNamesComeBackExactly()
     QCOMPARE(unseen.match(QString::fromUtf8(bytes)).captured(), QString());
 }
 
-void TestSettingsStore::fileReadsAsWritten()
+void SettingsStoreTest::fileReadsAsWritten()
 {
     TemporaryStore temp;
     QVERIFY(temp.store.write(keys::kPlace, keys::kWidth, u"3072"_s));
@@ -444,7 +444,7 @@ GColor=16711680
     QCOMPARE(QString::fromUtf8(fileBytes(temp.store.filePath())), expected);
 }
 
-void TestSettingsStore::handWrittenFileReadsAsMeantAndKeepsItsLines_data()
+void SettingsStoreTest::handWrittenFileReadsAsMeantAndKeepsItsLines_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("reads"); // "section|key|value"; "<absent>" for no value
@@ -489,7 +489,7 @@ void TestSettingsStore::handWrittenFileReadsAsMeantAndKeepsItsLines_data()
 
 // A file people wrote reads for what it says, and a save writes back every line of it, in order:
 // comments, stray lines and keys nobody changed as they were typed.
-void TestSettingsStore::handWrittenFileReadsAsMeantAndKeepsItsLines()
+void SettingsStoreTest::handWrittenFileReadsAsMeantAndKeepsItsLines()
 {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, reads);
@@ -539,7 +539,7 @@ void TestSettingsStore::handWrittenFileReadsAsMeantAndKeepsItsLines()
     QCOMPARE(QString::fromUtf8(fileBytes(path)).split(u'\n').size(), after.size());
 }
 
-void TestSettingsStore::symbolicLinkStaysOne()
+void SettingsStoreTest::symbolicLinkStaysOne()
 {
     // A settings file kept with other dotfiles and linked into place.
     QTemporaryDir tmp;
@@ -556,7 +556,7 @@ void TestSettingsStore::symbolicLinkStaysOne()
     QCOMPARE(reopened.read(keys::kPlace, keys::kHeight, {}), u"3600"_s);
 }
 
-void TestSettingsStore::damagedFileGivesDefaultsAndIsKeptAside_data()
+void SettingsStoreTest::damagedFileGivesDefaultsAndIsKeptAside_data()
 {
     QTest::addColumn<Damage>("damage");
     QTest::newRow("cut off inside a character") << Damage::CutInCharacter;
@@ -570,7 +570,7 @@ void TestSettingsStore::damagedFileGivesDefaultsAndIsKeptAside_data()
 
 // Nothing that stands at the settings path stops a read or a save: readers get their defaults, the
 // user is told once where the file goes, and the next save keeps it beside the new file.
-void TestSettingsStore::damagedFileGivesDefaultsAndIsKeptAside()
+void SettingsStoreTest::damagedFileGivesDefaultsAndIsKeptAside()
 {
     QFETCH(Damage, damage);
     TemporaryStore temp;
@@ -659,7 +659,7 @@ void TestSettingsStore::damagedFileGivesDefaultsAndIsKeptAside()
     }
 }
 
-void TestSettingsStore::keptAsideFileNeverReplacesAnother()
+void SettingsStoreTest::keptAsideFileNeverReplacesAnother()
 {
     QTemporaryDir tmp;
     const QString path = tmp.filePath(u"Tavrin.ini"_s);
@@ -684,7 +684,7 @@ void TestSettingsStore::keptAsideFileNeverReplacesAnother()
     QCOMPARE(garbage, 1);
 }
 
-void TestSettingsStore::failedSaveKeepsWhatWasStored_data()
+void SettingsStoreTest::failedSaveKeepsWhatWasStored_data()
 {
     QTest::addColumn<SaveBlock>("block");
     QTest::addColumn<int>("size");      // bytes of the file the save would write
@@ -709,7 +709,7 @@ void TestSettingsStore::failedSaveKeepsWhatWasStored_data()
     }
 }
 
-void TestSettingsStore::failedSaveKeepsWhatWasStored()
+void SettingsStoreTest::failedSaveKeepsWhatWasStored()
 {
     QFETCH(SaveBlock, block);
     QFETCH(int, size);
@@ -784,7 +784,7 @@ void TestSettingsStore::failedSaveKeepsWhatWasStored()
     QCOMPARE(fileBytes(path).size(), size);
 }
 
-void TestSettingsStore::shiftJisFileReadsAsMeantAndIsSavedAsUtf8()
+void SettingsStoreTest::shiftJisFileReadsAsMeantAndIsSavedAsUtf8()
 {
     QTemporaryDir tmp;
     const QString path = tmp.filePath(u"Tavrin.ini"_s);
@@ -818,7 +818,7 @@ void TestSettingsStore::shiftJisFileReadsAsMeantAndIsSavedAsUtf8()
     QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kHour1, {}), u"8"_s);
 }
 
-void TestSettingsStore::whatIsNoLockIsRefusedAtOnce_data()
+void SettingsStoreTest::whatIsNoLockIsRefusedAtOnce_data()
 {
     QTest::addColumn<AtTheLock>("atTheLock");
     QTest::addColumn<QString>("words"); // what the message must say it is
@@ -833,7 +833,7 @@ void TestSettingsStore::whatIsNoLockIsRefusedAtOnce_data()
 
 // What stands at the lock's path and can be no lock makes a save fail at once, saying what it is;
 // the save lands once it is gone.
-void TestSettingsStore::whatIsNoLockIsRefusedAtOnce()
+void SettingsStoreTest::whatIsNoLockIsRefusedAtOnce()
 {
     QFETCH(AtTheLock, atTheLock);
     QFETCH(QString, words);
@@ -868,7 +868,7 @@ void TestSettingsStore::whatIsNoLockIsRefusedAtOnce()
     QVERIFY(store.write(keys::kStartUp, keys::kTitle1, u"会議"_s));
 }
 
-void TestSettingsStore::failingCallIsToldAndChangesNothing_data()
+void SettingsStoreTest::failingCallIsToldAndChangesNothing_data()
 {
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("words");   // the reason the message must give
@@ -895,7 +895,7 @@ void TestSettingsStore::failingCallIsToldAndChangesNothing_data()
 
 // Every call of a save that fails is told in Japanese, leaves the file as it was, and leaves no
 // temporary file behind; the same save lands once the call works again.
-void TestSettingsStore::failingCallIsToldAndChangesNothing()
+void SettingsStoreTest::failingCallIsToldAndChangesNothing()
 {
     QFETCH(Fault, fault);
     QFETCH(QString, words);
@@ -954,7 +954,7 @@ void TestSettingsStore::failingCallIsToldAndChangesNothing()
     QCOMPARE(Store::atPath(path).read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
 }
 
-void TestSettingsStore::unprivilegedWriterIsToldWhatItMayNot_data()
+void SettingsStoreTest::unprivilegedWriterIsToldWhatItMayNot_data()
 {
     QTest::addColumn<Unprivileged>("setting");
     QTest::newRow("unreadable file: defaults, kept aside") << Unprivileged::UnreadableFile;
@@ -968,7 +968,7 @@ void TestSettingsStore::unprivilegedWriterIsToldWhatItMayNot_data()
 
 // What only a user without privileges meets, run through a child of such a user when the tests run
 // as root (who may read and write anything).
-void TestSettingsStore::unprivilegedWriterIsToldWhatItMayNot()
+void SettingsStoreTest::unprivilegedWriterIsToldWhatItMayNot()
 {
     QFETCH(Unprivileged, setting);
     const bool root = ::geteuid() == 0;
@@ -1058,7 +1058,7 @@ void TestSettingsStore::unprivilegedWriterIsToldWhatItMayNot()
     QCOMPARE(entriesOf(dir), QStringList{u"Tavrin.ini"_s});
 }
 
-void TestSettingsStore::permissionsAreKeptAndNewOnesPrivate()
+void SettingsStoreTest::permissionsAreKeptAndNewOnesPrivate()
 {
     QTemporaryDir tmp;
     // What the store makes is the user's alone.
@@ -1080,7 +1080,7 @@ void TestSettingsStore::permissionsAreKeptAndNewOnesPrivate()
     QCOMPARE(QFileInfo(path).permissions(), shared);
 }
 
-void TestSettingsStore::unchangedWriteWaitsForNoLock()
+void SettingsStoreTest::unchangedWriteWaitsForNoLock()
 {
     SavedStore saved;
     QVERIFY(saved.ok);
@@ -1102,7 +1102,7 @@ QString pathOf(int fd)
 }
 } // namespace
 
-void TestSettingsStore::runningOutOfMemoryLeaksNoDescriptor()
+void SettingsStoreTest::runningOutOfMemoryLeaksNoDescriptor()
 {
     SavedStore saved;
     QVERIFY(saved.ok);
@@ -1139,7 +1139,7 @@ void TestSettingsStore::runningOutOfMemoryLeaksNoDescriptor()
 
 // A save is on the disk before it is reported: the new file's data synced before it takes the old
 // one's place, and the folder synced after, so that the rename survives a power cut.
-void TestSettingsStore::saveIsSyncedAroundItsRename()
+void SettingsStoreTest::saveIsSyncedAroundItsRename()
 {
     SavedStore saved;
     QVERIFY(saved.ok);
@@ -1170,7 +1170,7 @@ void TestSettingsStore::saveIsSyncedAroundItsRename()
     QCOMPARE(recorded[2], u"fsync "_s + folder);
 }
 
-void TestSettingsStore::batchStoresAllOrNothing()
+void SettingsStoreTest::batchStoresAllOrNothing()
 {
     TemporaryStore temp;
     QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
@@ -1207,7 +1207,7 @@ void TestSettingsStore::batchStoresAllOrNothing()
     QCOMPARE(reopened.read(keys::kStartUp, keys::kTitle1, {}), u"夕食"_s);
 }
 
-void TestSettingsStore::passingReadErrorLosesNothing()
+void SettingsStoreTest::passingReadErrorLosesNothing()
 {
     TemporaryStore temp;
     QVERIFY(temp.store.write(keys::kPlace, keys::kLeft, u"1500"_s));
@@ -1237,14 +1237,14 @@ void TestSettingsStore::passingReadErrorLosesNothing()
     QCOMPARE(keptAside(temp.tmp.path()), QStringList());
 }
 
-void TestSettingsStore::lockOfAWriterThatDiedIsTakenOver_data()
+void SettingsStoreTest::lockOfAWriterThatDiedIsTakenOver_data()
 {
     QTest::addColumn<Death>("death");
     QTest::newRow("killed while making its lock (an empty lock)") << Death::MakingLock;
     QTest::newRow("killed while holding its lock") << Death::HoldingLock;
 }
 
-void TestSettingsStore::lockOfAWriterThatDiedIsTakenOver()
+void SettingsStoreTest::lockOfAWriterThatDiedIsTakenOver()
 {
     QFETCH(Death, death);
     TemporaryStore temp;
@@ -1264,7 +1264,7 @@ void TestSettingsStore::lockOfAWriterThatDiedIsTakenOver()
     QVERIFY(!QFileInfo::exists(temp.path + u".lock"_s));
 }
 
-void TestSettingsStore::leftoversOfAKilledWriterAreRemoved()
+void SettingsStoreTest::leftoversOfAKilledWriterAreRemoved()
 {
     TemporaryStore temp;
     QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
@@ -1303,7 +1303,7 @@ void TestSettingsStore::leftoversOfAKilledWriterAreRemoved()
         QVERIFY2(QFileInfo::exists(temp.tmp.filePath(f.name)) != f.removed, qPrintable(f.name));
 }
 
-void TestSettingsStore::copiesBesideTheFileAreNeverTouched_data()
+void SettingsStoreTest::copiesBesideTheFileAreNeverTouched_data()
 {
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<int>("bytes"); // how many of the file's bytes the copy holds; -1: all of them
@@ -1317,7 +1317,7 @@ void TestSettingsStore::copiesBesideTheFileAreNeverTouched_data()
 
 // A copy made by hand beside the settings file (`cp -p Tavrin.ini Tavrin.ini.240101`) is the
 // user's, however it is named and whatever it holds: saves and starts leave it byte for byte.
-void TestSettingsStore::copiesBesideTheFileAreNeverTouched()
+void SettingsStoreTest::copiesBesideTheFileAreNeverTouched()
 {
     QFETCH(QString, suffix);
     QFETCH(int, bytes);
@@ -1344,7 +1344,7 @@ void TestSettingsStore::copiesBesideTheFileAreNeverTouched()
 
 // Every save asked for lands before the store goes, also those still queued when a wait for them
 // ran out (the program's end gives up after a while).
-void TestSettingsStore::savesAskedForLandBeforeTheStoreGoes()
+void SettingsStoreTest::savesAskedForLandBeforeTheStoreGoes()
 {
     QTemporaryDir tmp;
     const QString path = tmp.filePath(u"Tavrin.ini"_s);
@@ -1389,7 +1389,7 @@ void TestSettingsStore::savesAskedForLandBeforeTheStoreGoes()
                  u"昼食"_s + QString::number(i));
 }
 
-void TestSettingsStore::writeByAnotherProcessIsSeen()
+void SettingsStoreTest::writeByAnotherProcessIsSeen()
 {
     TemporaryStore temp;
     QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"昼食A"_s));
@@ -1401,7 +1401,7 @@ void TestSettingsStore::writeByAnotherProcessIsSeen()
 }
 
 // An editor that writes into the file, keeping its size: only the file's times tell.
-void TestSettingsStore::sameSizeEditInPlaceIsSeen()
+void SettingsStoreTest::sameSizeEditInPlaceIsSeen()
 {
     TemporaryStore temp;
     QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"昼食A"_s));
@@ -1427,7 +1427,7 @@ void countIfHere()
 
 // Once it looks in the background, nothing a reader does touches the file on the reader's thread,
 // and what another process saves is seen all the same.
-void TestSettingsStore::readsInTheBackgroundNeverTouchTheFile()
+void SettingsStoreTest::readsInTheBackgroundNeverTouchTheFile()
 {
     TemporaryStore temp;
     QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"昼食A"_s));
@@ -1459,7 +1459,7 @@ void TestSettingsStore::readsInTheBackgroundNeverTouchTheFile()
 // In the background the store learns of a change from the file system: another process's save by
 // rename, a folder made after the store started, the file a link leads to, an edit in place. Its
 // listeners are told, and its readers see the change, without a read asking for a look.
-void TestSettingsStore::changeMadeElsewhereReachesReadersUnasked_data()
+void SettingsStoreTest::changeMadeElsewhereReachesReadersUnasked_data()
 {
     QTest::addColumn<Layout>("layout");
     QTest::newRow("saved in its folder") << Layout::InItsFolder;
@@ -1468,7 +1468,7 @@ void TestSettingsStore::changeMadeElsewhereReachesReadersUnasked_data()
     QTest::newRow("edited in place") << Layout::EditedInPlace;
 }
 
-void TestSettingsStore::changeMadeElsewhereReachesReadersUnasked()
+void SettingsStoreTest::changeMadeElsewhereReachesReadersUnasked()
 {
     QFETCH(Layout, layout);
     QTemporaryDir tmp;
@@ -1507,7 +1507,7 @@ void TestSettingsStore::changeMadeElsewhereReachesReadersUnasked()
 
 // Watched, the store's thread sleeps while nothing changes: reads ask nothing of it, and files
 // beside the settings file (the lock, a copy) do not wake it to look. One save, one look.
-void TestSettingsStore::storeThreadLooksOnlyWhenTheFileChanged()
+void SettingsStoreTest::storeThreadLooksOnlyWhenTheFileChanged()
 {
     SavedStore saved;
     QVERIFY(saved.ok);
@@ -1539,7 +1539,7 @@ void TestSettingsStore::storeThreadLooksOnlyWhenTheFileChanged()
 // Where no watch can be had (inotify's limits reached), the store says so once, with the system's
 // words, and each read asks its thread to look, as before there were watches: a change made
 // elsewhere is seen all the same. A watch lost later is told to the listeners.
-void TestSettingsStore::withoutAWatchReadsAskForLooks_data()
+void SettingsStoreTest::withoutAWatchReadsAskForLooks_data()
 {
     QTest::addColumn<WatchFault>("fault");
     QTest::newRow("no inotify instance left") << WatchFault::NoInstance;
@@ -1547,7 +1547,7 @@ void TestSettingsStore::withoutAWatchReadsAskForLooks_data()
     QTest::newRow("no watch left when the folder is watched anew") << WatchFault::NoWatchWhenWatchedAnew;
 }
 
-void TestSettingsStore::withoutAWatchReadsAskForLooks()
+void SettingsStoreTest::withoutAWatchReadsAskForLooks()
 {
     QFETCH(WatchFault, fault);
     SavedStore saved;
@@ -1580,7 +1580,7 @@ void TestSettingsStore::withoutAWatchReadsAskForLooks()
     QTRY_COMPARE_WITH_TIMEOUT(saved.store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食C"_s, 30000);
 }
 
-void TestSettingsStore::writeLaterAnswersInOrderOnTheCallingThread()
+void SettingsStoreTest::writeLaterAnswersInOrderOnTheCallingThread()
 {
     TemporaryStore temp;
     temp.store.lookInBackground();
@@ -1609,7 +1609,7 @@ void TestSettingsStore::writeLaterAnswersInOrderOnTheCallingThread()
              u"夕食"_s); // saved all the same
 }
 
-void TestSettingsStore::batchLooksAtTheFileOnce()
+void SettingsStoreTest::batchLooksAtTheFileOnce()
 {
     TemporaryStore temp;
     Store other = Store::atPath(temp.path); // another writer of the same file
@@ -1636,7 +1636,7 @@ void TestSettingsStore::batchLooksAtTheFileOnce()
 
 // A reader may keep what it read while the revision stays: it changes with every save of this
 // process that changed something, a save by another writer, or damage; never otherwise.
-void TestSettingsStore::revisionChangesWhenReadsMay()
+void SettingsStoreTest::revisionChangesWhenReadsMay()
 {
     TemporaryStore temp;
     Store other = Store::atPath(temp.path); // another writer of the same file
@@ -1665,7 +1665,7 @@ void TestSettingsStore::revisionChangesWhenReadsMay()
         QVERIFY(again.revision() != earlier);
 }
 
-void TestSettingsStore::processesWritingAtOnceLoseNothing()
+void SettingsStoreTest::processesWritingAtOnceLoseNothing()
 {
     TemporaryStore temp;
     QVERIFY(temp.store.write(keys::kStartUp, keys::kTitle1, u"昼食"_s));
@@ -1747,7 +1747,7 @@ int main(int argc, char **argv)
     if (argc > 1 && argv[1][0] == '-' && argv[1][1] == '-')
         return runWriter(argc, argv);
     QCoreApplication app(argc, argv);
-    TestSettingsStore test;
+    SettingsStoreTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
