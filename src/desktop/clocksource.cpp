@@ -10,7 +10,7 @@
 
 namespace desktop {
 
-SystemClock::SystemClock(const common::FileWatch::Calls &calls) : m_zone(std::make_unique<ZoneWatch>(calls))
+SystemClock::SystemClock(const posix::FileWatch::Calls &calls) : m_zone(std::make_unique<ZoneWatch>(calls))
 {
     tzset();
 }

@@ -1,8 +1,8 @@
 // The local clock as the windows see it: date and time of day in whole seconds.
 #pragma once
 
-#include "common/filewatch.h"
 #include "common/textforms.h"
+#include "posix/filewatch.h"
 
 #include <QDate>
 #include <QList>
@@ -57,7 +57,7 @@ class ZoneWatch;
 class SystemClock final : public ClockSource {
 public:
     // Watches the zone file on this thread, with `calls` (tests make them fail).
-    explicit SystemClock(const common::FileWatch::Calls &calls = common::FileWatch::systemCalls());
+    explicit SystemClock(const posix::FileWatch::Calls &calls = posix::FileWatch::systemCalls());
     ~SystemClock() override;
 
     LocalTime now() const override;

@@ -40,7 +40,7 @@ constexpr int kRetryMs = 100;
 constexpr int kFirstAcceptPauseMs = 50;
 constexpr int kLongestAcceptPauseMs = 1000;
 
-using common::Descriptor;
+using posix::Descriptor;
 
 // What a start tells on standard error, after "ソミラ: ", with their arguments in order: every
 // sentence in one table.

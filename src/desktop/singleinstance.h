@@ -2,7 +2,7 @@
 // on which the running program takes a later start's request to bring its clock to the front.
 #pragma once
 
-#include "common/descriptor.h"
+#include "posix/descriptor.h"
 
 #include <QByteArray>
 #include <QList>
@@ -82,8 +82,8 @@ private:
     QString m_folder;
     QByteArray m_name;
     int m_patienceMs;
-    common::Descriptor m_lock;     // held (flock) for the life of the clock
-    common::Descriptor m_listener; // the listening socket
+    posix::Descriptor m_lock;     // held (flock) for the life of the clock
+    posix::Descriptor m_listener; // the listening socket
     QSocketNotifier *m_incoming = nullptr;
     int m_acceptPauseMs = 0; // the last pause after accept() found no descriptor to give
     int m_lastError = 0;     // errno of the last connection that failed

@@ -36,12 +36,12 @@ void readZoneAgain()
     tzset();
 }
 
-ZoneWatch::ZoneWatch(const common::FileWatch::Calls &calls, QObject *parent)
+ZoneWatch::ZoneWatch(const posix::FileWatch::Calls &calls, QObject *parent)
     : QObject(parent), m_file(zoneFile(std::getenv("TZ"), std::getenv("TZDIR")))
 {
     if (m_file.isEmpty())
         return; // TZ is empty: UTC, which no file changes
-    m_watch = std::make_unique<common::FileWatch>(m_file, calls);
+    m_watch = std::make_unique<posix::FileWatch>(m_file, calls);
     if (const int error = m_watch->start()) {
         cannotWatch(error);
         return;
@@ -77,7 +77,7 @@ void ZoneWatch::cannotWatch(int error)
     m_watching = false;
     qWarning(
         "ソミラ: タイムゾーンのファイル %s の変更を知らせてもらえないため、毎秒タイムゾーンを確かめます: %s",
-        m_file.constData(), qUtf8Printable(common::watchFailureReason(error)));
+        m_file.constData(), qUtf8Printable(posix::watchFailureReason(error)));
 }
 
 } // namespace desktop

@@ -1,7 +1,7 @@
 // The file the C library reads the local time zone from, watched: a change is applied at once.
 #pragma once
 
-#include "common/filewatch.h"
+#include "posix/filewatch.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -25,7 +25,7 @@ void readZoneAgain();
 class ZoneWatch final : public QObject {
     Q_OBJECT
 public:
-    explicit ZoneWatch(const common::FileWatch::Calls &calls = common::FileWatch::systemCalls(),
+    explicit ZoneWatch(const posix::FileWatch::Calls &calls = posix::FileWatch::systemCalls(),
                        QObject *parent = nullptr);
     ~ZoneWatch() override;
 
@@ -42,7 +42,7 @@ private:
     void cannotWatch(int error);
 
     QByteArray m_file;
-    std::unique_ptr<common::FileWatch> m_watch;
+    std::unique_ptr<posix::FileWatch> m_watch;
     QSocketNotifier *m_notifier = nullptr;
     bool m_watching = true;
 };

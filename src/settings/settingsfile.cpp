@@ -1,7 +1,7 @@
 // The settings file's plumbing: every system call of the store, each descriptor with its owner.
 #include "settings/settingsfile.h"
 
-#include "common/descriptor.h"
+#include "posix/descriptor.h"
 #include "settings/syscalls.h"
 
 #include <QDateTime>
@@ -25,7 +25,7 @@
 
 namespace settings::file {
 
-using common::Descriptor;
+using posix::Descriptor;
 using namespace std::chrono_literals;
 
 FileIdentity FileIdentity::of(const struct stat &st)

@@ -1,7 +1,7 @@
 // The settings file's plumbing: stat, whole reads, checked and synced writes, renames, the lock.
 #pragma once
 
-#include "common/descriptor.h"
+#include "posix/descriptor.h"
 
 #include <QByteArray>
 #include <QString>
@@ -83,7 +83,7 @@ public:
 
 private:
     QByteArray m_path;
-    common::Descriptor m_fd;
+    posix::Descriptor m_fd;
     int m_error = 0;
     bool m_kept = false;
 };

@@ -2,7 +2,7 @@
 // watch.
 #pragma once
 
-#include "common/descriptor.h"
+#include "posix/descriptor.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -51,7 +51,7 @@ private:
     std::deque<std::function<void()>> m_jobs;
     bool m_running = false; // a job is under way
     bool m_stopping = false;
-    common::Descriptor m_wakeFd; // an eventfd that posts write to, beside the watched descriptor
+    posix::Descriptor m_wakeFd; // an eventfd that posts write to, beside the watched descriptor
     int m_watchFd = -1;
     std::function<void()> m_readable;
     std::thread m_thread;

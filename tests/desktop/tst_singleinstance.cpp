@@ -274,355 +274,337 @@ QString systemsWords(int error)
 class SingleInstanceTest : public QObject {
     Q_OBJECT
 private slots:
-    void init();
-    void onlyTheExactRequestRaises_data();
-    void onlyTheExactRequestRaises();
-    void laterStartIsHandedOverWhateverHappensToTheLock_data();
-    void laterStartIsHandedOverWhateverHappensToTheLock();
-    void silentClientsBeyondTheLimitMakeTheLongestHeldGo();
-    void idleClientsKeepNoLaterStartFromBeingAnswered();
-    void laterStartWaitsForASlowClock();
-    void whatAStartThatDidNotHandOverTells_data();
-    void whatAStartThatDidNotHandOverTells();
-    void anotherUsersRequestRaisesNothing();
-    void noFreeDescriptorPausesTheChannelAndLosesNoRequest();
-    void exitLeavesTheLockAndTheNameToTheNextStart();
-    void droppedRequestIsAskedAgain();
-    void runtimeFolderOthersMayWriteToIsNotUsed_data();
-    void runtimeFolderOthersMayWriteToIsNotUsed();
+    void init()
+    {
+        m_instance.reset();
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_instance = std::make_unique<SingleInstance>(m_dir->path());
+        QCOMPARE(m_instance->start(), SingleInstance::Start::First);
+        QVERIFY(m_instance->isListening());
+    }
+
+    void onlyTheExactRequestRaises_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pieces"); // written one after another, 50 ms apart
+        QTest::addColumn<bool>("raises");
+
+        QTest::newRow("the request") << QList<QByteArray>{kRequest} << true;
+        QTest::newRow("the request byte by byte")
+            << QList<QByteArray>{kRequest.left(1), kRequest.mid(1, 5), kRequest.mid(6)} << true;
+        QTest::newRow("request with more after it") << QList<QByteArray>{kRequest + "x"} << false;
+        QTest::newRow("request ending in CR LF") << QList<QByteArray>{kRequest.chopped(1) + "\r\n"} << false;
+        QTest::newRow("upper case") << QList<QByteArray>{kRequest.toUpper()} << false;
+        QTest::newRow("binary") << QList<QByteArray>{QByteArray("\0\xff\n", 3)} << false;
+        QTest::newRow("a megabyte") << QList<QByteArray>{QByteArray(1 << 20, 'a')} << false;
+    }
+    void onlyTheExactRequestRaises()
+    {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(bool, raises);
+        QSignalSpy raised(m_instance.get(), &SingleInstance::raiseRequested);
+
+        Client client(m_instance->socketName());
+        QVERIFY(client.connected);
+        for (const QByteArray &piece : pieces) {
+            client.send(piece);
+            QTest::qWait(50);
+        }
+        // Answered or refused at once, not left to the time limit.
+        const QByteArray answer = client.answerUntilClosed(SingleInstance::kClientTimeoutMs / 2);
+        QVERIFY(client.closedByProgram());
+        QCOMPARE(raised.count(), raises ? 1 : 0);
+        QCOMPARE(answer, raises ? QByteArray(SingleInstance::kAnswer) : QByteArray());
+    }
+
+    void laterStartIsHandedOverWhateverHappensToTheLock_data()
+    {
+        QTest::addColumn<QString>("change"); // what is done at the lock's path while the clock runs
+        QTest::addColumn<QString>("why");    // what the later start tells of the lock, if anything
+
+        const QString symlink = QStringLiteral("シンボリックリンクです") + systemsWords(ELOOP);
+        QTest::newRow("removed") << "rm" << QString();
+        QTest::newRow("the runtime folder emptied") << "rm *" << QString();
+        QTest::newRow("a regular file in its place") << "file" << QString();
+        QTest::newRow("a symlink to a file in its place") << "ln file" << symlink;
+        QTest::newRow("a dangling symlink in its place") << "ln nowhere" << symlink;
+        QTest::newRow("a FIFO in its place")
+            << "mkfifo" << QStringLiteral("ファイルではなく名前付きパイプ（FIFO）です");
+        QTest::newRow("a folder in its place") << "mkdir" << QStringLiteral("ファイルではなくフォルダです");
+    }
+    // Who runs is decided by the lock and backed by the socket's name, which no file can stand for: a
+    // later start finds the running clock whatever became of the lock file.
+    void laterStartIsHandedOverWhateverHappensToTheLock()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, why);
+        QSignalSpy raised(m_instance.get(), &SingleInstance::raiseRequested);
+        const QString lock = m_instance->lockPath();
+        const QByteArray path = QFile::encodeName(lock);
+        const QByteArray file = QFile::encodeName(m_dir->filePath(QStringLiteral("file")));
+        QFile other(QString::fromLocal8Bit(file));
+        QVERIFY(other.open(QIODevice::WriteOnly) && other.write("a file of the user's\n") > 0);
+        other.close();
+
+        QCOMPARE(::unlink(path.constData()), 0);
+        if (change == "rm *") {
+            for (const QString &name :
+                 QDir(m_dir->path()).entryList(QDir::Files | QDir::System | QDir::Hidden))
+                QVERIFY(QFile::remove(m_dir->filePath(name)));
+            QVERIFY(QDir(m_dir->path())
+                        .isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot));
+        } else if (change == "file") {
+            QVERIFY(QFile::copy(QString::fromLocal8Bit(file), lock));
+        } else if (change == "ln file") {
+            QCOMPARE(::symlink(file.constData(), path.constData()), 0);
+        } else if (change == "ln nowhere") {
+            QCOMPARE(::symlink("nowhere", path.constData()), 0);
+        } else if (change == "mkfifo") {
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        } else if (change == "mkdir") {
+            QCOMPARE(::mkdir(path.constData(), 0700), 0);
+        }
+
+        LaterStart later(m_dir->path());
+        QCOMPARE(later.result(), QStringLiteral("HandedOver"));
+        QCOMPARE(raised.count(), 1);
+        const QString told = why.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("ソミラ: ロックファイル %1 を使えません: %2。"
+                                                  "ほかの時計が起動中かは、ソケット %3 だけで確かめます。\n")
+                                       .arg(lock, why, u'@' + QString::fromLatin1(m_instance->socketName()));
+        QCOMPARE(later.told, told);
+    }
+
+    void silentClientsBeyondTheLimitMakeTheLongestHeldGo()
+    {
+        QSignalSpy raised(m_instance.get(), &SingleInstance::raiseRequested);
+        constexpr int kBeyond = 3;
+
+        std::vector<std::unique_ptr<Client>> silent;
+        for (int i = 0; i < SingleInstance::kMaxClients + kBeyond; ++i) {
+            silent.push_back(std::make_unique<Client>(m_instance->socketName()));
+            QVERIFY(silent.back()->connected);
+            QTest::qWait(5); // taken one after another, so that the order is known
+        }
+        // The longest-held go at once; the others are held until their time runs out.
+        for (int i = 0; i < kBeyond; ++i) {
+            silent[size_t(i)]->answerUntilClosed(SingleInstance::kClientTimeoutMs / 2);
+            QVERIFY2(silent[size_t(i)]->closedByProgram(), qPrintable(QStringLiteral("client %1").arg(i)));
+        }
+        QVERIFY(!silent.back()->closedByProgram());
+        for (auto &client : silent) {
+            client->answerUntilClosed(SingleInstance::kClientTimeoutMs * 2);
+            QVERIFY(client->closedByProgram());
+        }
+
+        // Served and dropped clients leave no trace: far more requests than the limit are all answered.
+        for (int i = 0; i < 3 * SingleInstance::kMaxClients; ++i) {
+            Client client(m_instance->socketName());
+            client.send(kRequest);
+            QCOMPARE(client.answerUntilClosed(1000), QByteArray(SingleInstance::kAnswer));
+        }
+        QCOMPARE(raised.count(), 3 * SingleInstance::kMaxClients);
+    }
+
+    // Clients that say nothing and come back as soon as they are dropped, more of them than the program
+    // holds at once. The later start waits less than the program holds a silent client: only a program
+    // that makes room for it in time answers it.
+    void idleClientsKeepNoLaterStartFromBeingAnswered()
+    {
+        QSignalSpy raised(m_instance.get(), &SingleInstance::raiseRequested);
+        const IdleClients idle(m_instance->socketName(), 2 * SingleInstance::kMaxClients);
+        QTRY_VERIFY(idle.ready());
+        QTRY_VERIFY(idle.reopened() > 0);
+
+        LaterStart later(m_dir->path(), SingleInstance::kClientTimeoutMs / 2);
+        QCOMPARE(later.result(), QStringLiteral("HandedOver"));
+        QCOMPARE(later.told, QString());
+        QCOMPARE(raised.count(), 1);
+    }
+
+    // A clock that answers two and a half seconds late (its window still coming up on a busy machine):
+    // the later start is still waiting, and is handed over.
+    void laterStartWaitsForASlowClock()
+    {
+        const FakeClock clock;
+        QVERIFY(clock.lock >= 0 && clock.listener >= 0);
+
+        LaterStart later(clock.folder.path());
+        const int client = acceptWithin(clock.listener);
+        QVERIFY(client >= 0);
+        QVERIFY(requestCame(client));
+        QVERIFY2(!later.process.waitForFinished(2500), "the later start gave up on a slow clock");
+        answer(client);
+        QCOMPARE(later.result(), QStringLiteral("HandedOver"));
+        ::close(client);
+    }
+
+    void whatAStartThatDidNotHandOverTells_data()
+    {
+        QTest::addColumn<QString>("runtime"); // what the runtime folder holds
+        QTest::addColumn<bool>("asNobody");   // the name taken by another user's process
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("told"); // %1: the socket's name, as ss shows it; %2: the lock
+
+        const QString noAnswer =
+            QStringLiteral("ソミラ: 時計はすでに起動していますが、0.5 秒待っても応答がないため終わります");
+        QTest::newRow("no private runtime folder")
+            << "none" << false << "First"
+            << "ソミラ: ユーザー専用の実行時フォルダ（XDG_RUNTIME_DIR）がないため、"
+               "ほかの時計が起動中かを確かめずに起動します。\n";
+        QTest::newRow("the lock held, nothing listens")
+            << "lock" << false << "NoAnswer"
+            << noAnswer + ": そのソケットで待ち受けているプロセスがありません" + systemsWords(ECONNREFUSED) +
+                   "\n";
+        QTest::newRow("the lock held, a listener that never answers")
+            << "lock, listener" << false << "NoAnswer" << noAnswer + "。\n";
+        // Without a lock the name alone decides: the start runs the clock.
+        QTest::newRow("a FIFO at the lock, no clock")
+            << "fifo" << false << "First"
+            << "ソミラ: ロックファイル %2 を使えません: ファイルではなく名前付きパイプ（FIFO）です。"
+               "ほかの時計が起動中かは、ソケット %1 だけで確かめます。\n";
+        // A name of no file can be taken by anyone: the later start asks another user's process nothing.
+        QTest::newRow("another user's process under the name")
+            << "" << true << "First"
+            << "ソミラ: ソケット %1 をほかのユーザー（UID 65534）のプロセスが使っているため、"
+               "あとからの起動でこの時計を前に出せません。\n";
+        QTest::newRow("the lock held, another user's process under the name")
+            << "lock" << true << "NoAnswer"
+            << "ソミラ: ソケット %1 にほかのユーザー（UID 65534）のプロセスが応答しました。"
+               "それには頼まずに終わります。\n";
+    }
+    // Every word to the user in Japanese, with the system's own after it.
+    void whatAStartThatDidNotHandOverTells()
+    {
+        QFETCH(QString, runtime);
+        QFETCH(bool, asNobody);
+        QFETCH(QString, result);
+        QFETCH(QString, told);
+        if (asNobody && ::asNobody().isEmpty())
+            QSKIP("needs root to take the name as another user");
+        const FakeClock clock(runtime.contains(QStringLiteral("lock")),
+                              runtime.contains(QStringLiteral("listener")));
+        const QByteArray &name = clock.name;
+        const QString lock = SingleInstance(clock.folder.path()).lockPath();
+        if (runtime == "fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+        QProcess taker;
+        if (asNobody) {
+            taker.start(::asNobody().front(),
+                        ::asNobody().mid(1) + QStringList{QCoreApplication::applicationFilePath(),
+                                                          QString::fromLatin1(kTakeName),
+                                                          QString::fromLatin1(name)});
+            QVERIFY(taker.waitForReadyRead(10000));
+            QCOMPARE(taker.readAllStandardOutput(), QByteArray("listening\n"));
+        }
+
+        LaterStart later(runtime == "none" ? QString() : clock.folder.path(), 500);
+        QCOMPARE(later.result(), result);
+        told.replace(QStringLiteral("%1"), u'@' + QString::fromLatin1(name))
+            .replace(QStringLiteral("%2"), lock);
+        QCOMPARE(later.told, told);
+        taker.kill();
+        taker.waitForFinished();
+    }
+
+    // Any user may connect to the socket; another user's request raises nothing.
+    void anotherUsersRequestRaisesNothing()
+    {
+        if (asNobody().isEmpty())
+            QSKIP("needs root to run a client as another user");
+        QSignalSpy raised(m_instance.get(), &SingleInstance::raiseRequested);
+
+        QProcess other;
+        other.start(asNobody().front(),
+                    asNobody().mid(1) + QStringList{QCoreApplication::applicationFilePath(),
+                                                    QString::fromLatin1(kSendRequest),
+                                                    QString::fromLatin1(m_instance->socketName())});
+        // The event loop runs meanwhile, so that this end can take the connection.
+        QTRY_VERIFY_WITH_TIMEOUT(other.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(other.exitCode(), 0);
+        QCOMPARE(other.readAllStandardOutput(), QByteArray("closed:"));
+        QCOMPARE(raised.count(), 0);
+    }
+
+    // accept() with no descriptor free leaves the connection queued: the channel rests rather than
+    // spin, and answers the client once descriptors are free again.
+    void noFreeDescriptorPausesTheChannelAndLosesNoRequest()
+    {
+        QSignalSpy raised(m_instance.get(), &SingleInstance::raiseRequested);
+        Client client(m_instance->socketName());
+        QVERIFY(client.connected);
+        // Once with descriptors free: the sanitizer build checks the types of these calls the first
+        // time through a pipe, which it could not open later.
+        wakesDuring(0);
+        int wakes = 0;
+        {
+            const fakes::DescriptorsUsedUp used;
+            QVERIFY(used.usedUp());
+            wakes = wakesDuring(500);
+        }
+        // A spinning loop wakes tens of thousands of times in half a second; a resting one a few.
+        QVERIFY2(wakes < 100, qPrintable(QStringLiteral("%1 wake-ups").arg(wakes)));
+        client.send(kRequest);
+        QCOMPARE(client.answerUntilClosed(10000), QByteArray(SingleInstance::kAnswer));
+        QCOMPARE(raised.count(), 1);
+    }
+
+    void exitLeavesTheLockAndTheNameToTheNextStart()
+    {
+        m_instance.reset();
+        m_instance = std::make_unique<SingleInstance>(m_dir->path(), 500);
+        QCOMPARE(m_instance->start(), SingleInstance::Start::First);
+        QVERIFY(m_instance->isListening());
+    }
+
+    // A clock that is just ending drops the request unanswered; the later start asks again and is
+    // answered by the clock that then runs.
+    void droppedRequestIsAskedAgain()
+    {
+        const FakeClock clock;
+        QVERIFY(clock.lock >= 0 && clock.listener >= 0);
+        std::thread running([listener = clock.listener] {
+            ::close(acceptWithin(listener)); // dropped
+            const int answering = acceptWithin(listener);
+            if (requestCame(answering))
+                answer(answering);
+            ::close(answering);
+        });
+        SingleInstance later(clock.folder.path());
+        const SingleInstance::Start started = later.start();
+        running.join();
+        QCOMPARE(started, SingleInstance::Start::HandedOver);
+    }
+
+    void runtimeFolderOthersMayWriteToIsNotUsed_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("0700: the user's alone") << 0700 << true;
+        QTest::newRow("0770: the group may write") << 0770 << false;
+        QTest::newRow("0777: anyone may write") << 0777 << false;
+        QTest::newRow("1777: anyone may write (sticky)") << 01777 << false;
+    }
+    // In a runtime folder that others may write to, anyone could put a lock under our name.
+    void runtimeFolderOthersMayWriteToIsNotUsed()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, used);
+        QTemporaryDir runtime, temporary;
+        QCOMPARE(::chmod(QFile::encodeName(runtime.path()).constData(), mode_t(mode)), 0);
+        const fakes::EnvironmentGuard guard("XDG_RUNTIME_DIR", runtime.path());
+        const fakes::EnvironmentGuard fallback("TMPDIR", temporary.path()); // where Qt falls back to
+        const QString folder = SingleInstance::defaultFolder();
+        QCOMPARE(folder == runtime.path(), used);
+        QVERIFY2(folder.isEmpty() ||
+                     folder == QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                 qPrintable(folder));
+    }
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SingleInstance> m_instance;
 };
-
-void SingleInstanceTest::init()
-{
-    m_instance.reset();
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_instance = std::make_unique<SingleInstance>(m_dir->path());
-    QCOMPARE(m_instance->start(), SingleInstance::Start::First);
-    QVERIFY(m_instance->isListening());
-}
-
-void SingleInstanceTest::onlyTheExactRequestRaises_data()
-{
-    QTest::addColumn<QList<QByteArray>>("pieces"); // written one after another, 50 ms apart
-    QTest::addColumn<bool>("raises");
-
-    QTest::newRow("the request") << QList<QByteArray>{kRequest} << true;
-    QTest::newRow("the request byte by byte")
-        << QList<QByteArray>{kRequest.left(1), kRequest.mid(1, 5), kRequest.mid(6)} << true;
-    QTest::newRow("request with more after it") << QList<QByteArray>{kRequest + "x"} << false;
-    QTest::newRow("request ending in CR LF") << QList<QByteArray>{kRequest.chopped(1) + "\r\n"} << false;
-    QTest::newRow("upper case") << QList<QByteArray>{kRequest.toUpper()} << false;
-    QTest::newRow("binary") << QList<QByteArray>{QByteArray("\0\xff\n", 3)} << false;
-    QTest::newRow("a megabyte") << QList<QByteArray>{QByteArray(1 << 20, 'a')} << false;
-}
-
-void SingleInstanceTest::onlyTheExactRequestRaises()
-{
-    QFETCH(QList<QByteArray>, pieces);
-    QFETCH(bool, raises);
-    QSignalSpy raised(m_instance.get(), &SingleInstance::raiseRequested);
-
-    Client client(m_instance->socketName());
-    QVERIFY(client.connected);
-    for (const QByteArray &piece : pieces) {
-        client.send(piece);
-        QTest::qWait(50);
-    }
-    // Answered or refused at once, not left to the time limit.
-    const QByteArray answer = client.answerUntilClosed(SingleInstance::kClientTimeoutMs / 2);
-    QVERIFY(client.closedByProgram());
-    QCOMPARE(raised.count(), raises ? 1 : 0);
-    QCOMPARE(answer, raises ? QByteArray(SingleInstance::kAnswer) : QByteArray());
-}
-
-void SingleInstanceTest::laterStartIsHandedOverWhateverHappensToTheLock_data()
-{
-    QTest::addColumn<QString>("change"); // what is done at the lock's path while the clock runs
-    QTest::addColumn<QString>("why");    // what the later start tells of the lock, if anything
-
-    const QString symlink = QStringLiteral("シンボリックリンクです") + systemsWords(ELOOP);
-    QTest::newRow("removed") << "rm" << QString();
-    QTest::newRow("the runtime folder emptied") << "rm *" << QString();
-    QTest::newRow("a regular file in its place") << "file" << QString();
-    QTest::newRow("a symlink to a file in its place") << "ln file" << symlink;
-    QTest::newRow("a dangling symlink in its place") << "ln nowhere" << symlink;
-    QTest::newRow("a FIFO in its place")
-        << "mkfifo" << QStringLiteral("ファイルではなく名前付きパイプ（FIFO）です");
-    QTest::newRow("a folder in its place") << "mkdir" << QStringLiteral("ファイルではなくフォルダです");
-}
-
-// Who runs is decided by the lock and backed by the socket's name, which no file can stand for: a
-// later start finds the running clock whatever became of the lock file.
-void SingleInstanceTest::laterStartIsHandedOverWhateverHappensToTheLock()
-{
-    QFETCH(QString, change);
-    QFETCH(QString, why);
-    QSignalSpy raised(m_instance.get(), &SingleInstance::raiseRequested);
-    const QString lock = m_instance->lockPath();
-    const QByteArray path = QFile::encodeName(lock);
-    const QByteArray file = QFile::encodeName(m_dir->filePath(QStringLiteral("file")));
-    QFile other(QString::fromLocal8Bit(file));
-    QVERIFY(other.open(QIODevice::WriteOnly) && other.write("a file of the user's\n") > 0);
-    other.close();
-
-    QCOMPARE(::unlink(path.constData()), 0);
-    if (change == "rm *") {
-        for (const QString &name : QDir(m_dir->path()).entryList(QDir::Files | QDir::System | QDir::Hidden))
-            QVERIFY(QFile::remove(m_dir->filePath(name)));
-        QVERIFY(QDir(m_dir->path())
-                    .isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot));
-    } else if (change == "file") {
-        QVERIFY(QFile::copy(QString::fromLocal8Bit(file), lock));
-    } else if (change == "ln file") {
-        QCOMPARE(::symlink(file.constData(), path.constData()), 0);
-    } else if (change == "ln nowhere") {
-        QCOMPARE(::symlink("nowhere", path.constData()), 0);
-    } else if (change == "mkfifo") {
-        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
-    } else if (change == "mkdir") {
-        QCOMPARE(::mkdir(path.constData(), 0700), 0);
-    }
-
-    LaterStart later(m_dir->path());
-    QCOMPARE(later.result(), QStringLiteral("HandedOver"));
-    QCOMPARE(raised.count(), 1);
-    const QString told = why.isEmpty()
-                             ? QString()
-                             : QStringLiteral("ソミラ: ロックファイル %1 を使えません: %2。"
-                                              "ほかの時計が起動中かは、ソケット %3 だけで確かめます。\n")
-                                   .arg(lock, why, u'@' + QString::fromLatin1(m_instance->socketName()));
-    QCOMPARE(later.told, told);
-}
-
-void SingleInstanceTest::silentClientsBeyondTheLimitMakeTheLongestHeldGo()
-{
-    QSignalSpy raised(m_instance.get(), &SingleInstance::raiseRequested);
-    constexpr int kBeyond = 3;
-
-    std::vector<std::unique_ptr<Client>> silent;
-    for (int i = 0; i < SingleInstance::kMaxClients + kBeyond; ++i) {
-        silent.push_back(std::make_unique<Client>(m_instance->socketName()));
-        QVERIFY(silent.back()->connected);
-        QTest::qWait(5); // taken one after another, so that the order is known
-    }
-    // The longest-held go at once; the others are held until their time runs out.
-    for (int i = 0; i < kBeyond; ++i) {
-        silent[size_t(i)]->answerUntilClosed(SingleInstance::kClientTimeoutMs / 2);
-        QVERIFY2(silent[size_t(i)]->closedByProgram(), qPrintable(QStringLiteral("client %1").arg(i)));
-    }
-    QVERIFY(!silent.back()->closedByProgram());
-    for (auto &client : silent) {
-        client->answerUntilClosed(SingleInstance::kClientTimeoutMs * 2);
-        QVERIFY(client->closedByProgram());
-    }
-
-    // Served and dropped clients leave no trace: far more requests than the limit are all answered.
-    for (int i = 0; i < 3 * SingleInstance::kMaxClients; ++i) {
-        Client client(m_instance->socketName());
-        client.send(kRequest);
-        QCOMPARE(client.answerUntilClosed(1000), QByteArray(SingleInstance::kAnswer));
-    }
-    QCOMPARE(raised.count(), 3 * SingleInstance::kMaxClients);
-}
-
-// Clients that say nothing and come back as soon as they are dropped, more of them than the program
-// holds at once. The later start waits less than the program holds a silent client: only a program
-// that makes room for it in time answers it.
-void SingleInstanceTest::idleClientsKeepNoLaterStartFromBeingAnswered()
-{
-    QSignalSpy raised(m_instance.get(), &SingleInstance::raiseRequested);
-    const IdleClients idle(m_instance->socketName(), 2 * SingleInstance::kMaxClients);
-    QTRY_VERIFY(idle.ready());
-    QTRY_VERIFY(idle.reopened() > 0);
-
-    LaterStart later(m_dir->path(), SingleInstance::kClientTimeoutMs / 2);
-    QCOMPARE(later.result(), QStringLiteral("HandedOver"));
-    QCOMPARE(later.told, QString());
-    QCOMPARE(raised.count(), 1);
-}
-
-// A clock that answers two and a half seconds late (its window still coming up on a busy machine):
-// the later start is still waiting, and is handed over.
-void SingleInstanceTest::laterStartWaitsForASlowClock()
-{
-    const FakeClock clock;
-    QVERIFY(clock.lock >= 0 && clock.listener >= 0);
-
-    LaterStart later(clock.folder.path());
-    const int client = acceptWithin(clock.listener);
-    QVERIFY(client >= 0);
-    QVERIFY(requestCame(client));
-    QVERIFY2(!later.process.waitForFinished(2500), "the later start gave up on a slow clock");
-    answer(client);
-    QCOMPARE(later.result(), QStringLiteral("HandedOver"));
-    ::close(client);
-}
-
-void SingleInstanceTest::whatAStartThatDidNotHandOverTells_data()
-{
-    QTest::addColumn<QString>("runtime"); // what the runtime folder holds
-    QTest::addColumn<bool>("asNobody");   // the name taken by another user's process
-    QTest::addColumn<QString>("result");
-    QTest::addColumn<QString>("told"); // %1: the socket's name, as ss shows it; %2: the lock
-
-    const QString noAnswer =
-        QStringLiteral("ソミラ: 時計はすでに起動していますが、0.5 秒待っても応答がないため終わります");
-    QTest::newRow("no private runtime folder")
-        << "none" << false << "First"
-        << "ソミラ: ユーザー専用の実行時フォルダ（XDG_RUNTIME_DIR）がないため、"
-           "ほかの時計が起動中かを確かめずに起動します。\n";
-    QTest::newRow("the lock held, nothing listens")
-        << "lock" << false << "NoAnswer"
-        << noAnswer + ": そのソケットで待ち受けているプロセスがありません" + systemsWords(ECONNREFUSED) +
-               "\n";
-    QTest::newRow("the lock held, a listener that never answers")
-        << "lock, listener" << false << "NoAnswer" << noAnswer + "。\n";
-    // Without a lock the name alone decides: the start runs the clock.
-    QTest::newRow("a FIFO at the lock, no clock")
-        << "fifo" << false << "First"
-        << "ソミラ: ロックファイル %2 を使えません: ファイルではなく名前付きパイプ（FIFO）です。"
-           "ほかの時計が起動中かは、ソケット %1 だけで確かめます。\n";
-    // A name of no file can be taken by anyone: the later start asks another user's process nothing.
-    QTest::newRow("another user's process under the name")
-        << "" << true << "First"
-        << "ソミラ: ソケット %1 をほかのユーザー（UID 65534）のプロセスが使っているため、"
-           "あとからの起動でこの時計を前に出せません。\n";
-    QTest::newRow("the lock held, another user's process under the name")
-        << "lock" << true << "NoAnswer"
-        << "ソミラ: ソケット %1 にほかのユーザー（UID 65534）のプロセスが応答しました。"
-           "それには頼まずに終わります。\n";
-}
-
-// Every word to the user in Japanese, with the system's own after it.
-void SingleInstanceTest::whatAStartThatDidNotHandOverTells()
-{
-    QFETCH(QString, runtime);
-    QFETCH(bool, asNobody);
-    QFETCH(QString, result);
-    QFETCH(QString, told);
-    if (asNobody && ::asNobody().isEmpty())
-        QSKIP("needs root to take the name as another user");
-    const FakeClock clock(runtime.contains(QStringLiteral("lock")),
-                          runtime.contains(QStringLiteral("listener")));
-    const QByteArray &name = clock.name;
-    const QString lock = SingleInstance(clock.folder.path()).lockPath();
-    if (runtime == "fifo")
-        QCOMPARE(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
-    QProcess taker;
-    if (asNobody) {
-        taker.start(::asNobody().front(),
-                    ::asNobody().mid(1) + QStringList{QCoreApplication::applicationFilePath(),
-                                                      QString::fromLatin1(kTakeName),
-                                                      QString::fromLatin1(name)});
-        QVERIFY(taker.waitForReadyRead(10000));
-        QCOMPARE(taker.readAllStandardOutput(), QByteArray("listening\n"));
-    }
-
-    LaterStart later(runtime == "none" ? QString() : clock.folder.path(), 500);
-    QCOMPARE(later.result(), result);
-    told.replace(QStringLiteral("%1"), u'@' + QString::fromLatin1(name)).replace(QStringLiteral("%2"), lock);
-    QCOMPARE(later.told, told);
-    taker.kill();
-    taker.waitForFinished();
-}
-
-// Any user may connect to the socket; another user's request raises nothing.
-void SingleInstanceTest::anotherUsersRequestRaisesNothing()
-{
-    if (asNobody().isEmpty())
-        QSKIP("needs root to run a client as another user");
-    QSignalSpy raised(m_instance.get(), &SingleInstance::raiseRequested);
-
-    QProcess other;
-    other.start(asNobody().front(),
-                asNobody().mid(1) + QStringList{QCoreApplication::applicationFilePath(),
-                                                QString::fromLatin1(kSendRequest),
-                                                QString::fromLatin1(m_instance->socketName())});
-    // The event loop runs meanwhile, so that this end can take the connection.
-    QTRY_VERIFY_WITH_TIMEOUT(other.state() == QProcess::NotRunning, 30000);
-    QCOMPARE(other.exitCode(), 0);
-    QCOMPARE(other.readAllStandardOutput(), QByteArray("closed:"));
-    QCOMPARE(raised.count(), 0);
-}
-
-// accept() with no descriptor free leaves the connection queued: the channel rests rather than
-// spin, and answers the client once descriptors are free again.
-void SingleInstanceTest::noFreeDescriptorPausesTheChannelAndLosesNoRequest()
-{
-    QSignalSpy raised(m_instance.get(), &SingleInstance::raiseRequested);
-    Client client(m_instance->socketName());
-    QVERIFY(client.connected);
-    // Once with descriptors free: the sanitizer build checks the types of these calls the first
-    // time through a pipe, which it could not open later.
-    wakesDuring(0);
-    int wakes = 0;
-    {
-        const fakes::DescriptorsUsedUp used;
-        QVERIFY(used.usedUp());
-        wakes = wakesDuring(500);
-    }
-    // A spinning loop wakes tens of thousands of times in half a second; a resting one a few.
-    QVERIFY2(wakes < 100, qPrintable(QStringLiteral("%1 wake-ups").arg(wakes)));
-    client.send(kRequest);
-    QCOMPARE(client.answerUntilClosed(10000), QByteArray(SingleInstance::kAnswer));
-    QCOMPARE(raised.count(), 1);
-}
-
-void SingleInstanceTest::exitLeavesTheLockAndTheNameToTheNextStart()
-{
-    m_instance.reset();
-    m_instance = std::make_unique<SingleInstance>(m_dir->path(), 500);
-    QCOMPARE(m_instance->start(), SingleInstance::Start::First);
-    QVERIFY(m_instance->isListening());
-}
-
-// A clock that is just ending drops the request unanswered; the later start asks again and is
-// answered by the clock that then runs.
-void SingleInstanceTest::droppedRequestIsAskedAgain()
-{
-    const FakeClock clock;
-    QVERIFY(clock.lock >= 0 && clock.listener >= 0);
-    std::thread running([listener = clock.listener] {
-        ::close(acceptWithin(listener)); // dropped
-        const int answering = acceptWithin(listener);
-        if (requestCame(answering))
-            answer(answering);
-        ::close(answering);
-    });
-    SingleInstance later(clock.folder.path());
-    const SingleInstance::Start started = later.start();
-    running.join();
-    QCOMPARE(started, SingleInstance::Start::HandedOver);
-}
-
-void SingleInstanceTest::runtimeFolderOthersMayWriteToIsNotUsed_data()
-{
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<bool>("used");
-    QTest::newRow("0700: the user's alone") << 0700 << true;
-    QTest::newRow("0770: the group may write") << 0770 << false;
-    QTest::newRow("0777: anyone may write") << 0777 << false;
-    QTest::newRow("1777: anyone may write (sticky)") << 01777 << false;
-}
-
-// In a runtime folder that others may write to, anyone could put a lock under our name.
-void SingleInstanceTest::runtimeFolderOthersMayWriteToIsNotUsed()
-{
-    QFETCH(int, mode);
-    QFETCH(bool, used);
-    QTemporaryDir runtime, temporary;
-    QCOMPARE(::chmod(QFile::encodeName(runtime.path()).constData(), mode_t(mode)), 0);
-    const fakes::EnvironmentGuard guard("XDG_RUNTIME_DIR", runtime.path());
-    const fakes::EnvironmentGuard fallback("TMPDIR", temporary.path()); // where Qt falls back to
-    const QString folder = SingleInstance::defaultFolder();
-    QCOMPARE(folder == runtime.path(), used);
-    QVERIFY2(folder.isEmpty() || folder == QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
-             qPrintable(folder));
-}
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The watch of one file through the folder that holds it.
-#include "common/filewatch.h"
+#include "posix/filewatch.h"
 
 #include <QStringView>
 
@@ -12,7 +12,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-namespace common {
+namespace posix {
 
 namespace {
 
@@ -194,4 +194,4 @@ QString watchFailureReason(int error)
     return QStringLiteral("%1（%2）").arg(QStringView(why), QString::fromLocal8Bit(std::strerror(error)));
 }
 
-} // namespace common
+} // namespace posix

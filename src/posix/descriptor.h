@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-namespace common {
+namespace posix {
 
 class Descriptor final {
 public:
@@ -38,4 +38,4 @@ private:
     int m_fd = -1;
 };
 
-} // namespace common
+} // namespace posix

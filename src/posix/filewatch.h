@@ -1,7 +1,7 @@
 // The watch of one file through the folder that holds it: told of a change, never looking.
 #pragma once
 
-#include "common/descriptor.h"
+#include "posix/descriptor.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace common {
+namespace posix {
 
 // Tells when a file may have changed, by inotify on the folder that holds it: a save replaces a
 // file by rename, and a watch on the file itself would stay with the one replaced. A file that is
@@ -63,4 +63,4 @@ private:
 // Why a file could not be watched, in Japanese, with the system's own words after it.
 QString watchFailureReason(int error);
 
-} // namespace common
+} // namespace posix
