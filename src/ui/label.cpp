@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <utility>
 
@@ -189,6 +190,29 @@ FittedLine wrapLine(const QString &line, qreal room, const QFont &font, QPaintDe
 quint64 g_linesShaped = 0; // by laidLines(), of every label
 
 } // namespace
+
+// What labels measured of a font on a device of one resolution.
+struct Label::FontMeasures {
+    QFont font;
+    int dpiX = 0, dpiY = 0;
+    std::optional<LineBox> lineBox;
+    std::optional<CharactersInk> charactersInk;
+};
+
+Label::FontMeasures &Label::sharedMeasures() const
+{
+    // A few fonts are in use at a time; a font chosen in the dialog replaces the oldest once the
+    // list is full.
+    static std::deque<FontMeasures> kept;
+    constexpr std::size_t kMaxKept = 8;
+    const int dpiX = logicalDpiX(), dpiY = logicalDpiY();
+    for (FontMeasures &k : kept)
+        if (k.dpiX == dpiX && k.dpiY == dpiY && k.font == m_drawn)
+            return k;
+    if (kept.size() == kMaxKept)
+        kept.pop_front();
+    return kept.emplace_back(FontMeasures{m_drawn, dpiX, dpiY, std::nullopt, std::nullopt});
+}
 
 Label::Label(QWidget *parent)
     : PaintedControl(parent), m_written{QString()}, m_lines{QString()},
@@ -608,6 +632,8 @@ Label::TextInk Label::measureTextInk() const
 Label::TextInk Label::charactersInk(QStringView text) const
 {
     const QString &characters = GlyphTable::characters();
+    if (!m_charactersInk)
+        m_charactersInk = sharedMeasures().charactersInk;
     if (!m_charactersInk) {
         // Above and below from the faces that draw them; beside, each character's own glyph in the
         // font's face, so that a countdown takes the reach of its digits, not of " (PM)".
@@ -635,6 +661,7 @@ Label::TextInk Label::charactersInk(QStringView text) const
                 ink.othersReach = ink.othersReach || sides.left > 0 || sides.right > 0;
         }
         m_charactersInk = ink;
+        sharedMeasures().charactersInk = ink;
     }
     // The digits, which change every second, and the text's other characters.
     TextInk ink{m_charactersInk->above, m_charactersInk->below, m_charactersInk->digits.left,
@@ -656,6 +683,8 @@ Label::LineBox Label::fontLineBox() const
 {
     if (m_lineBox)
         return *m_lineBox;
+    if (const std::optional<LineBox> shared = sharedMeasures().lineBox)
+        return *(m_lineBox = shared);
     // The baseline stays where the ascent puts it, unless the glyphs reach less high; the line ends
     // below the lowest glyph, never lower than the face's own line.
     const QFontMetricsF metrics(m_drawn);
@@ -667,6 +696,7 @@ Label::LineBox Label::fontLineBox() const
     box.below = std::clamp(int(std::ceil(ink.bottom())), 0, std::max(0, fullLine - baseline));
     box.shift = box.above - baseline;
     m_lineBox = box;
+    sharedMeasures().lineBox = box;
     return box;
 }
 
