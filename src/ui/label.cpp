@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -77,7 +78,9 @@ int wholePixels(qreal reach)
 struct Reaches {
     qreal above = 0, below = 0, left = 0, right = 0;
 };
-Reaches reachesBeyond(const QTextLine &line, const QRawFont &primary, bool eachGlyph)
+// `outlines`, if given, keeps the outline box of each glyph of `primary` the line holds.
+Reaches reachesBeyond(const QTextLine &line, const QRawFont &primary, bool eachGlyph,
+                      QHash<quint32, QRectF> *outlines = nullptr)
 {
     Reaches r;
     const qreal advance = line.horizontalAdvance();
@@ -92,6 +95,8 @@ Reaches reachesBeyond(const QTextLine &line, const QRawFont &primary, bool eachG
             if (box.isEmpty())
                 continue;
             const QRectF outline = outlineBox(face, glyphs[i], box);
+            if (outlines && !other)
+                outlines->insert(glyphs[i], outline);
             const qreal start = eachGlyph ? places[i].x() : 0;
             const qreal end = eachGlyph ? places[i].x() + advances[i].x() : advance;
             r.left = std::max(r.left, start - (places[i].x() + outline.left()));
@@ -494,9 +499,13 @@ void Label::setWidthLimit(std::optional<float> twips, Overflow overflow)
         return;
     m_widthLimit = limit;
     m_overflow = overflow;
+    const QStringList drawnBefore = m_lines;
     fitLinesToLimit();
-    forgetLaidLines();
-    layFromTable();
+    // Lines the limit leaves whole keep their layout and ink (a title within its room).
+    if (m_lines != drawnBefore) {
+        forgetLaidLines();
+        layFromTable();
+    }
     fit();
     repaintAll();
 }
@@ -640,7 +649,9 @@ Label::TextInk Label::charactersInk(QStringView text) const
         QTextLayout layout(characters, m_drawn, const_cast<Label *>(this));
         layOutOneLine(layout, Qt::LeftToRight);
         const QRawFont primary = QRawFont::fromFont(m_drawn);
-        const Reaches r = reachesBeyond(layout.lineAt(0), primary, true);
+        // Each glyph's outline is read once: its path is built from the face's file.
+        QHash<quint32, QRectF> outlines;
+        const Reaches r = reachesBeyond(layout.lineAt(0), primary, true, &outlines);
         CharactersInk ink;
         ink.above = int(std::ceil(r.above));
         ink.below = int(std::ceil(r.below));
@@ -648,7 +659,10 @@ Label::TextInk Label::charactersInk(QStringView text) const
         const QList<QPointF> advances = primary.advancesForGlyphIndexes(glyphs);
         for (qsizetype i = 0; i < glyphs.size() && i < characters.size(); ++i) {
             const QRectF bounds = glyphs[i] ? primary.boundingRect(glyphs[i]) : QRectF();
-            const QRectF box = bounds.isEmpty() ? bounds : outlineBox(primary, glyphs[i], bounds);
+            const auto known = outlines.constFind(glyphs[i]);
+            const QRectF box = bounds.isEmpty()           ? bounds
+                               : known != outlines.cend() ? *known
+                                                          : outlineBox(primary, glyphs[i], bounds);
             if (box.isEmpty())
                 continue;
             const CharactersInk::Sides sides{wholePixels(-box.left()),
