@@ -4,7 +4,6 @@
 #include "common/readings.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace common {
 
@@ -111,11 +110,6 @@ QString time12(TimeOfDay t)
     t = withinDay(t);
     const int hour = t / 3600 % 12;
     return clockText(t, t < 12 * 3600 ? u" (AM)" : u" (PM)", hour == 0 ? 12 : hour);
-}
-
-QString timeDifference(TimeOfDay a, TimeOfDay b)
-{
-    return time24(std::abs(a - b));
 }
 
 QString wholeNumberText(const QString &text)

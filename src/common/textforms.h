@@ -22,9 +22,6 @@ QString englishDate(QDate date);  // "1997/02/05"
 QString time24(TimeOfDay t); // "21:07:03"
 QString time12(TimeOfDay t); // "09:07:03 (PM)"; hour 0 is 12 (AM), 12:00:00 is (PM)
 
-// |a - b| in the 24-hour form; never signed. "00:00:00" only when a == b.
-QString timeDifference(TimeOfDay a, TimeOfDay b);
-
 // A countdown "hh:mm:ss" (any number of hours) as a reader says it, in the two largest units it
 // needs: "2時間52分" an hour or more ahead, "4分30秒" within the hour, "30秒" within the minute,
 // a zero unit left out ("3時間", "5分"). Any other text is given back as it is.

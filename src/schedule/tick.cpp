@@ -191,6 +191,135 @@ std::optional<int> byteOf(QStringView text)
     return std::nullopt;
 }
 
+// Weekend colour, from the text the previous tick wrote; other days keep their colour. The
+// weekday may be written in either language: Sunday is as red as 日曜日, and a national
+// holiday as red as a Sunday, as on any Japanese calendar (a Saturday holiday too).
+std::optional<int> weekendColour(const Shown &shown)
+{
+    const auto shownIs = [&shown](std::size_t day) {
+        return shown.weekday == common::kJapaneseWeekdays[day] ||
+               shown.weekday == common::kEnglishWeekdays[day];
+    };
+    if (shownIs(0) || isHoliday(shown.weekdayDate))
+        return 12; // light red
+    if (shownIs(6))
+        return 9; // light blue
+    return std::nullopt;
+}
+
+// The date and weekday texts in the stored language. A clock that gives no valid date leaves date
+// and weekday as they are rather than blank them or look past the end of the weekday table.
+void setDateAndWeekday(Tick &tick, QDate date, std::optional<int> language)
+{
+    const int weekday = common::weekdayNumber(date);
+    if (!language || weekday < 1 || weekday > 7)
+        return;
+    const bool japanese = *language == 0;
+    tick.date = japanese ? common::japaneseDate(date) : common::englishDate(date);
+    tick.weekday =
+        (japanese ? common::kJapaneseWeekdays : common::kEnglishWeekdays)[std::size_t(weekday - 1)];
+}
+
+// The palette indexes of date and time: cycling with the second when the stored switch is 1, else 0.
+void setCyclingColours(Tick &tick, int second, std::optional<int> cycling)
+{
+    if (!cycling)
+        return;
+    const bool on = *cycling == 1;
+    tick.dateColour = on ? dateColourIndex(second) : 0;
+    tick.timeColour = on ? timeColourIndex(second) : 0;
+}
+
+// The two schedule rows at `nowSecond` on the local day `today`, written into the tick's (no copy
+// of their texts).
+void setScheduleFaces(Tick &tick, qint64 nowSecond, QDate today, const TickSettings &settings,
+                      const Zone &zone)
+{
+    for (std::size_t i = 0; i < 2; ++i) {
+        ScheduleFace &out = tick.schedules[i];
+        const TickSettings::Schedule &s = settings.schedules[i];
+        if (!s.time)
+            continue; // a schedule whose time does not read shows and raises nothing new
+        // The real seconds to or since today's instant of the schedule, or to its next day's.
+        const qint64 instant = rowInstant(s, today, zone);
+        out.countdown = durationText(std::abs(nowSecond - instant));
+        out.title = titleAt(s, nowSecond, instant);
+        out.warningTime = s.warningTime;
+    }
+}
+
+// The seconds one tick handles: those from `ringsFrom` ring, those from `missedFrom` until then
+// are told as missed.
+struct CatchUp {
+    qint64 ringsFrom = 0;
+    std::optional<qint64> missedFrom;
+    // Nothing before this rings or is told by this tick.
+    qint64 notBefore() const { return missedFrom.value_or(ringsFrom); }
+};
+
+// Alarms up to five minutes late still ring: a tick delayed by a suspend, a busy machine or a
+// clock set forward must not lose one; older ones since the previous tick are told as missed.
+CatchUp catchUpSince(std::optional<qint64> lastHandled, qint64 nowSecond)
+{
+    CatchUp span{nowSecond, std::nullopt};
+    if (lastHandled && *lastHandled < nowSecond) {
+        span.ringsFrom = std::max(*lastHandled + 1, nowSecond - kLateLimitSeconds);
+        if (*lastHandled + 1 < span.ringsFrom)
+            span.missedFrom = *lastHandled + 1;
+    }
+    return span;
+}
+
+// The instants handled already that the next tick still keeps, written into its memory.
+void keepHandledMarks(AlarmMemory &kept, const AlarmMemory &memory, qint64 nowSecond)
+{
+    for (std::size_t a = 0; a < 4; ++a) {
+        // An instant handled already never rings again, whatever the clock does; a mark more than a
+        // day ahead is from a clock that was wrong (set back since), and is forgotten.
+        if (const auto mark = memory.handled[a]; mark && *mark <= nowSecond + common::kSecondsPerDay)
+            kept.handled[a] = mark;
+    }
+}
+
+// The alarms of the span that reach the user, oldest first, each marked handled in the tick's memory.
+void addDueRaises(Tick &tick, const Moment &local, const CatchUp &span, const TickSettings &settings,
+                  const Zone &zone)
+{
+    const qint64 nowSecond = local.epochSecond;
+    std::array<Raise, 4> due{};
+    std::size_t dueCount = 0;
+    for (const AlarmTime &t : alarmTimes(settings)) {
+        if (!t.time)
+            continue;
+        // Days it does not ring on are passed over: a late tick into a day off rings nothing of
+        // it, and a missed alarm is told only of a day it rings.
+        const auto occurrence = latestRinging(t, local, span.notBefore(), zone);
+        std::optional<qint64> &mark = tick.memory.handled[std::size_t(t.alarm)];
+        if (!occurrence || (mark && occurrence->at <= *mark))
+            continue;
+        const bool missed = occurrence->at < span.ringsFrom;
+        if (missed && !(span.missedFrom && occurrence->at >= *span.missedFrom))
+            continue; // before the previous tick: not this tick's
+        mark = occurrence->at;
+        Raise r{t.alarm, missed, momentAt(occurrence->at, zone), false, 0};
+        r.dueOtherDay = r.due.date != local.date;
+        if (t.warning) {
+            const qint64 warned = instantOf(scheduleDayOf(t, occurrence->day), *t.schedule->time, zone);
+            // Once its schedule's time has come, the alarm says more than "残り 3分": a lead of 0
+            // gives the alarm alone, one line and one beep, rather than "残り 0分" beside it.
+            if (warned <= nowSecond)
+                continue;
+            r.minutes = minutesRoundedUp(warned - (missed ? occurrence->at : nowSecond));
+        }
+        due[dueCount++] = r;
+    }
+    // Oldest first; the alarms of one second in the order of the steps.
+    std::stable_sort(due.begin(), due.begin() + dueCount,
+                     [](const Raise &a, const Raise &b) { return a.due.epochSecond < b.due.epochSecond; });
+    for (std::size_t i = 0; i < dueCount; ++i)
+        tick.addRaise(due[i]);
+}
+
 } // namespace
 
 QStringView kindText(Alarm alarm)
@@ -257,105 +386,21 @@ Tick computeTick(const Moment &now, const AlarmMemory &memory, const TickSetting
     // Gauge: 1/60 of the full bar per second, so it never reaches full length.
     tick.gaugeWidth = shown.fullGaugeWidth / 60.0f * float(second);
     tick.gaugeColour = settings.gaugeColour;
-
-    // Weekend colour, from the text the previous tick wrote; other days keep their colour. The
-    // weekday may be written in either language: Sunday is as red as 日曜日, and a national
-    // holiday as red as a Sunday, as on any Japanese calendar (a Saturday holiday too).
-    const auto shownIs = [&shown](std::size_t day) {
-        return shown.weekday == common::kJapaneseWeekdays[day] ||
-               shown.weekday == common::kEnglishWeekdays[day];
-    };
-    if (shownIs(0) || isHoliday(shown.weekdayDate))
-        tick.weekdayColour = 12; // light red
-    else if (shownIs(6))
-        tick.weekdayColour = 9; // light blue
-
-    // A clock that gives no valid date leaves date and weekday as they are rather than blank them
-    // or look past the end of the weekday table.
-    const int weekday = common::weekdayNumber(now.date);
-    if (const auto language = settings.language; language && weekday >= 1 && weekday <= 7) {
-        const bool japanese = *language == 0;
-        tick.date = japanese ? common::japaneseDate(now.date) : common::englishDate(now.date);
-        tick.weekday =
-            (japanese ? common::kJapaneseWeekdays : common::kEnglishWeekdays)[std::size_t(weekday - 1)];
-    }
-
+    tick.weekdayColour = weekendColour(shown);
+    setDateAndWeekday(tick, now.date, settings.language);
     if (const auto hourMode = settings.hourMode)
         tick.time = *hourMode == 0 ? common::time12(now.time) : common::time24(now.time);
-
-    if (const auto cycling = settings.colour) {
-        const bool on = *cycling == 1;
-        tick.dateColour = on ? dateColourIndex(second) : 0;
-        tick.timeColour = on ? timeColourIndex(second) : 0;
-    }
+    setCyclingColours(tick, second, settings.colour);
 
     // The schedules reckon in instants of the zone: a day with a change of daylight saving time
     // counts its real seconds, and the local day comes from the instant, not from the date shown.
-    const qint64 nowSecond = now.epochSecond;
-    const Moment local = momentAt(nowSecond, zone);
-    for (std::size_t i = 0; i < 2; ++i) {
-        ScheduleFace &out = tick.schedules[i];
-        const TickSettings::Schedule &s = settings.schedules[i];
-        if (!s.time)
-            continue; // a schedule whose time does not read shows and raises nothing new
-        // The real seconds to or since today's instant of the schedule, or to its next day's.
-        const qint64 instant = rowInstant(s, local.date, zone);
-        out.countdown = durationText(std::abs(nowSecond - instant));
-        out.title = titleAt(s, nowSecond, instant);
-        out.warningTime = s.warningTime;
-    }
+    const Moment local = momentAt(now.epochSecond, zone);
+    setScheduleFaces(tick, now.epochSecond, local.date, settings, zone);
 
-    // Alarms up to five minutes late still ring: a tick delayed by a suspend, a busy machine or a
-    // clock set forward must not lose one; older ones since the previous tick are told as missed.
-    qint64 ringsFrom = nowSecond;
-    std::optional<qint64> missedFrom;
-    if (memory.lastHandled && *memory.lastHandled < nowSecond) {
-        ringsFrom = std::max(*memory.lastHandled + 1, nowSecond - kLateLimitSeconds);
-        if (*memory.lastHandled + 1 < ringsFrom)
-            missedFrom = *memory.lastHandled + 1;
-    }
-    // Nothing before this rings or is told by this tick.
-    const qint64 notBefore = missedFrom.value_or(ringsFrom);
-    tick.memory.lastHandled = nowSecond;
-    for (std::size_t a = 0; a < 4; ++a) {
-        // An instant handled already never rings again, whatever the clock does; a mark more than a
-        // day ahead is from a clock that was wrong (set back since), and is forgotten.
-        if (const auto mark = memory.handled[a]; mark && *mark <= nowSecond + common::kSecondsPerDay)
-            tick.memory.handled[a] = mark;
-    }
-
-    std::array<Raise, 4> due{};
-    std::size_t dueCount = 0;
-    for (const AlarmTime &t : alarmTimes(settings)) {
-        if (!t.time)
-            continue;
-        // Days it does not ring on are passed over: a late tick into a day off rings nothing of
-        // it, and a missed alarm is told only of a day it rings.
-        const auto occurrence = latestRinging(t, local, notBefore, zone);
-        std::optional<qint64> &mark = tick.memory.handled[std::size_t(t.alarm)];
-        if (!occurrence || (mark && occurrence->at <= *mark))
-            continue;
-        const bool missed = occurrence->at < ringsFrom;
-        if (missed && !(missedFrom && occurrence->at >= *missedFrom))
-            continue; // before the previous tick: not this tick's
-        mark = occurrence->at;
-        Raise r{t.alarm, missed, momentAt(occurrence->at, zone), false, 0};
-        r.dueOtherDay = r.due.date != local.date;
-        if (t.warning) {
-            const qint64 warned = instantOf(scheduleDayOf(t, occurrence->day), *t.schedule->time, zone);
-            // Once its schedule's time has come, the alarm says more than "残り 3分": a lead of 0
-            // gives the alarm alone, one line and one beep, rather than "残り 0分" beside it.
-            if (warned <= nowSecond)
-                continue;
-            r.minutes = minutesRoundedUp(warned - (missed ? occurrence->at : nowSecond));
-        }
-        due[dueCount++] = r;
-    }
-    // Oldest first; the alarms of one second in the order of the steps.
-    std::stable_sort(due.begin(), due.begin() + dueCount,
-                     [](const Raise &a, const Raise &b) { return a.due.epochSecond < b.due.epochSecond; });
-    for (std::size_t i = 0; i < dueCount; ++i)
-        tick.addRaise(due[i]);
+    const CatchUp span = catchUpSince(memory.lastHandled, now.epochSecond);
+    tick.memory.lastHandled = now.epochSecond;
+    keepHandledMarks(tick.memory, memory, now.epochSecond);
+    addDueRaises(tick, local, span, settings, zone);
     return tick;
 }
 

@@ -1,7 +1,7 @@
 // Base of every window: handlers, design properties and twips geometry.
 #include "ui/form.h"
 
-#include "desktop/screenplace.h"
+#include "common/screenplace.h"
 #include "ui/accessible.h"
 #include "ui/label.h"
 #include "ui/paintedcontrol.h"
@@ -176,7 +176,7 @@ QRect Form::outerGeometry() const
 
 QRect Form::fittedOnScreen() const
 {
-    return desktop::fittedOnScreen(outerGeometry(), screenAreas());
+    return common::fittedOnScreen(outerGeometry(), screenAreas());
 }
 
 void Form::keepOnScreen()
@@ -193,7 +193,7 @@ void Form::keepOnScreen()
     if (!(frameGeometry().size() - size()).isNull())
         m_placeAsked.reset();
     m_frameAtPlaceCheck = outer.size() - size();
-    const QRect placed = desktop::keptOnScreen(outer, screenAreas());
+    const QRect placed = common::keptOnScreen(outer, screenAreas());
     if (placed.topLeft() != frameGeometry().topLeft())
         moveTo(placed.topLeft());
 }

@@ -55,7 +55,6 @@ public:
     void setWidthLimit(std::optional<float> twips, Overflow overflow = Overflow::Cut);
     // The width in twips the label would take, border included, to show `text` on one line.
     float widthFor(const QString &text) const;
-    bool hasBorder() const { return m_border; }
     void setBorder(bool border);
     // A centred or right-aligned text aligns each of its lines.
     Alignment alignment() const { return m_alignment; }

@@ -78,15 +78,6 @@ bool Program::isLoaded(const Form *form) const
            std::any_of(m_forms.begin(), m_forms.end(), [form](const auto &e) { return e.second == form; });
 }
 
-std::vector<Form *> Program::loadedForms() const
-{
-    std::vector<Form *> forms;
-    forms.reserve(m_forms.size());
-    for (const auto &[type, f] : m_forms)
-        forms.push_back(f);
-    return forms;
-}
-
 void Program::runHandler(const std::function<void()> &fn)
 {
     if (m_exiting)

@@ -46,7 +46,6 @@ public:
     void exitNow();
 
     bool isLoaded(const Form *form) const;
-    std::vector<Form *> loadedForms() const;
     // The program's active window: the one whose Activate handler ran last and is still loaded.
     Form *activeForm() const { return m_active; }
     bool exiting() const { return m_exiting; }

@@ -36,15 +36,6 @@ void Shape::setBorder(bool border)
     repaintAll();
 }
 
-void Shape::setBorderColor(common::ColourValue colour)
-{
-    if (colour == m_borderColour)
-        return;
-    m_borderColour = colour;
-    if (m_border)
-        repaintAll();
-}
-
 QRegion Shape::resizedPart(QSize oldSize) const
 {
     // The gauge grows every second. Only the right and the bottom edge move: what changes runs
@@ -72,7 +63,7 @@ void Shape::paintPart(QPainter &painter, const QRect &part) const
         return;
     paintBackAndFrame(painter, all, area,
                       m_backStyle == BackStyle::Opaque ? std::optional(toQColor(m_backColour)) : std::nullopt,
-                      m_border ? std::optional(toQColor(m_borderColour)) : std::nullopt);
+                      m_border ? std::optional(toQColor(common::colours::kBlack)) : std::nullopt);
 }
 
 } // namespace ui

@@ -17,11 +17,8 @@ public:
     // Transparent (the default) draws the border only; opaque fills with the back colour.
     BackStyle backStyle() const { return m_backStyle; }
     void setBackStyle(BackStyle style);
-    // A solid border one pixel wide, black unless told otherwise; on by default.
-    bool hasBorder() const { return m_border; }
+    // A solid black border one pixel wide; on by default.
     void setBorder(bool border);
-    common::ColourValue borderColor() const { return m_borderColour; }
-    void setBorderColor(common::ColourValue colour);
 
     void paintPart(QPainter &painter, const QRect &part) const override;
     bool isOpaque() const override { return m_backStyle == BackStyle::Opaque; }
@@ -31,7 +28,6 @@ protected:
 
 private:
     common::ColourValue m_backColour = common::colours::kWhite;
-    common::ColourValue m_borderColour = common::colours::kBlack;
     BackStyle m_backStyle = BackStyle::Transparent;
     bool m_border = true;
 };

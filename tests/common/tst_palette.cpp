@@ -5,7 +5,7 @@
 
 using namespace common;
 
-class TestPalette final : public QObject {
+class PaletteTest final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -15,7 +15,7 @@ private slots:
     void colourTexts();
 };
 
-void TestPalette::paletteColours_data()
+void PaletteTest::paletteColours_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("red");
@@ -42,7 +42,7 @@ void TestPalette::paletteColours_data()
     QTest::newRow("above range is black") << 16 << 0 << 0 << 0;
 }
 
-void TestPalette::paletteColours()
+void PaletteTest::paletteColours()
 {
     QFETCH(int, index);
     QFETCH(int, red);
@@ -58,7 +58,7 @@ void TestPalette::paletteColours()
 }
 
 // The name comes first where the colour is one of the sixteen, the hex digits always, red first.
-void TestPalette::colourTexts_data()
+void PaletteTest::colourTexts_data()
 {
     QTest::addColumn<int>("colour");
     QTest::addColumn<QString>("text");
@@ -71,11 +71,11 @@ void TestPalette::colourTexts_data()
     QTest::newRow("a shade off blue: no name") << int(rgb(0, 0, 254)) << QStringLiteral("#0000FE");
 }
 
-void TestPalette::colourTexts()
+void PaletteTest::colourTexts()
 {
     QFETCH(int, colour);
     QTEST(colourText(ColourValue(colour)), "text");
 }
 
-QTEST_GUILESS_MAIN(TestPalette)
+QTEST_GUILESS_MAIN(PaletteTest)
 #include "tst_palette.moc"

@@ -10,7 +10,7 @@
 using namespace common;
 using namespace Qt::StringLiterals;
 
-class TestReadings final : public QObject {
+class ReadingsTest final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -46,7 +46,7 @@ private slots:
 };
 
 // Which texts are numbers at all, read as double and as single.
-void TestReadings::strictReading_data()
+void ReadingsTest::strictReading_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
@@ -85,7 +85,7 @@ void TestReadings::strictReading_data()
     QTest::newRow("too large for double") << u"1"_s + QString(400, u'0') << false << 0.0;
 }
 
-void TestReadings::strictReading()
+void ReadingsTest::strictReading()
 {
     QFETCH(QString, text);
     QFETCH(bool, ok);
@@ -100,7 +100,7 @@ void TestReadings::strictReading()
     }
 }
 
-void TestReadings::singleReadingRange()
+void ReadingsTest::singleReadingRange()
 {
     // The largest float reads; a value that would round to infinity does not, yet fits a double.
     QCOMPARE(readSingle(u"340282346638528859811704183484516925440"), FLT_MAX);
@@ -109,7 +109,7 @@ void TestReadings::singleReadingRange()
     QCOMPARE(readDouble(tooLarge), 1e39);
 }
 
-void TestReadings::byteReading_data()
+void ReadingsTest::byteReading_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
@@ -131,7 +131,7 @@ void TestReadings::byteReading_data()
     QTest::newRow("empty") << QString() << false << 0;
 }
 
-void TestReadings::byteReading()
+void ReadingsTest::byteReading()
 {
     QFETCH(QString, text);
     QFETCH(bool, ok);
@@ -142,7 +142,7 @@ void TestReadings::byteReading()
         QCOMPARE(int(*b), value);
 }
 
-void TestReadings::int32Reading_data()
+void ReadingsTest::int32Reading_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
@@ -161,7 +161,7 @@ void TestReadings::int32Reading_data()
     QTest::newRow("exponent") << u"1e3"_s << false << 0;
 }
 
-void TestReadings::int32Reading()
+void ReadingsTest::int32Reading()
 {
     QFETCH(QString, text);
     QFETCH(bool, ok);
@@ -173,7 +173,7 @@ void TestReadings::int32Reading()
 }
 
 // A font size in points rounded to a byte.
-void TestReadings::roundToByte_data()
+void ReadingsTest::roundToByte_data()
 {
     QTest::addColumn<double>("size");
     QTest::addColumn<bool>("ok");
@@ -187,7 +187,7 @@ void TestReadings::roundToByte_data()
     QTest::newRow("infinity") << HUGE_VAL << false << 0;
 }
 
-void TestReadings::roundToByte()
+void ReadingsTest::roundToByte()
 {
     QFETCH(double, size);
     QFETCH(bool, ok);
@@ -198,7 +198,7 @@ void TestReadings::roundToByte()
         QCOMPARE(int(*b), value);
 }
 
-void TestReadings::lenientReading_data()
+void ReadingsTest::lenientReading_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
@@ -222,14 +222,14 @@ void TestReadings::lenientReading_data()
     QTest::newRow("too many digits") << u"9"_s + QString(400, u'9') << DBL_MAX;
 }
 
-void TestReadings::lenientReading()
+void ReadingsTest::lenientReading()
 {
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(readLenient(text), value);
 }
 
-void TestReadings::booleanReading_data()
+void ReadingsTest::booleanReading_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
@@ -250,7 +250,7 @@ void TestReadings::booleanReading_data()
     QTest::newRow("abbreviation") << u"t"_s << false << false;
 }
 
-void TestReadings::booleanReading()
+void ReadingsTest::booleanReading()
 {
     QFETCH(QString, text);
     QFETCH(bool, ok);
@@ -261,14 +261,14 @@ void TestReadings::booleanReading()
         QCOMPARE(*b, value);
 }
 
-void TestReadings::booleanTextIsCapitalised()
+void ReadingsTest::booleanTextIsCapitalised()
 {
     QCOMPARE(booleanText(true), u"True"_s);
     QCOMPARE(booleanText(false), u"False"_s);
 }
 
 // The two rules for switches stored as numbers: "is 1" (alarms, check boxes) and "not 0" (rows shown).
-void TestReadings::switchReadings_data()
+void ReadingsTest::switchReadings_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("readable");
@@ -288,7 +288,7 @@ void TestReadings::switchReadings_data()
     QTest::newRow("full-width 1") << u"１"_s << false << false << false;
 }
 
-void TestReadings::switchReadings()
+void ReadingsTest::switchReadings()
 {
     QFETCH(QString, text);
     QFETCH(bool, readable);
@@ -302,7 +302,7 @@ void TestReadings::switchReadings()
     }
 }
 
-void TestReadings::numberTextOfSingle_data()
+void ReadingsTest::numberTextOfSingle_data()
 {
     QTest::addColumn<float>("value");
     QTest::addColumn<QString>("text");
@@ -317,14 +317,14 @@ void TestReadings::numberTextOfSingle_data()
     QTest::newRow("small, no exponent") << 1e-7f << u"0.0000001"_s;
 }
 
-void TestReadings::numberTextOfSingle()
+void ReadingsTest::numberTextOfSingle()
 {
     QFETCH(float, value);
     QFETCH(QString, text);
     QCOMPARE(numberText(value), text);
 }
 
-void TestReadings::numberTextOfDouble_data()
+void ReadingsTest::numberTextOfDouble_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
@@ -335,14 +335,14 @@ void TestReadings::numberTextOfDouble_data()
     QTest::newRow("large, no exponent") << 1e21 << u"1000000000000000000000"_s;
 }
 
-void TestReadings::numberTextOfDouble()
+void ReadingsTest::numberTextOfDouble()
 {
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(numberText(value), text);
 }
 
-void TestReadings::numberTextOfWholeNumbers()
+void ReadingsTest::numberTextOfWholeNumbers()
 {
     QCOMPARE(numberText(std::int64_t(-120)), u"-120"_s);
     QCOMPARE(numberText(std::uint8_t(255)), u"255"_s); // a byte must not pick the float overload
@@ -350,7 +350,7 @@ void TestReadings::numberTextOfWholeNumbers()
 }
 
 // What the program writes, its strict reading gives back unchanged.
-void TestReadings::numberTextReadsBack_data()
+void ReadingsTest::numberTextReadsBack_data()
 {
     QTest::addColumn<float>("value");
 
@@ -361,7 +361,7 @@ void TestReadings::numberTextReadsBack_data()
     QTest::newRow("negative fraction") << -16.2f;
 }
 
-void TestReadings::numberTextReadsBack()
+void ReadingsTest::numberTextReadsBack()
 {
     QFETCH(float, value);
     const QString text = numberText(value);
@@ -370,7 +370,7 @@ void TestReadings::numberTextReadsBack()
     QCOMPARE(readDouble(numberText(double(value))), double(value));
 }
 
-void TestReadings::timeOfDayReading_data()
+void ReadingsTest::timeOfDayReading_data()
 {
     QTest::addColumn<QString>("hour");
     QTest::addColumn<QString>("minute");
@@ -398,7 +398,7 @@ void TestReadings::timeOfDayReading_data()
     QTest::newRow("full-width digit") << u"１"_s << u"00"_s << false << 0;
 }
 
-void TestReadings::timeOfDayReading()
+void ReadingsTest::timeOfDayReading()
 {
     QFETCH(QString, hour);
     QFETCH(QString, minute);
@@ -410,7 +410,7 @@ void TestReadings::timeOfDayReading()
         QCOMPARE(*t, value);
 }
 
-void TestReadings::leadReading_data()
+void ReadingsTest::leadReading_data()
 {
     QTest::addColumn<QString>("lead");
     QTest::addColumn<bool>("ok");
@@ -424,7 +424,7 @@ void TestReadings::leadReading_data()
     QTest::newRow("colon") << u"5:00"_s << false << 0;
 }
 
-void TestReadings::leadReading()
+void ReadingsTest::leadReading()
 {
     QFETCH(QString, lead);
     QFETCH(bool, ok);
@@ -436,7 +436,7 @@ void TestReadings::leadReading()
 }
 
 // The days of a schedule as a hand edit may write them, and as the program writes them back.
-void TestReadings::weekdaysReading_data()
+void ReadingsTest::weekdaysReading_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
@@ -457,7 +457,7 @@ void TestReadings::weekdaysReading_data()
     QTest::newRow("曜日 alone") << u"曜日"_s << false << QString();
 }
 
-void TestReadings::weekdaysReading()
+void ReadingsTest::weekdaysReading()
 {
     QFETCH(QString, text);
     QFETCH(bool, ok);
@@ -467,5 +467,5 @@ void TestReadings::weekdaysReading()
         QTEST(weekdaysText(*days), "written");
 }
 
-QTEST_GUILESS_MAIN(TestReadings)
+QTEST_GUILESS_MAIN(ReadingsTest)
 #include "tst_readings.moc"

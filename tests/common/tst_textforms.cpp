@@ -13,7 +13,7 @@ constexpr TimeOfDay hms(int h, int m, int s)
 }
 } // namespace
 
-class TestTextForms final : public QObject {
+class TextFormsTest final : public QObject {
     Q_OBJECT
 
 private slots:
@@ -23,15 +23,13 @@ private slots:
     void weekday();
     void timeForms_data();
     void timeForms();
-    void timeDifferenceIsUnsigned_data();
-    void timeDifferenceIsUnsigned();
     void wholeNumberText_data();
     void wholeNumberText();
     void spokenDuration_data();
     void spokenDuration();
 };
 
-void TestTextForms::dateForms_data()
+void TextFormsTest::dateForms_data()
 {
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("japanese");
@@ -43,7 +41,7 @@ void TestTextForms::dateForms_data()
     QTest::newRow("invalid") << QDate() << QString() << QString();
 }
 
-void TestTextForms::dateForms()
+void TextFormsTest::dateForms()
 {
     QFETCH(QDate, date);
     QFETCH(QString, japanese);
@@ -52,7 +50,7 @@ void TestTextForms::dateForms()
     QCOMPARE(englishDate(date), english);
 }
 
-void TestTextForms::weekday_data()
+void TextFormsTest::weekday_data()
 {
     QTest::addColumn<QDate>("date");
     QTest::addColumn<int>("number");
@@ -65,7 +63,7 @@ void TestTextForms::weekday_data()
     QTest::newRow("Saturday") << QDate(2024, 6, 1) << 7 << u"土曜日"_s << u"Saturday"_s;
 }
 
-void TestTextForms::weekday()
+void TextFormsTest::weekday()
 {
     QFETCH(QDate, date);
     QFETCH(int, number);
@@ -76,7 +74,7 @@ void TestTextForms::weekday()
     QCOMPARE(kEnglishWeekdays.at(std::size_t(number - 1)).toString(), english);
 }
 
-void TestTextForms::timeForms_data()
+void TextFormsTest::timeForms_data()
 {
     QTest::addColumn<TimeOfDay>("t");
     QTest::addColumn<QString>("h24");
@@ -90,7 +88,7 @@ void TestTextForms::timeForms_data()
     QTest::newRow("last second of day") << hms(23, 59, 59) << u"23:59:59"_s << u"11:59:59 (PM)"_s;
 }
 
-void TestTextForms::timeForms()
+void TextFormsTest::timeForms()
 {
     QFETCH(TimeOfDay, t);
     QFETCH(QString, h24);
@@ -99,28 +97,7 @@ void TestTextForms::timeForms()
     QCOMPARE(time12(t), h12);
 }
 
-void TestTextForms::timeDifferenceIsUnsigned_data()
-{
-    QTest::addColumn<TimeOfDay>("a");
-    QTest::addColumn<TimeOfDay>("b");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("still to come") << hms(12, 45, 0) << hms(13, 0, 30) << u"00:15:30"_s;
-    QTest::newRow("already passed") << hms(13, 0, 30) << hms(12, 45, 0) << u"00:15:30"_s;
-    QTest::newRow("lead minutes") << hms(0, 2, 0) << hms(0, 5, 0) << u"00:03:00"_s;
-    QTest::newRow("same second") << hms(7, 0, 0) << hms(7, 0, 0) << u"00:00:00"_s;
-    QTest::newRow("whole day apart") << hms(0, 0, 0) << hms(23, 59, 59) << u"23:59:59"_s;
-}
-
-void TestTextForms::timeDifferenceIsUnsigned()
-{
-    QFETCH(TimeOfDay, a);
-    QFETCH(TimeOfDay, b);
-    QFETCH(QString, text);
-    QCOMPARE(timeDifference(a, b), text);
-}
-
-void TestTextForms::wholeNumberText_data()
+void TextFormsTest::wholeNumberText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -139,7 +116,7 @@ void TestTextForms::wholeNumberText_data()
     QTest::newRow("empty unchanged") << QString() << QString();
 }
 
-void TestTextForms::wholeNumberText()
+void TextFormsTest::wholeNumberText()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
@@ -147,7 +124,7 @@ void TestTextForms::wholeNumberText()
 }
 
 // A countdown in the two largest units it needs, zero units left out; anything else as it is.
-void TestTextForms::spokenDuration_data()
+void TextFormsTest::spokenDuration_data()
 {
     QTest::addColumn<QString>("countdown");
     QTest::addColumn<QString>("spoken");
@@ -165,11 +142,11 @@ void TestTextForms::spokenDuration_data()
     QTest::newRow("empty") << QString() << QString();
 }
 
-void TestTextForms::spokenDuration()
+void TextFormsTest::spokenDuration()
 {
     QFETCH(QString, countdown);
     QTEST(common::spokenDuration(countdown), "spoken");
 }
 
-QTEST_GUILESS_MAIN(TestTextForms)
+QTEST_GUILESS_MAIN(TextFormsTest)
 #include "tst_textforms.moc"

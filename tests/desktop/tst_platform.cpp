@@ -6,7 +6,7 @@
 
 using desktop::Session;
 
-class TestPlatform : public QObject {
+class PlatformTest : public QObject {
     Q_OBJECT
 private slots:
     void platformListFollowsTheSession_data();
@@ -16,7 +16,7 @@ private slots:
     void onlyWaylandKeepsTheProgramFromPlacingWindows();
 };
 
-void TestPlatform::platformListFollowsTheSession_data()
+void PlatformTest::platformListFollowsTheSession_data()
 {
     QTest::addColumn<QByteArray>("qtPlatform");
     QTest::addColumn<QByteArray>("display");
@@ -37,7 +37,7 @@ void TestPlatform::platformListFollowsTheSession_data()
         << QByteArray("offscreen") << QByteArray() << QByteArray() << QByteArray();
 }
 
-void TestPlatform::platformListFollowsTheSession()
+void PlatformTest::platformListFollowsTheSession()
 {
     QFETCH(QByteArray, qtPlatform);
     QFETCH(QByteArray, display);
@@ -48,7 +48,7 @@ void TestPlatform::platformListFollowsTheSession()
     QCOMPARE(list.value_or(QByteArray()), expected);
 }
 
-void TestPlatform::choosingSetsTheEnvironmentForQt()
+void PlatformTest::choosingSetsTheEnvironmentForQt()
 {
     const fakes::EnvironmentGuard platform("QT_QPA_PLATFORM"), display("DISPLAY"), wayland("WAYLAND_DISPLAY");
     qunsetenv("QT_QPA_PLATFORM");
@@ -68,7 +68,7 @@ void TestPlatform::choosingSetsTheEnvironmentForQt()
     QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("minimal"));
 }
 
-void TestPlatform::onlyWaylandKeepsTheProgramFromPlacingWindows_data()
+void PlatformTest::onlyWaylandKeepsTheProgramFromPlacingWindows_data()
 {
     QTest::addColumn<QString>("platform");
     QTest::addColumn<bool>("places");
@@ -78,12 +78,12 @@ void TestPlatform::onlyWaylandKeepsTheProgramFromPlacingWindows_data()
     QTest::newRow("offscreen, for the tests") << QStringLiteral("offscreen") << true;
 }
 
-void TestPlatform::onlyWaylandKeepsTheProgramFromPlacingWindows()
+void PlatformTest::onlyWaylandKeepsTheProgramFromPlacingWindows()
 {
     QFETCH(QString, platform);
     QFETCH(bool, places);
     QCOMPARE(desktop::placesWindows(platform), places);
 }
 
-QTEST_GUILESS_MAIN(TestPlatform)
+QTEST_GUILESS_MAIN(PlatformTest)
 #include "tst_platform.moc"

@@ -107,7 +107,7 @@ int rings(BellLog &log)
 
 } // namespace
 
-class TestQtServices : public QObject {
+class QtServicesTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -128,13 +128,13 @@ private slots:
     void realBellIsMadeAndRungOnTheSoundThread();
 };
 
-void TestQtServices::initTestCase()
+void QtServicesTest::initTestCase()
 {
     QVERIFY(desktop::installJapaneseTranslations(*qApp));
     QVERIFY(desktop::installJapaneseTranslations(*qApp)); // again: no second translator
 }
 
-void TestQtServices::askYesNoIsAQuestionWithNoAsDefault_data()
+void QtServicesTest::askYesNoIsAQuestionWithNoAsDefault_data()
 {
     QTest::addColumn<int>("key"); // 0: click Yes
     QTest::addColumn<bool>("expected");
@@ -143,7 +143,7 @@ void TestQtServices::askYesNoIsAQuestionWithNoAsDefault_data()
     QTest::newRow("Yes clicked") << 0 << true;
 }
 
-void TestQtServices::askYesNoIsAQuestionWithNoAsDefault()
+void QtServicesTest::askYesNoIsAQuestionWithNoAsDefault()
 {
     QFETCH(int, key);
     QFETCH(bool, expected);
@@ -171,7 +171,7 @@ void TestQtServices::askYesNoIsAQuestionWithNoAsDefault()
     QVERIFY(checked);
 }
 
-void TestQtServices::tellIsAWarningWithOneOkButton()
+void QtServicesTest::tellIsAWarningWithOneOkButton()
 {
     bool checked = false;
     whenOpen<QMessageBox>([&](QMessageBox *box) {
@@ -187,7 +187,7 @@ void TestQtServices::tellIsAWarningWithOneOkButton()
     QVERIFY(checked);
 }
 
-void TestQtServices::fontPickerGivesBackItsPreset_data()
+void QtServicesTest::fontPickerGivesBackItsPreset_data()
 {
     QTest::addColumn<desktop::FontChoice>("preset");
     QTest::newRow("IPA gothic 10.5") << desktop::FontChoice{QStringLiteral("IPAGothic"), 10.5f, false, false};
@@ -198,7 +198,7 @@ void TestQtServices::fontPickerGivesBackItsPreset_data()
 }
 
 // OK at once gives back exactly what the picker was opened with; it shows no effects to choose.
-void TestQtServices::fontPickerGivesBackItsPreset()
+void QtServicesTest::fontPickerGivesBackItsPreset()
 {
     QFETCH(desktop::FontChoice, preset);
     if (!QFontDatabase::hasFamily(preset.face))
@@ -225,7 +225,7 @@ void TestQtServices::fontPickerGivesBackItsPreset()
 
 // A typed 10.5 comes back as 10.5, also after another face was chosen (the dialog itself keeps whole
 // sizes only).
-void TestQtServices::fontPickerKeepsATypedFraction()
+void QtServicesTest::fontPickerKeepsATypedFraction()
 {
     if (!QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")) ||
         !QFontDatabase::hasFamily(QStringLiteral("DejaVu Serif")))
@@ -253,7 +253,7 @@ void TestQtServices::fontPickerKeepsATypedFraction()
     QCOMPARE(chosen->size, 10.5f);
 }
 
-void TestQtServices::fontPickerCancelGivesNothing()
+void QtServicesTest::fontPickerCancelGivesNothing()
 {
     bool checked = false;
     whenOpen<QFontDialog>([&](QFontDialog *dialog) {
@@ -270,7 +270,7 @@ void TestQtServices::fontPickerCancelGivesNothing()
 }
 
 // Without the effects the sample keeps the height a plain dialog gives it (84 pixels here).
-void TestQtServices::fontPickerShowsItsSampleAtFullHeight()
+void QtServicesTest::fontPickerShowsItsSampleAtFullHeight()
 {
     const auto sampleOf = [](QFontDialog *dialog) {
         return dialog->findChild<QLineEdit *>(QStringLiteral("qt_fontDialog_sampleEdit"));
@@ -295,7 +295,7 @@ void TestQtServices::fontPickerShowsItsSampleAtFullHeight()
     QCOMPARE(height, plainHeight);
 }
 
-void TestQtServices::fontPickerOpensOnTheFaceThatDrawsAnAlias_data()
+void QtServicesTest::fontPickerOpensOnTheFaceThatDrawsAnAlias_data()
 {
     QTest::addColumn<bool>("preset");
     QTest::newRow("nothing preset: the controls' ＭＳ Ｐゴシック") << false;
@@ -304,7 +304,7 @@ void TestQtServices::fontPickerOpensOnTheFaceThatDrawsAnAlias_data()
 
 // A design face is not an installed family; the dialog must not fall back to its first family and
 // style.
-void TestQtServices::fontPickerOpensOnTheFaceThatDrawsAnAlias()
+void QtServicesTest::fontPickerOpensOnTheFaceThatDrawsAnAlias()
 {
     QFETCH(bool, preset);
     ui::installDesignFonts();
@@ -329,7 +329,7 @@ void TestQtServices::fontPickerOpensOnTheFaceThatDrawsAnAlias()
     QVERIFY(!chosen->bold && !chosen->italic);
 }
 
-void TestQtServices::colourPicker()
+void QtServicesTest::colourPicker()
 {
     desktop::DialogColourPicker picker;
     const common::ColourValue blue = 16711680;
@@ -355,7 +355,7 @@ void TestQtServices::colourPicker()
 
 // The first beep loads the sound library and a sound service may be slow: the bell is made and
 // rung on a thread of its own, so beeps return while a ring still waits, and none is lost.
-void TestQtServices::beepsNeverHoldTheThreadThatAsks()
+void QtServicesTest::beepsNeverHoldTheThreadThatAsks()
 {
     BellLog log;
     QSemaphore go;
@@ -372,7 +372,7 @@ void TestQtServices::beepsNeverHoldTheThreadThatAsks()
     QCOMPARE(log.rungOn, std::vector(2, log.madeOn[0]));
 }
 
-void TestQtServices::bellThatRingsNothingGivesTheXBell_data()
+void QtServicesTest::bellThatRingsNothingGivesTheXBell_data()
 {
     QTest::addColumn<bool>("libraryLoads");
     QTest::newRow("no sound service") << true;
@@ -381,7 +381,7 @@ void TestQtServices::bellThatRingsNothingGivesTheXBell_data()
 
 // Without a sound the alarm still beeps: the X bell, on the thread that asked, as Qt's X calls
 // must be, once for each beep.
-void TestQtServices::bellThatRingsNothingGivesTheXBell()
+void QtServicesTest::bellThatRingsNothingGivesTheXBell()
 {
     QFETCH(bool, libraryLoads);
     BellLog log;
@@ -401,7 +401,7 @@ void TestQtServices::bellThatRingsNothingGivesTheXBell()
 
 // The sound library itself, on the sound thread: here it finds no sound service (or one), and each
 // beep either plays or gives the X bell.
-void TestQtServices::realBellIsMadeAndRungOnTheSoundThread()
+void QtServicesTest::realBellIsMadeAndRungOnTheSoundThread()
 {
     BellLog log;
     int xBells = 0;
@@ -415,5 +415,5 @@ void TestQtServices::realBellIsMadeAndRungOnTheSoundThread()
     QVERIFY(log.madeOn.at(0) != std::this_thread::get_id());
 }
 
-QTEST_MAIN(TestQtServices)
+QTEST_MAIN(QtServicesTest)
 #include "tst_qtservices.moc"

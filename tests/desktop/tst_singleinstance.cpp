@@ -271,7 +271,7 @@ QString systemsWords(int error)
 
 } // namespace
 
-class TestSingleInstance : public QObject {
+class SingleInstanceTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -296,7 +296,7 @@ private:
     std::unique_ptr<SingleInstance> m_instance;
 };
 
-void TestSingleInstance::init()
+void SingleInstanceTest::init()
 {
     m_instance.reset();
     m_dir = std::make_unique<QTemporaryDir>();
@@ -305,7 +305,7 @@ void TestSingleInstance::init()
     QVERIFY(m_instance->isListening());
 }
 
-void TestSingleInstance::onlyTheExactRequestRaises_data()
+void SingleInstanceTest::onlyTheExactRequestRaises_data()
 {
     QTest::addColumn<QList<QByteArray>>("pieces"); // written one after another, 50 ms apart
     QTest::addColumn<bool>("raises");
@@ -320,7 +320,7 @@ void TestSingleInstance::onlyTheExactRequestRaises_data()
     QTest::newRow("a megabyte") << QList<QByteArray>{QByteArray(1 << 20, 'a')} << false;
 }
 
-void TestSingleInstance::onlyTheExactRequestRaises()
+void SingleInstanceTest::onlyTheExactRequestRaises()
 {
     QFETCH(QList<QByteArray>, pieces);
     QFETCH(bool, raises);
@@ -339,7 +339,7 @@ void TestSingleInstance::onlyTheExactRequestRaises()
     QCOMPARE(answer, raises ? QByteArray(SingleInstance::kAnswer) : QByteArray());
 }
 
-void TestSingleInstance::laterStartIsHandedOverWhateverHappensToTheLock_data()
+void SingleInstanceTest::laterStartIsHandedOverWhateverHappensToTheLock_data()
 {
     QTest::addColumn<QString>("change"); // what is done at the lock's path while the clock runs
     QTest::addColumn<QString>("why");    // what the later start tells of the lock, if anything
@@ -357,7 +357,7 @@ void TestSingleInstance::laterStartIsHandedOverWhateverHappensToTheLock_data()
 
 // Who runs is decided by the lock and backed by the socket's name, which no file can stand for: a
 // later start finds the running clock whatever became of the lock file.
-void TestSingleInstance::laterStartIsHandedOverWhateverHappensToTheLock()
+void SingleInstanceTest::laterStartIsHandedOverWhateverHappensToTheLock()
 {
     QFETCH(QString, change);
     QFETCH(QString, why);
@@ -398,7 +398,7 @@ void TestSingleInstance::laterStartIsHandedOverWhateverHappensToTheLock()
     QCOMPARE(later.told, told);
 }
 
-void TestSingleInstance::silentClientsBeyondTheLimitMakeTheLongestHeldGo()
+void SingleInstanceTest::silentClientsBeyondTheLimitMakeTheLongestHeldGo()
 {
     QSignalSpy raised(m_instance.get(), &SingleInstance::raiseRequested);
     constexpr int kBeyond = 3;
@@ -432,7 +432,7 @@ void TestSingleInstance::silentClientsBeyondTheLimitMakeTheLongestHeldGo()
 // Clients that say nothing and come back as soon as they are dropped, more of them than the program
 // holds at once. The later start waits less than the program holds a silent client: only a program
 // that makes room for it in time answers it.
-void TestSingleInstance::idleClientsKeepNoLaterStartFromBeingAnswered()
+void SingleInstanceTest::idleClientsKeepNoLaterStartFromBeingAnswered()
 {
     QSignalSpy raised(m_instance.get(), &SingleInstance::raiseRequested);
     const IdleClients idle(m_instance->socketName(), 2 * SingleInstance::kMaxClients);
@@ -447,7 +447,7 @@ void TestSingleInstance::idleClientsKeepNoLaterStartFromBeingAnswered()
 
 // A clock that answers two and a half seconds late (its window still coming up on a busy machine):
 // the later start is still waiting, and is handed over.
-void TestSingleInstance::laterStartWaitsForASlowClock()
+void SingleInstanceTest::laterStartWaitsForASlowClock()
 {
     const FakeClock clock;
     QVERIFY(clock.lock >= 0 && clock.listener >= 0);
@@ -462,7 +462,7 @@ void TestSingleInstance::laterStartWaitsForASlowClock()
     ::close(client);
 }
 
-void TestSingleInstance::whatAStartThatDidNotHandOverTells_data()
+void SingleInstanceTest::whatAStartThatDidNotHandOverTells_data()
 {
     QTest::addColumn<QString>("runtime"); // what the runtime folder holds
     QTest::addColumn<bool>("asNobody");   // the name taken by another user's process
@@ -498,7 +498,7 @@ void TestSingleInstance::whatAStartThatDidNotHandOverTells_data()
 }
 
 // Every word to the user in Japanese, with the system's own after it.
-void TestSingleInstance::whatAStartThatDidNotHandOverTells()
+void SingleInstanceTest::whatAStartThatDidNotHandOverTells()
 {
     QFETCH(QString, runtime);
     QFETCH(bool, asNobody);
@@ -531,7 +531,7 @@ void TestSingleInstance::whatAStartThatDidNotHandOverTells()
 }
 
 // Any user may connect to the socket; another user's request raises nothing.
-void TestSingleInstance::anotherUsersRequestRaisesNothing()
+void SingleInstanceTest::anotherUsersRequestRaisesNothing()
 {
     if (asNobody().isEmpty())
         QSKIP("needs root to run a client as another user");
@@ -551,7 +551,7 @@ void TestSingleInstance::anotherUsersRequestRaisesNothing()
 
 // accept() with no descriptor free leaves the connection queued: the channel rests rather than
 // spin, and answers the client once descriptors are free again.
-void TestSingleInstance::noFreeDescriptorPausesTheChannelAndLosesNoRequest()
+void SingleInstanceTest::noFreeDescriptorPausesTheChannelAndLosesNoRequest()
 {
     QSignalSpy raised(m_instance.get(), &SingleInstance::raiseRequested);
     Client client(m_instance->socketName());
@@ -572,7 +572,7 @@ void TestSingleInstance::noFreeDescriptorPausesTheChannelAndLosesNoRequest()
     QCOMPARE(raised.count(), 1);
 }
 
-void TestSingleInstance::exitLeavesTheLockAndTheNameToTheNextStart()
+void SingleInstanceTest::exitLeavesTheLockAndTheNameToTheNextStart()
 {
     m_instance.reset();
     m_instance = std::make_unique<SingleInstance>(m_dir->path(), 500);
@@ -582,7 +582,7 @@ void TestSingleInstance::exitLeavesTheLockAndTheNameToTheNextStart()
 
 // A clock that is just ending drops the request unanswered; the later start asks again and is
 // answered by the clock that then runs.
-void TestSingleInstance::droppedRequestIsAskedAgain()
+void SingleInstanceTest::droppedRequestIsAskedAgain()
 {
     const FakeClock clock;
     QVERIFY(clock.lock >= 0 && clock.listener >= 0);
@@ -599,7 +599,7 @@ void TestSingleInstance::droppedRequestIsAskedAgain()
     QCOMPARE(started, SingleInstance::Start::HandedOver);
 }
 
-void TestSingleInstance::runtimeFolderOthersMayWriteToIsNotUsed_data()
+void SingleInstanceTest::runtimeFolderOthersMayWriteToIsNotUsed_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("used");
@@ -610,7 +610,7 @@ void TestSingleInstance::runtimeFolderOthersMayWriteToIsNotUsed_data()
 }
 
 // In a runtime folder that others may write to, anyone could put a lock under our name.
-void TestSingleInstance::runtimeFolderOthersMayWriteToIsNotUsed()
+void SingleInstanceTest::runtimeFolderOthersMayWriteToIsNotUsed()
 {
     QFETCH(int, mode);
     QFETCH(bool, used);
@@ -687,7 +687,7 @@ int main(int argc, char **argv)
     if (argc == 3 && std::strcmp(argv[1], kTakeName) == 0)
         return takeName(argv[2]);
     QCoreApplication app(argc, argv);
-    TestSingleInstance test;
+    SingleInstanceTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }

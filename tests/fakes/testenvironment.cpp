@@ -1,6 +1,7 @@
 // What a window test needs: fake services, a settings store in a temporary folder, a program.
 #include "fakes/testenvironment.h"
 
+#include "fakes/settleevents.h"
 #include "ui/fonts.h"
 
 #include <QCoreApplication>
@@ -65,9 +66,7 @@ void TestEnvironment::waitForStore()
 
 void TestEnvironment::processEvents()
 {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settleEvents();
 }
 
 } // namespace fakes

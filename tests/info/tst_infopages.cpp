@@ -53,7 +53,7 @@ double tabStopsAt(const QTextBlock &block, int position)
 
 } // namespace
 
-class TestInfoPages : public QObject {
+class InfoPagesTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { ui::registerFontSubstitutions(); }
@@ -317,5 +317,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInfoPages)
+QTEST_MAIN(InfoPagesTest)
 #include "tst_infopages.moc"

@@ -1,5 +1,6 @@
 // Tests of the information windows: the chains of buttons and of Escape, the end of the program,
 // their design, reopening at the design place, and Enter in the author's window.
+#include "fakes/settleevents.h"
 #include "info/frm_copy.h"
 #include "info/frm_from.h"
 #include "info/frm_infome.h"
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+using fakes::settleEvents;
 
 namespace {
 
@@ -42,14 +45,6 @@ void showWindow(const QString &name)
         ui::show<frm_from>();
     else if (name == QLatin1String("infome"))
         ui::show<frm_infome>();
-}
-
-// Lets the runtime settle: destroy unloaded windows and decide whether the program has ended.
-void settleEvents()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The information windows loaded now; each of them must also be on the screen.
@@ -106,7 +101,7 @@ bool runStep(const QString &step)
 
 } // namespace
 
-class TestInfoWindows : public QObject {
+class InfoWindowsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { ui::registerFontSubstitutions(); }
@@ -329,5 +324,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInfoWindows)
+QTEST_MAIN(InfoWindowsTest)
 #include "tst_infowindows.moc"

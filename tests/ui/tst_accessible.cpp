@@ -65,7 +65,7 @@ bool activeWithFocusOn(QWidget &window, QWidget &first)
 
 } // namespace
 
-class TestAccessible final : public QObject {
+class AccessibleTest final : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { installAccessibility(); }
@@ -593,5 +593,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAccessible)
+QTEST_MAIN(AccessibleTest)
 #include "tst_accessible.moc"

@@ -152,7 +152,7 @@ QImage onScreen(QWidget &window)
 
 } // namespace
 
-class TestControls : public QObject {
+class ControlsTest : public QObject {
     Q_OBJECT
 private slots:
     void geometrySnapsToWholePixels_data();
@@ -201,7 +201,7 @@ private slots:
     void scrollBarThumbLeavesRoomToMove();
 };
 
-void TestControls::geometrySnapsToWholePixels_data()
+void ControlsTest::geometrySnapsToWholePixels_data()
 {
     QTest::addColumn<float>("twips");
     QTest::addColumn<float>("readBack");
@@ -214,7 +214,7 @@ void TestControls::geometrySnapsToWholePixels_data()
     QTest::newRow("fraction") << 2604.0f / 60.0f * 59.0f << 2565.0f;
 }
 
-void TestControls::geometrySnapsToWholePixels()
+void ControlsTest::geometrySnapsToWholePixels()
 {
     QFETCH(float, twips);
     QFETCH(float, readBack);
@@ -244,7 +244,7 @@ void TestControls::geometrySnapsToWholePixels()
     QCOMPARE(label.top(), readBack);
 }
 
-void TestControls::coloursAreRedInTheLowByteAndShowAsSet()
+void ControlsTest::coloursAreRedInTheLowByteAndShowAsSet()
 {
     QCOMPARE(fromQColor(QColor(0, 0, 255)), common::ColourValue(16711680));
     QCOMPARE(toQColor(common::rgb(255, 224, 192)), QColor(255, 224, 192));
@@ -264,7 +264,7 @@ void TestControls::coloursAreRedInTheLowByteAndShowAsSet()
     QCOMPARE(backDrawn(&option), QColor(192, 192, 192));
 }
 
-void TestControls::labelAutoSizeFollowsTextFontAndBorder()
+void ControlsTest::labelAutoSizeFollowsTextFontAndBorder()
 {
     QWidget window;
     Label label(&window);
@@ -305,7 +305,7 @@ void TestControls::labelAutoSizeFollowsTextFontAndBorder()
     QCOMPARE(label.top(), 1680.0f);
 }
 
-void TestControls::labelLineBreaks_data()
+void ControlsTest::labelLineBreaks_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("lines");
@@ -316,7 +316,7 @@ void TestControls::labelLineBreaks_data()
     QTest::newRow("trailing break") << QStringLiteral("「昼食」 まで、\r") << 2;
 }
 
-void TestControls::labelLineBreaks()
+void ControlsTest::labelLineBreaks()
 {
     QFETCH(QString, text);
     QFETCH(int, lines);
@@ -335,7 +335,7 @@ void TestControls::labelLineBreaks()
              toTwips(int(std::ceil(metrics.horizontalAdvance(QStringLiteral(" 残り 5分です。"))))));
 }
 
-void TestControls::labelCutsOrWrapsBeyondItsWidthLimit_data()
+void ControlsTest::labelCutsOrWrapsBeyondItsWidthLimit_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<Label::Overflow>("overflow");
@@ -356,7 +356,7 @@ void TestControls::labelCutsOrWrapsBeyondItsWidthLimit_data()
 
 // A line wider than the limit is cut or wrapped where it is drawn; its text stays whole, and the
 // label, border included, never grows wider than the limit.
-void TestControls::labelCutsOrWrapsBeyondItsWidthLimit()
+void ControlsTest::labelCutsOrWrapsBeyondItsWidthLimit()
 {
     QFETCH(QString, text);
     QFETCH(Label::Overflow, overflow);
@@ -407,7 +407,7 @@ void TestControls::labelCutsOrWrapsBeyondItsWidthLimit()
     QVERIFY(label.shownLines().size() >= shownLines);
 }
 
-void TestControls::labelNeverRunsPastItsWidthLimit_data()
+void ControlsTest::labelNeverRunsPastItsWidthLimit_data()
 {
     QTest::addColumn<QString>("face");
     QTest::addColumn<QString>("text");
@@ -423,7 +423,7 @@ void TestControls::labelNeverRunsPastItsWidthLimit_data()
 // Border included, the label is never wider than its limit, so a title never runs over the
 // countdown beside it: a cut line fits with its "…", and a glyph wider than the limit is cut where
 // it is drawn.
-void TestControls::labelNeverRunsPastItsWidthLimit()
+void ControlsTest::labelNeverRunsPastItsWidthLimit()
 {
     QFETCH(QString, face);
     QFETCH(QString, text);
@@ -483,7 +483,7 @@ void showOnWhite(Label &label, const QString &face, float points, bool bold, con
 
 } // namespace
 
-void TestControls::labelLineIsAsHighAsItsInk_data()
+void ControlsTest::labelLineIsAsHighAsItsInk_data()
 {
     QTest::addColumn<QString>("face");
     QTest::addColumn<float>("points");
@@ -506,7 +506,7 @@ void TestControls::labelLineIsAsHighAsItsInk_data()
 }
 
 // Black ink on white: every pixel the text inks on a large canvas is inked in the label too.
-void TestControls::labelLineIsAsHighAsItsInk()
+void ControlsTest::labelLineIsAsHighAsItsInk()
 {
     QFETCH(QString, face);
     QFETCH(float, points);
@@ -522,7 +522,7 @@ void TestControls::labelLineIsAsHighAsItsInk()
     QCOMPARE(inkedPixels(label.grab().toImage()), inkedPixels(drawnFree(label, text, label.font())));
 }
 
-void TestControls::aLineHoldsEveryKindOfCharacter_data()
+void ControlsTest::aLineHoldsEveryKindOfCharacter_data()
 {
     QTest::addColumn<QString>("face");
     QTest::addColumn<float>("points");
@@ -538,7 +538,7 @@ void TestControls::aLineHoldsEveryKindOfCharacter_data()
 // The characters labels show (titles, times, dates, messages), each kind after the ones that give
 // it its script as in a label: the label holds all their ink within its face's own line (which
 // it never passes: a glyph reaching beyond the line the face declares is cut there).
-void TestControls::aLineHoldsEveryKindOfCharacter()
+void ControlsTest::aLineHoldsEveryKindOfCharacter()
 {
     QFETCH(QString, face);
     QFETCH(float, points);
@@ -562,7 +562,7 @@ void TestControls::aLineHoldsEveryKindOfCharacter()
     QCOMPARE(inkedPixels(label.grab().toImage()), inkedPixels(free));
 }
 
-void TestControls::aLabelHoldsTheInkOfEveryFaceItDraws_data()
+void ControlsTest::aLabelHoldsTheInkOfEveryFaceItDraws_data()
 {
     QTest::addColumn<QString>("face");
     QTest::addColumn<float>("points");
@@ -584,7 +584,7 @@ void TestControls::aLabelHoldsTheInkOfEveryFaceItDraws_data()
 
 // Black ink on white in a bordered label: every pixel the text inks, drawn line by line on a large
 // canvas, is inked inside the border too, and none touches the border's sides.
-void TestControls::aLabelHoldsTheInkOfEveryFaceItDraws()
+void ControlsTest::aLabelHoldsTheInkOfEveryFaceItDraws()
 {
     QFETCH(QString, face);
     QFETCH(float, points);
@@ -643,7 +643,7 @@ int greyPixels(const QImage &image)
 
 } // namespace
 
-void TestControls::aFaceDrawnInOneBitIsDrawnSmooth_data()
+void ControlsTest::aFaceDrawnInOneBitIsDrawnSmooth_data()
 {
     QTest::addColumn<QString>("face");
     QTest::addColumn<bool>("centred");
@@ -655,7 +655,7 @@ void TestControls::aFaceDrawnInOneBitIsDrawnSmooth_data()
 
 // Where fontconfig has a face drawn in one bit at the label's size (the ctest run with
 // onebitfaces.conf), the label draws it from its outlines, in shades of grey as at other sizes.
-void TestControls::aFaceDrawnInOneBitIsDrawnSmooth()
+void ControlsTest::aFaceDrawnInOneBitIsDrawnSmooth()
 {
     QFETCH(QString, face);
     QFETCH(bool, centred);
@@ -682,7 +682,7 @@ void TestControls::aFaceDrawnInOneBitIsDrawnSmooth()
              qPrintable(u"%1 shades for %2 inked pixels"_s.arg(greyPixels(shown)).arg(inkedPixels(shown))));
 }
 
-void TestControls::labelDrawsWhatThePainterDraws_data()
+void ControlsTest::labelDrawsWhatThePainterDraws_data()
 {
     QTest::addColumn<QString>("face");
     QTest::addColumn<float>("points");
@@ -706,7 +706,7 @@ void TestControls::labelDrawsWhatThePainterDraws_data()
 
 // The label lays its lines out once per text and font; what it draws must stay what drawText()
 // draws from scratch, after the font changed under an unchanged text too.
-void TestControls::labelDrawsWhatThePainterDraws()
+void ControlsTest::labelDrawsWhatThePainterDraws()
 {
     QFETCH(QString, face);
     QFETCH(float, points);
@@ -751,7 +751,7 @@ void TestControls::labelDrawsWhatThePainterDraws()
     QCOMPARE(drawn, expected.toImage());
 }
 
-void TestControls::labelRepaintsWhatChanged_data()
+void ControlsTest::labelRepaintsWhatChanged_data()
 {
     QTest::addColumn<QString>("face");
     QTest::addColumn<bool>("italic");
@@ -785,7 +785,7 @@ void TestControls::labelRepaintsWhatChanged_data()
 }
 
 // A label repaints from the first glyph that changed; what shows must be what a full paint draws.
-void TestControls::labelRepaintsWhatChanged()
+void ControlsTest::labelRepaintsWhatChanged()
 {
     QFETCH(QString, face);
     QFETCH(bool, italic);
@@ -817,7 +817,7 @@ void TestControls::labelRepaintsWhatChanged()
     QCOMPARE(shown, label.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
-void TestControls::glyphTableLaysOutAsTheShaper_data()
+void ControlsTest::glyphTableLaysOutAsTheShaper_data()
 {
     QTest::addColumn<QString>("face");
     QTest::addColumn<float>("points");
@@ -838,7 +838,7 @@ void TestControls::glyphTableLaysOutAsTheShaper_data()
 // Whatever a font's table lays out is exactly what the shaper lays out: the same glyphs of the
 // same font at the same places, the same width, whatever tables other screens have. Texts it does
 // not hold are left to the shaper.
-void TestControls::glyphTableLaysOutAsTheShaper()
+void ControlsTest::glyphTableLaysOutAsTheShaper()
 {
     QFETCH(QString, face);
     QFETCH(float, points);
@@ -877,7 +877,7 @@ void TestControls::glyphTableLaysOutAsTheShaper()
 
 // A font that shapes some of the clock's characters otherwise next to others (kerning) keeps them
 // out of its table: texts with them take the shaper, texts without them still take the table.
-void TestControls::charactersShapedOtherwiseInContextTakeTheShaper()
+void ControlsTest::charactersShapedOtherwiseInContextTakeTheShaper()
 {
     QWidget device;
     const QFont font(u"DejaVu Sans"_s, 12);
@@ -903,7 +903,7 @@ void TestControls::charactersShapedOtherwiseInContextTakeTheShaper()
 
 // The clock's window draws its labels and gauge itself, in one pass: what shows after each change
 // is what the controls show when each draws itself, and the controls get no paint event of their own.
-void TestControls::windowDrawsItsControlsAsTheyDrawThemselves()
+void ControlsTest::windowDrawsItsControlsAsTheyDrawThemselves()
 {
     Program program;
     Face onePass(true), each(false);
@@ -946,7 +946,7 @@ void TestControls::windowDrawsItsControlsAsTheyDrawThemselves()
     QCOMPARE(onePass.mouseUps, 1);
 }
 
-void TestControls::labelAlignsEachLine_data()
+void ControlsTest::labelAlignsEachLine_data()
 {
     QTest::addColumn<Alignment>("alignment");
     QTest::newRow("left") << Alignment::Left;
@@ -954,7 +954,7 @@ void TestControls::labelAlignsEachLine_data()
     QTest::newRow("right") << Alignment::Right;
 }
 
-void TestControls::labelAlignsEachLine()
+void ControlsTest::labelAlignsEachLine()
 {
     QFETCH(Alignment, alignment);
     Label label;
@@ -988,7 +988,7 @@ void TestControls::labelAlignsEachLine()
     }
 }
 
-void TestControls::unchangedValuesCauseNoRepaintOrResize()
+void ControlsTest::unchangedValuesCauseNoRepaintOrResize()
 {
     QWidget window;
     window.resize(300, 200);
@@ -1033,7 +1033,7 @@ void TestControls::unchangedValuesCauseNoRepaintOrResize()
     QCOMPARE(clockEvents.resizes, 0);
 }
 
-void TestControls::aHiddenLabelIsMeasuredOnlyWhenShownOrAsked_data()
+void ControlsTest::aHiddenLabelIsMeasuredOnlyWhenShownOrAsked_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("a countdown") << QStringLiteral("03:44:50");
@@ -1043,7 +1043,7 @@ void TestControls::aHiddenLabelIsMeasuredOnlyWhenShownOrAsked_data()
 // A label the program hides (a schedule row turned off) lays out nothing as its text changes every
 // second, and is measured as it shows again, or when asked its size, with the text and font it
 // then has.
-void TestControls::aHiddenLabelIsMeasuredOnlyWhenShownOrAsked()
+void ControlsTest::aHiddenLabelIsMeasuredOnlyWhenShownOrAsked()
 {
     QFETCH(QString, text);
     QWidget window;
@@ -1072,7 +1072,7 @@ void TestControls::aHiddenLabelIsMeasuredOnlyWhenShownOrAsked()
     QCOMPARE(label.QWidget::size(), label.sizeHint());
 }
 
-void TestControls::mousePressReachesWindow_data()
+void ControlsTest::mousePressReachesWindow_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<int>("windowPresses");
@@ -1081,7 +1081,7 @@ void TestControls::mousePressReachesWindow_data()
     QTest::newRow("shape") << QStringLiteral("shape") << 1;
 }
 
-void TestControls::mousePressReachesWindow()
+void ControlsTest::mousePressReachesWindow()
 {
     QFETCH(QString, target);
     QFETCH(int, windowPresses);
@@ -1101,7 +1101,7 @@ void TestControls::mousePressReachesWindow()
     QCOMPARE(window.presses, windowPresses);
 }
 
-void TestControls::optionButtonsExcludeWithinTheirContainerOnly()
+void ControlsTest::optionButtonsExcludeWithinTheirContainerOnly()
 {
     QWidget window;
     OptionButton japanese(QStringLiteral("日本語"), &window);
@@ -1126,7 +1126,7 @@ void TestControls::optionButtonsExcludeWithinTheirContainerOnly()
     QVERIFY(english.value() && alone.value());
 }
 
-void TestControls::comboBoxTakesAnyText()
+void ControlsTest::comboBoxTakesAnyText()
 {
     QWidget window;
     ComboBox hours(&window);
@@ -1155,7 +1155,7 @@ void TestControls::comboBoxTakesAnyText()
     QCOMPARE(hours.count(), 5); // typed texts are not added to the list
 }
 
-void TestControls::comboBoxListGoesOnFromTheShownItem_data()
+void ControlsTest::comboBoxListGoesOnFromTheShownItem_data()
 {
     QTest::addColumn<QString>("how"); // "set" through setText, "typed" by the user
     QTest::addColumn<QString>("text");
@@ -1170,7 +1170,7 @@ void TestControls::comboBoxListGoesOnFromTheShownItem_data()
     QTest::newRow("typed other text") << u"typed"_s << u"25"_s << u"08"_s << u"09"_s;
 }
 
-void TestControls::comboBoxListGoesOnFromTheShownItem()
+void ControlsTest::comboBoxListGoesOnFromTheShownItem()
 {
     QFETCH(QString, how);
     QFETCH(QString, text);
@@ -1206,7 +1206,7 @@ void TestControls::comboBoxListGoesOnFromTheShownItem()
     QCOMPARE(hours.text(), afterDown);
 }
 
-void TestControls::textBoxLineBreaks()
+void ControlsTest::textBoxLineBreaks()
 {
     TextBox multi(nullptr, TextBox::Lines::Multi);
     multi.setText(QStringLiteral("a\r\nb\rc\nd"));
@@ -1216,7 +1216,7 @@ void TestControls::textBoxLineBreaks()
     QCOMPARE(single.text(), QStringLiteral("ＭＳ 明朝"));
 }
 
-void TestControls::oneLineBoxesNeverWrap_data()
+void ControlsTest::oneLineBoxesNeverWrap_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<float>("width"); // twips; every box is 264 twips, one line, high
@@ -1233,7 +1233,7 @@ void TestControls::oneLineBoxesNeverWrap_data()
 
 // Wrapped, the rest of a line would vanish below the box. Unwrapped, the start shows and the end is
 // reached by scrolling; a line that fits keeps its alignment.
-void TestControls::oneLineBoxesNeverWrap()
+void ControlsTest::oneLineBoxesNeverWrap()
 {
     QFETCH(QString, text);
     QFETCH(float, width);
@@ -1271,7 +1271,7 @@ void TestControls::oneLineBoxesNeverWrap()
         QVERIFY(rightGap <= 2 && leftGap > rightGap);
 }
 
-void TestControls::enterKey_data()
+void ControlsTest::enterKey_data()
 {
     QTest::addColumn<QString>("defaults"); // buttons made default, in this order
     QTest::addColumn<QString>("focus");
@@ -1299,7 +1299,7 @@ void TestControls::enterKey_data()
                                                 << "other" << ret << 0 << 1 << "ab";
 }
 
-void TestControls::enterKey()
+void ControlsTest::enterKey()
 {
     QFETCH(QString, defaults);
     QFETCH(QString, focus);
@@ -1347,7 +1347,7 @@ void TestControls::enterKey()
     QCOMPARE(other.isDefault(), otherClicks == 1 && !defaults.isEmpty());
 }
 
-void TestControls::scrollBarReportsEveryChange()
+void ControlsTest::scrollBarReportsEveryChange()
 {
     ScrollBar bar;
     bar.setRange(1, 50);
@@ -1366,7 +1366,7 @@ void TestControls::scrollBarReportsEveryChange()
 }
 
 // The design's bar is 57 x 13 pixels; the thumb must not fill it, or it hardly moves from 1 to 50.
-void TestControls::scrollBarThumbLeavesRoomToMove()
+void ControlsTest::scrollBarThumbLeavesRoomToMove()
 {
     ScrollBar bar;
     bar.setRange(1, 50);
@@ -1390,5 +1390,5 @@ void TestControls::scrollBarThumbLeavesRoomToMove()
     QVERIFY(last.left() - first.left() >= first.width());
 }
 
-QTEST_MAIN(TestControls)
+QTEST_MAIN(ControlsTest)
 #include "tst_controls.moc"

@@ -4,14 +4,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class TestFakes : public QObject {
+class FakesTest : public QObject {
     Q_OBJECT
 private slots:
     void clockAndTimers();
     void scriptedDialogsAndBeep();
 };
 
-void TestFakes::clockAndTimers()
+void FakesTest::clockAndTimers()
 {
     QVERIFY(!desktop::hasServices());
     {
@@ -56,7 +56,7 @@ void TestFakes::clockAndTimers()
     QVERIFY(!desktop::hasServices()); // the scope put back what was there
 }
 
-void TestFakes::scriptedDialogsAndBeep()
+void FakesTest::scriptedDialogsAndBeep()
 {
     fakes::FakeServicesScope fx;
     desktop::Services &s = desktop::services();
@@ -93,5 +93,5 @@ void TestFakes::scriptedDialogsAndBeep()
     QCOMPARE(beepsSeen, 2);
 }
 
-QTEST_MAIN(TestFakes)
+QTEST_MAIN(FakesTest)
 #include "tst_fakes.moc"

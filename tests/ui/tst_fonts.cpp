@@ -22,7 +22,7 @@
 
 using namespace ui;
 
-class TestFonts : public QObject {
+class FontsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { registerFontSubstitutions(); }
@@ -40,7 +40,7 @@ private slots:
     void fontPagesGivenBackReadAsBefore();
 };
 
-void TestFonts::designFacesResolveToJapaneseFaces_data()
+void FontsTest::designFacesResolveToJapaneseFaces_data()
 {
     QTest::addColumn<QString>("face");
     QTest::addColumn<QString>("family");
@@ -54,7 +54,7 @@ void TestFonts::designFacesResolveToJapaneseFaces_data()
     QTest::newRow("Gothic, Latin") << QStringLiteral("MS Gothic") << QStringLiteral("IPAGothic");
 }
 
-void TestFonts::designFacesResolveToJapaneseFaces()
+void FontsTest::designFacesResolveToJapaneseFaces()
 {
     QFETCH(QString, face);
     QFETCH(QString, family);
@@ -64,7 +64,7 @@ void TestFonts::designFacesResolveToJapaneseFaces()
     QCOMPARE(QFontInfo(label.font()).family(), family);
 }
 
-void TestFonts::anyFaceDrawsJapaneseGlyphs_data()
+void FontsTest::anyFaceDrawsJapaneseGlyphs_data()
 {
     QTest::addColumn<QString>("face");
     QTest::newRow("not installed") << QStringLiteral("NoSuchFace");
@@ -72,7 +72,7 @@ void TestFonts::anyFaceDrawsJapaneseGlyphs_data()
     QTest::newRow("design face") << QStringLiteral("ＭＳ 明朝");
 }
 
-void TestFonts::anyFaceDrawsJapaneseGlyphs()
+void FontsTest::anyFaceDrawsJapaneseGlyphs()
 {
     QFETCH(QString, face);
     const QString text = QStringLiteral("日曜日 ｽｹｼﾞｭｰﾙ 1 「昼食」");
@@ -90,7 +90,7 @@ void TestFonts::anyFaceDrawsJapaneseGlyphs()
     QCOMPARE(glyphs, text.size());
 }
 
-void TestFonts::fractionalPointSizesAreKept()
+void FontsTest::fractionalPointSizesAreKept()
 {
     Label label;
     label.setFontSize(10.2f);
@@ -99,7 +99,7 @@ void TestFonts::fractionalPointSizesAreKept()
     QCOMPARE(label.fontSize(), 10.2f);
 }
 
-void TestFonts::fontFromTexts_data()
+void FontsTest::fontFromTexts_data()
 {
     QTest::addColumn<QString>("face");
     QTest::addColumn<QString>("size");
@@ -152,7 +152,7 @@ void TestFonts::fontFromTexts_data()
                                        << "NoSuchFace" << 12.0f << false << false << true;
 }
 
-void TestFonts::fontFromTexts()
+void FontsTest::fontFromTexts()
 {
     QFETCH(QString, face);
     QFETCH(QString, size);
@@ -176,7 +176,7 @@ void TestFonts::fontFromTexts()
     QCOMPARE(read, ok);
 }
 
-void TestFonts::boldMinchoIsARealBoldSerif_data()
+void FontsTest::boldMinchoIsARealBoldSerif_data()
 {
     QTest::addColumn<QString>("face");
     QTest::addColumn<bool>("bold");
@@ -196,7 +196,7 @@ void TestFonts::boldMinchoIsARealBoldSerif_data()
         << QStringLiteral("DejaVu Serif") << true << QStringLiteral("DejaVu Serif") << boldStyle;
 }
 
-void TestFonts::boldMinchoIsARealBoldSerif()
+void FontsTest::boldMinchoIsARealBoldSerif()
 {
     QFETCH(QString, face);
     QFETCH(bool, bold);
@@ -212,7 +212,7 @@ void TestFonts::boldMinchoIsARealBoldSerif()
 }
 
 // What the clock's labels and the from-the-author page draw in bold ＭＳ 明朝 is the bold serif face.
-void TestFonts::boldMinchoLabelsAndPagesDrawTheRealBold()
+void FontsTest::boldMinchoLabelsAndPagesDrawTheRealBold()
 {
     if (!QFontDatabase::styles(QStringLiteral("Noto Serif CJK JP")).contains(QStringLiteral("Bold")))
         QSKIP("no bold Noto Serif CJK JP installed");
@@ -243,7 +243,7 @@ void TestFonts::boldMinchoLabelsAndPagesDrawTheRealBold()
 // ㋿ (the Reiwa era, 2019) is newer than IPA Mincho: a ＭＳ 明朝 label takes it from Noto Serif CJK JP,
 // the next stand-in, as a label in both faces does, and not from whatever face fontconfig offers
 // first for the script (in most locales a Gothic).
-void TestFonts::aCharacterIpaMinchoLacksIsDrawnInTheOtherMincho()
+void FontsTest::aCharacterIpaMinchoLacksIsDrawnInTheOtherMincho()
 {
     const QString text = QStringLiteral("令和 ㋿ 元年");
     const QFont ipaMincho(QStringLiteral("IPAMincho"));
@@ -287,7 +287,7 @@ int residentKiB(const QByteArray &name)
 
 // The pages of the font files, given back once the first frames are drawn, come back from the
 // file as they were whenever a glyph needs them again.
-void TestFonts::fontPagesGivenBackReadAsBefore()
+void FontsTest::fontPagesGivenBackReadAsBefore()
 {
     const QRawFont mincho = QRawFont::fromFont(QFont(QStringLiteral("IPAMincho"), 40));
     if (!mincho.isValid() || mincho.familyName() != QStringLiteral("IPAMincho"))
@@ -318,5 +318,5 @@ void TestFonts::fontPagesGivenBackReadAsBefore()
     ::munmap(bytes, 8192);
 }
 
-QTEST_MAIN(TestFonts)
+QTEST_MAIN(FontsTest)
 #include "tst_fonts.moc"

@@ -53,7 +53,7 @@ const QString kPage = QStringLiteral(
 
 } // namespace
 
-class TestRichPage : public QObject {
+class RichPageTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { registerFontSubstitutions(); }
@@ -134,5 +134,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRichPage)
+QTEST_MAIN(RichPageTest)
 #include "tst_richpage.moc"

@@ -1,4 +1,5 @@
 // The window rules: one instance loaded on touch, show, unload, program activation and the end.
+#include "fakes/settleevents.h"
 #include "ui/program.h"
 #include "ui/units.h"
 
@@ -13,6 +14,8 @@
 #include <functional>
 
 #include <qpa/qplatformwindow.h>
+
+using fakes::settleEvents;
 
 namespace {
 
@@ -40,14 +43,6 @@ public:
 using A = TestForm<1>;
 using B = TestForm<2>;
 using C = TestForm<3>;
-
-// Lets queued window-system activations arrive.
-void settleEvents()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 // What the user does when clicking into one of our windows.
 void userActivates(QWidget *w)

@@ -1,10 +1,10 @@
 // Where a window goes so that it lies whole on a screen.
-#include "desktop/screenplace.h"
+#include "common/screenplace.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace desktop {
+namespace common {
 
 namespace {
 
@@ -83,4 +83,4 @@ QRect fittedOnScreen(const QRect &outer, const QList<QRect> &areas)
     return movedInto(QRect(outer.topLeft(), outer.size().boundedTo(area.size())), area);
 }
 
-} // namespace desktop
+} // namespace common

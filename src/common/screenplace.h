@@ -4,7 +4,7 @@
 #include <QList>
 #include <QRect>
 
-namespace desktop {
+namespace common {
 
 // `outer` (a window's frame rectangle) as it should be placed among the screens' available areas,
 // all in the same desktop pixels. A rectangle that lies whole inside one area is returned as it is.
@@ -18,4 +18,4 @@ QRect keptOnScreen(const QRect &outer, const QList<QRect> &areas);
 // the title bar or the edges out of reach. With no areas it stays as it is.
 QRect fittedOnScreen(const QRect &outer, const QList<QRect> &areas);
 
-} // namespace desktop
+} // namespace common

@@ -1,9 +1,9 @@
 // Tests of where a window goes so that it lies whole on a screen.
-#include "desktop/screenplace.h"
+#include "common/screenplace.h"
 
 #include <QTest>
 
-using namespace desktop;
+using namespace common;
 
 namespace {
 
@@ -13,7 +13,7 @@ const QRect kSecond(1280, 0, 1920, 1080);
 
 } // namespace
 
-class TestScreenPlace : public QObject {
+class ScreenPlaceTest : public QObject {
     Q_OBJECT
 private slots:
     void keptOnScreen_data();
@@ -22,7 +22,7 @@ private slots:
     void fittedOnScreen();
 };
 
-void TestScreenPlace::keptOnScreen_data()
+void ScreenPlaceTest::keptOnScreen_data()
 {
     QTest::addColumn<QList<QRect>>("areas");
     QTest::addColumn<QRect>("outer");
@@ -58,18 +58,18 @@ void TestScreenPlace::keptOnScreen_data()
     QTest::newRow("no screen at all") << QList<QRect>{} << QRect(3000, 167, 205, 216) << QPoint(3000, 167);
 }
 
-void TestScreenPlace::keptOnScreen()
+void ScreenPlaceTest::keptOnScreen()
 {
     QFETCH(QList<QRect>, areas);
     QFETCH(QRect, outer);
     QFETCH(QPoint, placed);
-    const QRect result = desktop::keptOnScreen(outer, areas);
+    const QRect result = common::keptOnScreen(outer, areas);
     QCOMPARE(result.topLeft(), placed);
     QCOMPARE(result.size(), outer.size());
 }
 
 // As kept on the screen, but no larger than the area it goes to.
-void TestScreenPlace::fittedOnScreen_data()
+void ScreenPlaceTest::fittedOnScreen_data()
 {
     QTest::addColumn<QList<QRect>>("areas");
     QTest::addColumn<QRect>("outer");
@@ -89,12 +89,12 @@ void TestScreenPlace::fittedOnScreen_data()
     QTest::newRow("no screen at all") << QList<QRect>{} << QRect(0, 0, 9000, 9000) << QRect(0, 0, 9000, 9000);
 }
 
-void TestScreenPlace::fittedOnScreen()
+void ScreenPlaceTest::fittedOnScreen()
 {
     QFETCH(QList<QRect>, areas);
     QFETCH(QRect, outer);
-    QTEST(desktop::fittedOnScreen(outer, areas), "fitted");
+    QTEST(common::fittedOnScreen(outer, areas), "fitted");
 }
 
-QTEST_MAIN(TestScreenPlace)
+QTEST_MAIN(ScreenPlaceTest)
 #include "tst_screenplace.moc"
