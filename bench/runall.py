@@ -9,8 +9,8 @@ Runs on the X display in $DISPLAY (bench/run-all starts Xvfb and openbox for it)
      busy (tickphase.py): the first and the last write of each update
   4. CPU per hour, context switches a tick and memory: all three at once, without strace, over
      --cpu-seconds
-  5. hidden: all three at once, shown, iconified and unmapped for --hidden-seconds each: wake-ups,
-     CPU time, and (again, under strace) writes to the X server
+  5. hidden: all three at once, shown, iconified and unmapped for --hidden-seconds each: wake-ups
+     of each thread, CPU time, and (again, under strace) writes to the X server
   6. openings of ours' properties dialog: anonymous memory before the first and after 5, 30 and
      50 openings
   7. instructions a second of the three running, under callgrind, over --instr-seconds, counted
@@ -247,6 +247,30 @@ def context_switches(pid):
     return voluntary, involuntary
 
 
+def thread_switches(pid):
+    """{thread: voluntary + involuntary context switches so far}, each thread by its name, the main
+    thread as 'main'. A voluntary switch is a sleep that ended, an involuntary one a preemption:
+    each is a time the thread was put on a core again."""
+    result = {}
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/comm") as f:
+                name = "main" if task == str(pid) else f.read().strip()
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                count = sum(int(line.split()[1]) for line in f
+                            if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")))
+        except OSError:
+            continue  # a thread that just ended
+        result[name] = result.get(name, 0) + count
+    return result
+
+
+def by_thread(threads):
+    """'main 60, QXcbEventQueue 0, ...': the main thread first, the others by name."""
+    names = sorted(threads, key=lambda n: (n != "main", n))
+    return ", ".join(f"{n} {threads[n]}" for n in names) or "-"
+
+
 def memory(pid):
     """(VmRSS, PSS, USS, anonymous) in KiB. PSS shares each page among the processes that map it,
     here and elsewhere on the machine; USS, the pages of this process alone, still counts its file
@@ -346,8 +370,8 @@ def start_windows(progs, pids):
 
 def hidden(progs, seconds, traced=False, warmup=5.0, settle=2.0):
     """Each state for `seconds`, all programs at once: {name: {state: {...}}}. Untraced: wake-ups
-    (voluntary context switches of all threads: each is a sleep that ended) and CPU time; traced
-    (strace on the writes alone): writes to the X server."""
+    (voluntary and involuntary context switches of each thread: each is a time it was put on a core
+    again) and CPU time; traced (strace on the writes alone): writes to the X server."""
     if traced:
         procs = {n: tickphase.Traced(cmd, env) for n, (cmd, env) in progs.items()}
         time.sleep(1.0)
@@ -366,13 +390,15 @@ def hidden(progs, seconds, traced=False, warmup=5.0, settle=2.0):
                 if state in HIDE:
                     xdotool(HIDE[state], w)
             time.sleep(settle)
-            start = {n: (cpu_times(pid)[1], context_switches(pid)) for n, pid in pids.items()}
+            start = {n: (cpu_times(pid)[1], thread_switches(pid)) for n, pid in pids.items()}
             t0 = time.time()
             time.sleep(seconds)
             spans[state] = (t0, time.time())
             for n, pid in pids.items():
-                cpu, voluntary = cpu_times(pid)[1], context_switches(pid)[0]
-                result[n][state] = {"wakeups": voluntary - start[n][1][0], "cpu_ms": (cpu - start[n][0]) * 1000}
+                cpu, threads = cpu_times(pid)[1], thread_switches(pid)
+                woken = {t: c - start[n][1].get(t, 0) for t, c in threads.items()}
+                result[n][state] = {"wakeups": sum(woken.values()), "threads": woken,
+                                    "cpu_ms": (cpu - start[n][0]) * 1000}
             for w in windows.values():
                 if state in SHOW_AGAIN:
                     xdotool(SHOW_AGAIN[state], w)
@@ -636,11 +662,12 @@ def table(r, args):
         for state in HIDDEN_STATES:
             t = f"{state}, {args.hidden_seconds} s"
             wake = {n: h[n][state]["wakeups"] for n in names}
-            if state == "iconified":
-                row(f"{t}: wake-ups (voluntary context switches)", wake, "≤ 3 in 20 s",
-                    verdict(wake[OURS] <= 3))
-            else:
-                row(f"{t}: wake-ups (voluntary context switches)", wake)
+            # Shown, one wake-up a second, the tick's, for all threads together; hidden, none while
+            # no alarm falls due (the filled store's are at 12:42, 12:45, 16:17 and 16:20).
+            most = args.hidden_seconds + 1 if state == "shown" else 0
+            row(f"{t}: wake-ups, all threads (voluntary + involuntary switches)", wake,
+                f"≤ {most}" if most else "0 (no alarm due)", verdict(wake[OURS] <= most))
+            row(f"{t}: wake-ups by thread", {n: by_thread(h[n][state]["threads"]) for n in names})
             row(f"{t}: CPU ms", {n: h[n][state]["cpu_ms"] for n in names})
             if hx:
                 row(f"{t}: writes to the X server", {n: hx[n][state]["x_writes"] for n in names})
@@ -682,7 +709,8 @@ def main():
     ap.add_argument("--starts", type=int, default=20)
     ap.add_argument("--instr-seconds", type=int, default=60,
                     help="seconds the running programs' instructions are counted")
-    ap.add_argument("--hidden-seconds", type=int, default=20, help="seconds in each hidden state")
+    # A minute: a wake once a minute falls inside a shorter span or not, by chance.
+    ap.add_argument("--hidden-seconds", type=int, default=60, help="seconds in each hidden state")
     ap.add_argument("--ticks", type=int, default=1000, help="ticks counted under callgrind")
     ap.add_argument("--benchmark-min-time", type=float, default=2.0)
     ap.add_argument("--json", help="also write the raw results here")

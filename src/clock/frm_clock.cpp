@@ -38,10 +38,16 @@ schedule::TickTexts readTickTexts()
     return schedule::tickTexts([](const settings::Key &key) { return settings::read(key); });
 }
 
-// Unseen, the clock still wakes once a minute besides its alarms: the settings file and the time
-// zone are looked at only when it ticks, and an alarm changed meanwhile must ring well within the
-// five minutes an alarm is caught up late.
+// Where a change of the settings file or of the zone is not told (no watch could be had), an
+// unseen clock still wakes once a minute besides its alarms to look at them: an alarm changed
+// meanwhile must ring well within the five minutes an alarm is caught up late.
 constexpr qint64 kUnseenWakeSeconds = 60;
+
+// Whether the clock is told of every change of the settings file and the zone as it comes.
+bool toldOfChanges()
+{
+    return settings::defaultStore().watching() && desktop::services().clock->zoneWatched();
+}
 
 // The clock source's time zone, as the schedules reckon their instants in it.
 class SourceZone final : public schedule::Zone {
@@ -183,6 +189,9 @@ frm_Clock::frm_Clock()
     tmr_tokei = desktop::services().secondTimers(this);
     connect(tmr_tokei.get(), &desktop::SecondTimer::timeout, this, handler([this] { tmr_tokei_Timer(); }));
     tmr_tokei->start();
+    // A clock nobody sees sleeps through everything but its alarms: a change made elsewhere wakes it.
+    settings::defaultStore().onChange(this, handler([this] { changedElsewhere(); }));
+    desktop::services().clock->onZoneChange(this, handler([this] { changedElsewhere(); }));
 }
 
 frm_Clock::~frm_Clock()
@@ -234,6 +243,19 @@ void frm_Clock::schedulesStored()
         sleepUntilDue();
 }
 
+void frm_Clock::changedElsewhere()
+{
+    // Seen, the next tick shows the change, within the second.
+    if (!m_unseen)
+        return;
+    // Told at once, the seconds it slept through had nothing due by what it knew then: an alarm set
+    // elsewhere for one of them is as gone as it is for a clock on the screen.
+    if (toldOfChanges() && m_alarms.lastHandled)
+        m_alarms.lastHandled =
+            std::max(*m_alarms.lastHandled, desktop::services().clock->now().epochSecond - 1);
+    tmr_tokei_Timer();
+}
+
 void frm_Clock::followExposure()
 {
     if (m_unseen) {
@@ -248,13 +270,18 @@ void frm_Clock::followExposure()
 void frm_Clock::sleepUntilDue()
 {
     // Nobody sees the seconds: wake on the second an alarm or warning falls due, as a visible tick
-    // would, and at least once a minute for what the tick looks at.
+    // would, and not at all while none is in use; a change of the settings, the zone or the
+    // system clock wakes it meanwhile.
     const desktop::ClockSource &clock = *desktop::services().clock;
     const qint64 from = m_alarms.lastHandled.value_or(clock.now().epochSecond);
-    qint64 wake = from + kUnseenWakeSeconds;
-    if (const auto due = schedule::nextDue(from, tickSettings(), SourceZone(clock)))
-        wake = std::min(wake, *due);
-    tmr_tokei->sleepUntil(wake);
+    std::optional<qint64> wake = schedule::nextDue(from, tickSettings(), SourceZone(clock));
+    // A timer no clock set wakes would ring late by as much as the clock was set forward.
+    if (!toldOfChanges() || !tmr_tokei->toldOfClockSet())
+        wake = std::min(wake.value_or(from + kUnseenWakeSeconds), from + kUnseenWakeSeconds);
+    if (wake)
+        tmr_tokei->sleepUntil(*wake);
+    else
+        tmr_tokei->stop();
 }
 
 const schedule::TickSettings &frm_Clock::tickSettings()
@@ -574,19 +601,21 @@ void frm_Clock::tmr_tokei_Timer()
     // One reading of the clock for the whole tick, so that every text shows the same second.
     const desktop::ClockSource &clock = *desktop::services().clock;
     const desktop::LocalTime now = clock.now();
-    // The settings file is looked at once a tick, not once a setting, and its texts are read again
-    // only when it changed. The store looks on a thread of its own, so that a slow disk never
-    // holds a tick: a setting saved here shows at the next tick, one edited elsewhere a tick later.
+    // The store's view is taken once a tick, not once a setting, and its texts are read again only
+    // when it changed. The store looks at its file on a thread of its own, when the file system
+    // tells it of a change, so that a slow disk never holds a tick: a setting saved here or
+    // elsewhere shows at the next tick.
     const settings::Store::ReadBatch batch(settings::defaultStore());
     const quint64 revisionBefore = m_tickSettingsRevision;
     const schedule::TickSettings &stored = tickSettings();
     tellAboutTheSettingsFile(this);
     schedule::AlarmMemory memory = m_alarms;
-    // An unseen tick read what the store saw at the tick before it, a minute earlier: an alarm that
-    // another program set to fall due in between rings now, caught up, rather than never.
+    // Not told of changes, an unseen tick read what the store saw at the tick before it, a minute
+    // earlier: an alarm that another program set to fall due in between rings now, caught up,
+    // rather than never.
     if (m_unseenTickFrom && m_tickSettingsRevision != revisionBefore && memory.lastHandled)
         memory.lastHandled = std::min(*memory.lastHandled, *m_unseenTickFrom);
-    m_unseenTickFrom = m_unseen ? m_alarms.lastHandled : std::nullopt;
+    m_unseenTickFrom = m_unseen && !toldOfChanges() ? m_alarms.lastHandled : std::nullopt;
     const QString shownWeekday = lbl_youbi.text();
     const schedule::Tick tick =
         schedule::computeTick({now.date, now.time, now.epochSecond}, memory, stored,

@@ -100,6 +100,8 @@ private:
     const schedule::TickSettings &tickSettings();
     // Seen again: a tick at once, then every second. Unseen: the timer sleeps until the next alarm.
     void followExposure();
+    // The settings file or the zone changed: a clock nobody sees ticks at once and plans anew.
+    void changedElsewhere();
     void sleepUntilDue();
 
     schedule::AlarmMemory m_alarms;  // the last second handled and the alarms' instants handled

@@ -1,12 +1,31 @@
 // The system clock read as local date and time of day.
 #include "desktop/clocksource.h"
 
+#include "desktop/zonewatch.h"
+
 #include <QDateTime>
 
 #include <algorithm>
 #include <ctime>
 
 namespace desktop {
+
+SystemClock::SystemClock(const common::FileWatch::Calls &calls) : m_zone(std::make_unique<ZoneWatch>(calls))
+{
+    tzset();
+}
+
+SystemClock::~SystemClock() = default;
+
+void SystemClock::onZoneChange(QObject *context, std::function<void()> changed)
+{
+    QObject::connect(m_zone.get(), &ZoneWatch::changed, context, std::move(changed));
+}
+
+bool SystemClock::zoneWatched() const
+{
+    return m_zone->watching();
+}
 
 LocalTime SystemClock::now() const
 {
@@ -15,9 +34,9 @@ LocalTime SystemClock::now() const
     // timer checks its wakes against this same clock.
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    // Follow a change of the system time zone while we run. tzset() looks at the zone file each
-    // time; once a second is soon enough, and a tick reads the clock a dozen times.
-    if (ts.tv_sec != m_zoneLookedAt) {
+    // A change of the zone's file is applied as it comes (ZoneWatch). Where it cannot be watched,
+    // tzset() looks at the file; once a second is soon enough, and a tick reads the clock a dozen times.
+    if (!m_zone->watching() && ts.tv_sec != m_zoneLookedAt) {
         tzset();
         m_zoneLookedAt = ts.tv_sec;
     }
@@ -33,7 +52,7 @@ LocalTime SystemClock::now() const
 
 int SystemClock::utcOffset(qint64 epochSecond) const
 {
-    // The C library's zone, as now() reads it (now() looks at a changed zone once a second).
+    // The C library's zone, as now() reads it.
     const time_t t = time_t(epochSecond);
     tm local{};
     localtime_r(&t, &local);

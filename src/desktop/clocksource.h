@@ -1,6 +1,7 @@
 // The local clock as the windows see it: date and time of day in whole seconds.
 #pragma once
 
+#include "common/filewatch.h"
 #include "common/textforms.h"
 
 #include <QDate>
@@ -8,8 +9,12 @@
 #include <QTimeZone>
 #include <QtGlobal>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+class QObject;
 
 namespace desktop {
 
@@ -31,6 +36,12 @@ public:
     // Seconds the local clock is (or was, or will be) ahead of UTC at `epochSecond`: the zone's
     // changes of daylight saving time, for alarms that are instants.
     virtual int utcOffset(qint64 epochSecond) const = 0;
+    // Runs `changed` on `context`'s thread each time the local zone changed (its file replaced),
+    // once now() and utcOffset() follow it. Not at all for a source whose zone never changes.
+    virtual void onZoneChange(QObject * /*context*/, std::function<void()> /*changed*/) {}
+    // Whether onZoneChange() tells every change of the zone; otherwise a clock that sleeps must
+    // wake now and then to see one.
+    virtual bool zoneWatched() const { return true; }
     // The first instant after `after`, and no later than `until`, at which utcOffset() changes. A
     // source that knows no rules finds one change, by halving between the two ends.
     virtual std::optional<qint64> nextUtcOffsetChange(qint64 after, qint64 until) const;
@@ -40,16 +51,25 @@ protected:
     std::optional<qint64> halvedChange(qint64 after, qint64 until, int offsetAfter) const;
 };
 
+class ZoneWatch;
+
 // The system's real-time clock in the local time zone, truncated to the whole second.
 class SystemClock final : public ClockSource {
 public:
+    // Watches the zone file on this thread, with `calls` (tests make them fail).
+    explicit SystemClock(const common::FileWatch::Calls &calls = common::FileWatch::systemCalls());
+    ~SystemClock() override;
+
     LocalTime now() const override;
     int utcOffset(qint64 epochSecond) const override;
+    void onZoneChange(QObject *context, std::function<void()> changed) override;
+    bool zoneWatched() const override;
     std::optional<qint64> nextUtcOffsetChange(qint64 after, qint64 until) const override;
 
 private:
     void takeRulesAgainIfTheZoneChanged() const;
 
+    std::unique_ptr<ZoneWatch> m_zone;
     mutable qint64 m_zoneLookedAt = -1; // epoch second of the last look at the time zone
     // The rules of the zone the C library reads, as Qt reads the same TZ or zone file, and what the
     // C library's zone looked like when they were taken.

@@ -97,9 +97,10 @@ void PreciseSecondTimer::arm(timespec now)
         for (int attempt = 0; attempt < 3; ++attempt) {
             m_armedSecond = now.tv_sec;
             itimerspec due{};
-            // Asleep, on the due second itself: the same margin as every second's wake.
+            // On the boundary itself, asleep or not: a timerfd never fires before its time, so a
+            // reading after the wake is in the new second, and the pixels leave as early as can be.
             due.it_value.tv_sec = time_t(m_wakeSecond.value_or(now.tv_sec + 1));
-            due.it_value.tv_nsec = kMarginNs;
+            due.it_value.tv_nsec = 0;
             if (timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &due, nullptr) != 0)
                 break;
             // A clock set back between the reading and the arming is not reported as a cancel; the

@@ -27,6 +27,9 @@ public:
     // once when it has begun), or at the next boundary when the clock is set back meanwhile; every
     // second again after it.
     virtual void sleepUntil(qint64 epochSecond) = 0;
+    // Whether a clock set while it sleeps wakes it at once; otherwise a clock set forward is found
+    // only at its next wake, and an owner that sleeps long must wake now and then.
+    virtual bool toldOfClockSet() const { return true; }
 
 signals:
     // Once per wall-clock second, just after it began; never twice for one second. A second in which
@@ -60,11 +63,12 @@ public:
     void stop() override;
     bool isActive() const override { return m_active; }
     void sleepUntil(qint64 epochSecond) override;
+    bool toldOfClockSet() const override { return backend() == Backend::TimerFd; }
 
     Backend backend() const { return m_fd >= 0 ? Backend::TimerFd : Backend::QtTimer; }
 
-    // How long after a boundary the timer is armed, so that a reading after the wake is surely in the
-    // new second: 0.3 ms.
+    // How long after a boundary the Qt timer is armed, so that a reading after its wake, rounded to
+    // whole ms, is surely in the new second: 0.3 ms. A timerfd is armed on the boundary itself.
     static constexpr long kMarginNs = 300'000;
 
 private:

@@ -56,6 +56,9 @@ inline constexpr char16_t kCannotSaveBecause[] = u"設定を保存できませ�
 inline constexpr char16_t kCannotSaveAtAll[] = u"設定を保存できません。";
 inline constexpr char16_t kNowhereToSave[] = u"設定の保存先がありません。";
 // What the user is told once.
+inline constexpr char16_t kCannotWatch[] =
+    u"設定ファイル %1 の変更を知らせてもらえないため、設定を読むたびにファイルを確かめます: %2"; // file,
+                                                                                                 // reason
 inline constexpr char16_t kDamagedNotice[] =
     u"設定ファイル %1 は設定として読めません: %2。既定の設定で動いています。"
     u"このファイルは消さずに、次に設定を保存するとき %3 として同じフォルダに残します。"; // file, why, aside

@@ -1,10 +1,12 @@
 // The per-user settings store: when it reads its file, what it makes of damage, what it tells, how it saves.
 #include "settings/settingsstore.h"
 
+#include "common/filewatch.h"
 #include "settings/inidocument.h"
 #include "settings/keys.h"
 #include "settings/reasons.h"
 #include "settings/settingsfile.h"
+#include "settings/syscalls.h"
 #include "settings/worker.h"
 
 #include <QCoreApplication>
@@ -25,6 +27,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -129,6 +132,13 @@ std::shared_ptr<const IniDocument> emptyDocument()
     return std::make_shared<const IniDocument>();
 }
 
+// The file's watch makes its calls through the store's table, where tests make them fail.
+const common::FileWatch::Calls kWatchCalls = {
+    [](int flags) { return sys::inotifyInit(flags); },
+    [](int fd, const char *path, std::uint32_t mask) { return sys::inotifyAddWatch(fd, path, mask); },
+    [](int fd, int wd) { return sys::inotifyRemoveWatch(fd, wd); },
+};
+
 } // namespace
 
 struct Store::Impl {
@@ -179,6 +189,12 @@ struct Store::Impl {
     std::atomic<int> outstanding{0};
     std::unique_ptr<QObject> home; // on the thread that asked for saves; their answers go through it
     QStringList untold;            // on that thread: failures whose asker was gone
+    // On that thread too: who is told of a change a look found.
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
+    std::atomic<bool> changeTold{false}; // a telling is on its way to `home`
+    // Read by the store's own thread alone, once it watches.
+    std::unique_ptr<common::FileWatch> watch;
+    std::atomic<bool> watched{false}; // the file system tells the store's thread of changes
     Worker worker;
 
     explicit Impl(const QString &filePath)
@@ -197,9 +213,10 @@ struct Store::Impl {
     {
         if (batch)
             return *batch;
-        if (background)
+        // Watched, the store's thread looks when the file changes, and a read asks nothing of it.
+        if (background && !watched)
             askForLook();
-        else
+        else if (!background)
             lookHere();
         View v = current();
         if (batches > 0)
@@ -220,13 +237,80 @@ struct Store::Impl {
         ++outstanding;
         worker.post([this] {
             lookAsked = false;
-            try {
-                lookHere();
-            } catch (...) {
-                looked = false;
-            }
+            lookAndTell(false);
             --outstanding;
         });
+    }
+
+    // ---- the store's own thread, in the background
+
+    // Home before the thread can tell anything through it; the first look after the watch, so
+    // that no change between the two goes unseen.
+    void startBackground()
+    {
+        if (!home)
+            home = std::make_unique<QObject>();
+        watch = std::make_unique<common::FileWatch>(nativePath, kWatchCalls);
+        int error = watch->start();
+        if (error == 0 && !worker.watch(watch->descriptor(), [this] { onWatchEvents(); }))
+            error = errno ? errno : ENOMEM;
+        if (error == 0)
+            watched = true;
+        else
+            cannotWatch(error);
+        lookHere();
+    }
+
+    void onWatchEvents()
+    {
+        const bool concerns = watch->takeEvents();
+        const int error = watch->error();
+        if (error) {
+            worker.unwatch();
+            watched = false;
+            cannotWatch(error);
+        }
+        if (concerns || error)
+            lookAndTell(error != 0);
+    }
+
+    // Said once: from now on reads ask for looks, as before there were watches.
+    void cannotWatch(int error)
+    {
+        watch->stop();
+        qWarning("ソミラ: %s",
+                 qUtf8Printable(reasons::text(reasons::kCannotWatch)
+                                    .arg(nativePathText(path), common::watchFailureReason(error))));
+    }
+
+    void lookAndTell(bool tellAnyway)
+    {
+        const quint64 before = current().revision;
+        try {
+            lookHere();
+        } catch (...) {
+            looked = false;
+        }
+        if (tellAnyway || current().revision != before)
+            tellChange();
+    }
+
+    // The listeners hear once for all the looks made before they are told.
+    void tellChange()
+    {
+        if (!home || changeTold.exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            home.get(),
+            [this] {
+                changeTold = false;
+                std::erase_if(listeners, [](const auto &l) { return !l.first; });
+                for (const auto &[context, changed] : std::vector(listeners)) {
+                    if (context)
+                        changed();
+                }
+            },
+            Qt::QueuedConnection);
     }
 
     // ---- the file side
@@ -666,8 +750,22 @@ void Store::lookInBackground()
 {
     if (!d || d->background)
         return;
-    d->lookHere();
     d->background = true;
+    d->startBackground();
+}
+
+bool Store::watching() const
+{
+    return d && d->watched;
+}
+
+void Store::onChange(QObject *context, std::function<void()> changed)
+{
+    if (!d)
+        return;
+    if (!d->home)
+        d->home = std::make_unique<QObject>();
+    d->listeners.emplace_back(context, std::move(changed));
 }
 
 QStringList Store::takeNotices()

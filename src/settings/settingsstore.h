@@ -40,7 +40,7 @@ struct Change {
 // Read from one thread at a time. Several processes may share one file: every write re-reads
 // it under a lock file, and every read notices when the file was replaced (one stat()), except
 // within a ReadBatch. Once lookInBackground() was called, reads do no file work at all: the
-// store's own thread looks at the file for them.
+// store's own thread looks at the file for them when the file system tells it of a change.
 class Store final {
 public:
     // Within a batch the store looks at its file once: the first read stat()s it and the later
@@ -84,9 +84,19 @@ public:
                     std::function<void(const WriteResult &)> done);
 
     // From now on reads and revision() never touch the file: they give what the store's own thread
-    // saw at its last look, and ask it to look again. Looks at once before it returns, so that the
-    // first reads give what the file holds.
+    // saw at its last look. That thread looks again when the file system tells of a change to the
+    // file (inotify on its folder, the folder a link leads to, or the nearest folder made); nothing
+    // wakes it otherwise. Where that cannot be had (inotify's limits reached), it says so once on
+    // standard error and each read asks the thread to look again, as watching() tells. Looks at
+    // once before it returns, so that the first reads give what the file holds.
     void lookInBackground();
+    // Whether the store in the background learns of changes to its file without being asked.
+    bool watching() const;
+    // Runs `changed` on `context`'s thread, through its event loop, each time a look of the store's
+    // own thread found that what reads give changed (another process saved, the file was damaged or
+    // mended), and once when watching() turns false. Not once `context` is gone. Call it on the
+    // thread that calls lookInBackground(), before or after it.
+    void onChange(QObject *context, std::function<void()> changed);
 
     // What the user should be told about the file, each thing once, in Japanese: a damaged file
     // found (readers get their defaults) or kept aside by a save, a file read as Shift_JIS.

@@ -5,6 +5,7 @@
 #include <cstdlib> // mkostemp
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 namespace settings::sys {
@@ -31,6 +32,9 @@ const Table kSystem = {
     ::mkdir,
     ::access,
     [](const char *path, struct statvfs *info) { return ::statvfs(path, info); },
+    ::inotify_init1,
+    [](int fd, const char *path, std::uint32_t mask) { return ::inotify_add_watch(fd, path, mask); },
+    ::inotify_rm_watch,
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 // The system calls of the settings store, reached through one table that tests fill with failing wrappers.
 #pragma once
 
+#include <cstdint>
+
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -27,6 +29,10 @@ struct Table {
     int (*mkdir)(const char *path, mode_t mode);
     int (*access)(const char *path, int mode);
     int (*statvfs)(const char *path, struct statvfs *info);
+    // The watch that tells the store's thread of a change to its file.
+    int (*inotifyInit)(int flags);
+    int (*inotifyAddWatch)(int fd, const char *path, std::uint32_t mask);
+    int (*inotifyRemoveWatch)(int fd, int wd);
 };
 
 // The calls the store makes: the system's own unless a test replaced some of them. Replace entries
@@ -102,6 +108,18 @@ inline int access(const char *path, int mode)
 inline int statvfs(const char *path, struct statvfs *info)
 {
     return table().statvfs(path, info);
+}
+inline int inotifyInit(int flags)
+{
+    return table().inotifyInit(flags);
+}
+inline int inotifyAddWatch(int fd, const char *path, std::uint32_t mask)
+{
+    return table().inotifyAddWatch(fd, path, mask);
+}
+inline int inotifyRemoveWatch(int fd, int wd)
+{
+    return table().inotifyRemoveWatch(fd, wd);
 }
 
 } // namespace settings::sys

@@ -1,5 +1,8 @@
-// The settings store's own thread: jobs run one after another, started with the first one.
+// The settings store's own thread: jobs run one after another, and between them it waits for its file's
+// watch.
 #pragma once
+
+#include "common/descriptor.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -11,8 +14,9 @@
 
 namespace settings {
 
-// Jobs run one after another on a thread of their own, started with the first job. Stopping runs
-// every job posted before it.
+// Jobs run one after another on a thread of their own, started with the first job or watch. Between
+// jobs the thread sleeps until a job comes or, once it watches a descriptor, until that is readable.
+// Stopping runs every job posted before it.
 class Worker final {
 public:
     Worker() = default;
@@ -22,24 +26,34 @@ public:
 
     void post(std::function<void()> job);
 
-    // Runs every job posted so far and ends the thread, waiting at most until `deadline`; true once
-    // it has ended. When time runs out the jobs still run, and a later finish() or stop() waits for
-    // them again: a job is never dropped.
+    // From now on the thread also waits for `fd` to be readable, and runs `readable` on it then.
+    // False, and nothing changes, when the thread cannot be made to wait on descriptors (errno says
+    // why). `fd` must stay open until unwatch() or stop().
+    bool watch(int fd, std::function<void()> readable);
+    // Waits no longer for the descriptor; called by `readable` itself, on the thread.
+    void unwatch();
+
+    // Waits until every job posted so far has run, at most until `deadline`; true when they have.
+    // When time runs out the jobs still run, and a later finish() or stop() waits for them again: a
+    // job is never dropped.
     bool finish(std::chrono::steady_clock::time_point deadline);
-    // The same, waiting as long as the jobs take.
+    // Runs every job posted so far and ends the thread.
     void stop();
 
 private:
     void run();
-    // Ends the thread once it is over; false while it runs.
-    bool joinEnded(std::unique_lock<std::mutex> &lock);
+    // Wakes the thread for a job or the stop, however it waits.
+    void wake(int wakeFd);
 
     std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_over;
+    std::condition_variable m_wake; // for a thread that waits on no descriptor
+    std::condition_variable m_idle; // every job posted has run
     std::deque<std::function<void()>> m_jobs;
+    bool m_running = false; // a job is under way
     bool m_stopping = false;
-    bool m_ended = false; // run() has returned; the thread is yet to be joined
+    common::Descriptor m_wakeFd; // an eventfd that posts write to, beside the watched descriptor
+    int m_watchFd = -1;
+    std::function<void()> m_readable;
     std::thread m_thread;
 };
 

@@ -247,8 +247,9 @@ private Q_SLOTS:
         QCOMPARE(c.shp_short.backColor(), common::rgb(255, 0, 0));
     }
 
-    // Another program's edit shows once the store's own thread has looked, the tick after; a file
-    // that holds no settings is told about once, in a box that leaves the clock ticking.
+    // Another program's edit shows at the tick after the store's own thread was told of it and
+    // looked; a file that holds no settings is told about once, in a box that leaves the clock
+    // ticking.
     void anEditElsewhereShowsAndADamagedFileIsToldOnce()
     {
         fakes::TestEnvironment env;
@@ -256,21 +257,23 @@ private Q_SLOTS:
         ui::show<frm_Clock>(); // the clock tells once it is seen
         frm_Clock &c = ui::form<frm_Clock>();
         QVERIFY(QTest::qWaitForWindowExposed(&c));
+        const quint64 before = env.store().revision();
         QVERIFY(settings::Store::atPath(env.storePath()).write(kStartUp, kHourMode, QStringLiteral("1")));
-        env.clock().tick(); // asks the store's thread to look
-        env.waitForStore();
+        QTRY_VERIFY_WITH_TIMEOUT(env.store().revision() != before, 30000);
         env.clock().tick();
-        QCOMPARE(c.lbl_hour.text(), QStringLiteral("14:00:02"));
+        QCOMPARE(c.lbl_hour.text(), QStringLiteral("14:00:01"));
 
+        const quint64 good = env.store().revision();
         QFile file(env.storePath());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("[Start_up]\n\xe6\x99\x82\xe9\x96\x93=1\n\xff\n"); // 時間=1, then a byte no text has
         file.close();
+        QTRY_VERIFY_WITH_TIMEOUT(env.store().revision() != good, 30000);
         for (int i = 0; i < 3; ++i) {
             env.clock().tick();
             env.waitForStore();
         }
-        QCOMPARE(c.lbl_hour.text(), QStringLiteral("02:00:05 (PM)")); // the defaults
+        QCOMPARE(c.lbl_hour.text(), QStringLiteral("02:00:04 (PM)")); // the defaults
         const auto &calls = env.fakes().messageBox().calls;
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].kind, fakes::FakeMessageBox::Call::Notice);
@@ -285,12 +288,14 @@ private Q_SLOTS:
     {
         fakes::TestEnvironment env;
         desktop::services().messageBox = std::make_unique<desktop::DialogMessageBox>(); // the real box
+        const quint64 before = env.store().revision();
         QFile file(env.storePath());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray("[Start_up]\nA=1\0\n", 16)); // a NUL byte: no settings in it
         file.close();
-        env.store().revision(); // the store's thread looks, and finds it
-        env.waitForStore();
+        // The store's thread hears of the write from the file system, in its own time: the fake
+        // clock ticks only when told, so the notice must be there before the clock's first tick.
+        QTRY_VERIFY_WITH_TIMEOUT(env.store().revision() != before, 30000);
 
         // Whether the clock's window was on the screen when the box came.
         struct Watch : QObject {
@@ -310,7 +315,7 @@ private Q_SLOTS:
         fakes::AccessibleEvents recorder;
         ui::show<frm_Clock>();
         frm_Clock &c = ui::form<frm_Clock>();
-        QTRY_VERIFY(watch.box);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.box, 30000);
         qApp->removeEventFilter(&watch);
         QVERIFY(watch.clockSeen);
         QVERIFY(watch.box->isVisible());

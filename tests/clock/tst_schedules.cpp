@@ -4,6 +4,7 @@
 #include "clock/frm_stime.h"
 #include "fakes/accessibleevents.h"
 #include "fakes/fakeclock.h"
+#include "fakes/syscallfaults.h"
 #include "fakes/testenvironment.h"
 #include "settings/keys.h"
 #include "settings/settingsstore.h"
@@ -12,7 +13,11 @@
 #include <QApplication>
 #include <QMap>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <cerrno>
+#include <optional>
 
 using namespace settings::keys;
 
@@ -73,6 +78,19 @@ schedule::Raise rung(schedule::Alarm alarm, int minutes = 0)
     return {alarm, false, {kDay, 12 * 3600, 0}, false, minutes};
 }
 
+// While it lives, a store made cannot watch its file (no inotify instance left), and says so.
+struct UnwatchedStore {
+    UnwatchedStore()
+    {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("の変更を知らせてもらえないため")));
+    }
+    fakes::ReplacedCall<int (*)(int)> noInotify{&settings::sys::Table::inotifyInit, [](int) {
+                                                    errno = EMFILE;
+                                                    return -1;
+                                                }};
+};
+
 // The words of the alarm window that a reader speaks: its labels' names.
 QStringList spokenWords(frm_stime *alarm)
 {
@@ -89,31 +107,49 @@ QStringList spokenWords(frm_stime *alarm)
 class SchedulesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // Nobody sees the seconds: the timer sleeps until the next alarm or warning, a minute at most.
+    // Nobody sees the seconds: the timer sleeps until the next alarm or warning, or for good when
+    // none is in use; a minute at most where changes of the settings file, the zone or the system
+    // clock go untold.
     void anUnseenClockSleepsUntilItsNextAlarm_data()
     {
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<int>("at");
-        QTest::addColumn<int>("wakesIn");
-        QTest::newRow("nothing in use: a minute") << QStringList{"use1=0", "use2=0"} << 9 * 3600 << 60;
-        QTest::newRow("warning 1 in 40 s") << QStringList{} << 12 * 3600 + 41 * 60 + 20 << 40;
+        QTest::addColumn<QString>("unwatched");
+        QTest::addColumn<int>("wakesIn"); // -1: never
+        QTest::newRow("nothing in use: no wake") << QStringList{"use1=0", "use2=0"} << 9 * 3600 << "" << -1;
+        QTest::newRow("warning 1 in 40 s") << QStringList{} << 12 * 3600 + 41 * 60 + 20 << "" << 40;
         QTest::newRow("schedule 1 in 30 s, no warning")
-            << QStringList{"警告1=0"} << 12 * 3600 + 44 * 60 + 30 << 30;
-        QTest::newRow("warning 2 in 90 s: a minute") << QStringList{} << 16 * 3600 + 15 * 60 + 30 << 60;
-        QTest::newRow("tomorrow's warning 1 in 20 s") << QStringList{"S1h=0", "S1m=03"} << 86400 - 20 << 20;
+            << QStringList{"警告1=0"} << 12 * 3600 + 44 * 60 + 30 << "" << 30;
+        QTest::newRow("warning 2 in 90 s") << QStringList{} << 16 * 3600 + 15 * 60 + 30 << "" << 90;
+        QTest::newRow("tomorrow's warning 1 in 20 s")
+            << QStringList{"S1h=0", "S1m=03"} << 86400 - 20 << "" << 20;
+        QTest::newRow("store unwatched, nothing in use: a minute")
+            << QStringList{"use1=0", "use2=0"} << 9 * 3600 << "store" << 60;
+        QTest::newRow("zone unwatched, warning 2 in 90 s: a minute")
+            << QStringList{} << 16 * 3600 + 15 * 60 + 30 << "zone" << 60;
+        QTest::newRow("no timer told of a clock set, nothing in use: a minute")
+            << QStringList{"use1=0", "use2=0"} << 9 * 3600 << "clock set" << 60;
     }
     void anUnseenClockSleepsUntilItsNextAlarm()
     {
         QFETCH(QStringList, stored);
         QFETCH(int, at);
+        QFETCH(QString, unwatched);
         QFETCH(int, wakesIn);
+        std::optional<UnwatchedStore> noWatch;
+        if (unwatched == u"store")
+            noWatch.emplace();
         Fixture f;
+        f.env.clock().setZoneWatched(unwatched != u"zone");
+        f.timer().setToldOfClockSet(unwatched != u"clock set");
         for (const QString &kv : stored)
             f.put(kv.section(u'=', 0, 0), kv.section(u'=', 1));
         f.env.clock().set(kDay, at);
         f.env.clock().fireTimers();
         QVERIFY(f.showThenHide());
-        QCOMPARE(f.timer().wakeSecond(), f.env.clock().now().epochSecond + wakesIn);
+        QCOMPARE(f.timer().isActive(), wakesIn >= 0);
+        if (wakesIn >= 0)
+            QCOMPARE(f.timer().wakeSecond(), f.env.clock().now().epochSecond + wakesIn);
     }
 
     // Hidden, the clock ticks only at the alarm's second, rings it then, and sleeps again.
@@ -129,26 +165,64 @@ private Q_SLOTS:
         QCOMPARE(f.beepedAt, QList<int>{12 * 3600 + 45 * 60});
         QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:00:00"));
         QVERIFY(ui::loaded<frm_stime>() && ui::loaded<frm_stime>()->isVisible());
-        QCOMPARE(f.timer().wakeSecond(), f.epochAt(12, 46, 0));
+        QCOMPARE(f.timer().wakeSecond(), f.epochAt(16, 17, 0)); // schedule 2's warning
     }
 
-    // Unseen, a tick reads what the store saw at the wake before: an alarm that another program set
-    // to fall due before the next wake rings at the wake after it, caught up, not never.
-    void anAlarmSetElsewhereWhileUnseenRingsCaughtUp()
+    // A change of the settings file made by another program, or of the zone, wakes a clock nobody
+    // sees at once: it ticks, and plans its sleep from what changed. The seconds it slept through
+    // count as handled, so an alarm set elsewhere for one of them does not ring, as on the screen.
+    void anUnseenClockWakesAtOnceForAChangeMadeElsewhere_data()
     {
+        QTest::addColumn<QString>("minute1"); // schedule 1's minute stored elsewhere; empty: the zone changes
+        QTest::addColumn<int>("wakesAt");
+        QTest::addColumn<QList<int>>("beepedAt");
+        QTest::newRow("a schedule set elsewhere rings in its second")
+            << "01" << 12 * 3600 + 60 << QList<int>{12 * 3600 + 60};
+        QTest::newRow("a schedule set elsewhere for a second slept through stays unrung")
+            << "00" << 16 * 3600 + 17 * 60 << QList<int>{};
+        QTest::newRow("a zone change") << "" << 12 * 3600 + 42 * 60 << QList<int>{};
+    }
+    void anUnseenClockWakesAtOnceForAChangeMadeElsewhere()
+    {
+        QFETCH(QString, minute1);
+        QFETCH(int, wakesAt);
+        Fixture f;
+        f.at(11, 59, 50);
+        QVERIFY(f.showThenHide());
+        f.env.clock().advance(35); // asleep until the warning at 12:42
+        if (minute1.isEmpty()) {
+            f.env.clock().announceZoneChange();
+        } else {
+            const settings::Change changes[] = {
+                {kStartUp, kHour1, QStringLiteral("12")},
+                {kStartUp, kMinute1, minute1},
+                {kStartUp, kWarn1, QStringLiteral("0")},
+            };
+            QVERIFY(settings::Store::atPath(f.env.storePath()).write(changes));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.clock.lbl_hour.text(), QStringLiteral("12:00:25 (PM)"), 30000);
+        QCOMPARE(f.timer().wakeSecond(), f.epochAt(0, 0, 0) + wakesAt);
+        f.env.clock().tick(95);
+        QTEST(f.beepedAt, "beepedAt");
+    }
+
+    // Where the store cannot watch its file, an unseen tick reads what the store saw at the wake
+    // before: an alarm that another program set to fall due before the next wake rings once the
+    // wake's look finds it, caught up, not never.
+    void anAlarmSetElsewhereRingsCaughtUpWhereTheStoreCannotWatch()
+    {
+        const UnwatchedStore noWatch;
         Fixture f;
         f.at(12, 0, 0);
         QVERIFY(f.showThenHide());
         fakes::TestEnvironment::waitForStore();
         QVERIFY(settings::Store::atPath(f.env.storePath()).write(kStartUp, kMinute1, QStringLiteral("01")));
         // 12:01:00, the minute's wake, reads what the store saw before the edit, unless the look
-        // it asks for beats its read (the store's thread may); the wake after reads the edit.
+        // it asks for beats its read; the look tells the clock, which ticks again there.
         f.env.clock().tick(60);
         fakes::TestEnvironment::waitForStore();
         f.env.clock().tick(60);
-        QCOMPARE(f.beepedAt.size(), 1);
-        QVERIFY2(f.beepedAt[0] == 12 * 3600 + 60 || f.beepedAt[0] == 12 * 3600 + 2 * 60,
-                 qPrintable(QString::number(f.beepedAt[0])));
+        QCOMPARE(f.beepedAt, QList<int>{12 * 3600 + 60});
         QCOMPARE(ui::form<frm_stime>().lbl_2.text(), QStringLiteral("ｽｹｼﾞｭｰﾙ 1"));
     }
 
@@ -162,7 +236,7 @@ private Q_SLOTS:
         f.env.clock().setTime(12, 40, 0);
         f.env.clock().fireTimers();
         QCOMPARE(f.clock.lbl_2.text(), QStringLiteral("00:05:00"));
-        QCOMPARE(f.timer().wakeSecond(), f.epochAt(12, 41, 0));
+        QCOMPARE(f.timer().wakeSecond(), f.epochAt(12, 42, 0));
     }
 
     // Seen again, the window shows this second's texts at once, then ticks every second.

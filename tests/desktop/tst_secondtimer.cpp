@@ -4,10 +4,15 @@
 #include "fakes/environmentguard.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 
@@ -82,7 +87,8 @@ private slots:
     void aSleepWakesOnceForItsSecond();
     void aClockSetBackEndsASleep_data();
     void aClockSetBackEndsASleep();
-    void systemClockFollowsTimeZoneBySecond();
+    void systemClockFollowsAZoneChange_data();
+    void systemClockFollowsAZoneChange();
     void systemClockTellsEachChangeOfItsZone_data();
     void systemClockTellsEachChangeOfItsZone();
 };
@@ -331,18 +337,52 @@ void TestSecondTimer::aClockSetBackEndsASleep()
     QCOMPARE(t.timeouts, (QList<time_t>{back, back + 1}));
 }
 
-// The clock looks at the time zone once a second: a change shows from the next second at the latest.
-void TestSecondTimer::systemClockFollowsTimeZoneBySecond()
+// The clock follows a change of its zone: a zone file replaced by rename at once, and tells of it;
+// where no watch can be had, it looks at the zone once a second, and a change shows from the next
+// second at the latest.
+void TestSecondTimer::systemClockFollowsAZoneChange_data()
 {
+    QTest::addColumn<bool>("watched");
+    QTest::newRow("the file TZ names replaced") << true;
+    QTest::newRow("no inotify left: TZ changed") << false;
+}
+
+void TestSecondTimer::systemClockFollowsAZoneChange()
+{
+    QFETCH(bool, watched);
+    static const common::FileWatch::Calls noInotify = {
+        [](int) { return errno = EMFILE, -1; },
+        [](int, const char *, std::uint32_t) { return errno = EBADF, -1; },
+        [](int, int) { return errno = EBADF, -1; },
+    };
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath(QStringLiteral("zone"));
+    const QString replacement = tmp.filePath(QStringLiteral("zone.new"));
+    QVERIFY(QFile::copy(QStringLiteral("/usr/share/zoneinfo/UTC"), file));
     desktop::LocalTime utc, tokyo;
     {
         const fakes::EnvironmentGuard zone("TZ");
-        const desktop::SystemClock clock;
-        qputenv("TZ", "UTC0");
+        qputenv("TZ", ":" + QFile::encodeName(file));
+        if (!watched)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("タイムゾーンのファイル .*zone の変更")));
+        desktop::SystemClock clock(watched ? common::FileWatch::systemCalls() : noInotify);
+        QCOMPARE(clock.zoneWatched(), watched);
+        QObject context;
+        int told = 0;
+        clock.onZoneChange(&context, [&told] { ++told; });
         utc = clock.now();
-        qputenv("TZ", "JST-9");
-        while (realNow().tv_sec == utc.epochSecond)
-            QThread::msleep(5);
+        if (watched) {
+            QVERIFY(QFile::copy(QStringLiteral("/usr/share/zoneinfo/Asia/Tokyo"), replacement));
+            QCOMPARE(
+                std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()),
+                0);
+            QTRY_VERIFY_WITH_TIMEOUT(told > 0, 30000);
+        } else {
+            qputenv("TZ", "JST-9");
+            while (realNow().tv_sec == utc.epochSecond)
+                QThread::msleep(5);
+        }
         tokyo = clock.now();
     }
     tzset();

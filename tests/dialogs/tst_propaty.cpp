@@ -483,7 +483,8 @@ private Q_SLOTS:
         fakes::setExposed(clock, false);
         const auto &timer = static_cast<const fakes::FakeSecondTimer &>(*clock.tmr_tokei);
         const qint64 now = env.clock().now().epochSecond;
-        QCOMPARE(timer.wakeSecond(), now + 60); // nothing before 12:42
+        QCOMPARE(timer.wakeSecond(),
+                 now + (12 * 3600 + 42 * 60) - (8 * 3600 + 59 * 60 + 30)); // the warning at 12:42
         typeInto(d.cbo_sc1h, QStringLiteral("9"));
         typeInto(d.cbo_sc1m, QStringLiteral("00"));
         d.Command1.click();

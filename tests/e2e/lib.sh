@@ -13,7 +13,9 @@
 #   start_faked PROGRAM ARGS...    PROGRAM in the background on the faked clock; its pid in FAKED_PID
 #   faked_time                     that clock's time of day now, hh:mm:ss.mmm
 #   alarm_at WHAT WHEN             until the alarm window is up (its id in $alarm), failing when it
-#                                  came before WHEN (GNU date, zone $E2E_TZ)
+#                                  came before WHEN (GNU date, zone $E2E_TZ); the faked time it was
+#                                  seen at in $seen (seconds) and $seen_ms
+# The programs run in zone $E2E_TZ, or $E2E_PROGRAM_TZ when it is set (a TZ of their own).
 # Each gives up after $E2E_TIMEOUT seconds and fails the test, naming what it waited for; a probe may
 # set E2E_LAST to what it saw, which the failure then shows.
 set -euo pipefail
@@ -181,6 +183,7 @@ faked_time() {
     TZ=$E2E_TZ date -d "@$((${now%[.,]*} + e2e_offset)).${now#*[.,]}" +%T.%3N
 }
 faked_s() { echo $(($(e2e_real_s) + e2e_offset)); }
+faked_ms() { echo $(($(e2e_ms) + e2e_offset * 1000)); }
 epoch_of() { TZ=$E2E_TZ date -d "$1" +%s; }
 
 # The faked time is read after each look, so a window seen before WHEN surely came before it.
@@ -191,7 +194,8 @@ alarm_at() {
         E2E_LAST=$(faked_time)
         alarm=$(window_id アラーム)
         [ -n "$alarm" ] || return 1
-        seen=$(faked_s)
+        seen_ms=$(faked_ms)
+        seen=$((seen_ms / 1000))
     }
     wait_for "the alarm window of $1" alarm_seen
     ((seen >= due)) || fail "the alarm window of $1 was up at $(faked_time), before $2"
@@ -203,7 +207,7 @@ start_faked() {
     lib=$(dpkg -L libfaketime | grep -m1 '/libfaketimeMT\.so\.1$') || fail "libfaketime is not installed"
     [ -f "$E2E_CLOCK" ] || set_clock "$(TZ=$E2E_TZ date +%T)"
     # libfaketime comes in by LD_PRELOAD, ahead of a sanitizer runtime: let the sanitizer accept that.
-    TZ=$E2E_TZ ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD=$lib \
+    TZ=${E2E_PROGRAM_TZ:-$E2E_TZ} ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD=$lib \
         FAKETIME_TIMESTAMP_FILE=$E2E_CLOCK FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 "$@" &
     FAKED_PID=$!
 }

@@ -88,6 +88,20 @@ void FakeClock::fireTimers()
     }
 }
 
+void FakeClock::onZoneChange(QObject *context, std::function<void()> changed)
+{
+    m_zoneListeners.append({context, std::move(changed)});
+}
+
+void FakeClock::announceZoneChange()
+{
+    const auto listeners = m_zoneListeners; // a listener may add more
+    for (const auto &[context, changed] : listeners) {
+        if (context)
+            changed();
+    }
+}
+
 desktop::SecondTimerFactory FakeClock::timerFactory()
 {
     return [this](QObject *parent) -> std::unique_ptr<desktop::SecondTimer> {

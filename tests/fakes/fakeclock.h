@@ -7,7 +7,9 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace fakes {
 
@@ -21,6 +23,9 @@ public:
     void stop() override;
     bool isActive() const override { return m_active; }
     void sleepUntil(qint64 epochSecond) override;
+    bool toldOfClockSet() const override { return m_toldOfClockSet; }
+    // Says it is not told of a clock set, as a timer without a timerfd.
+    void setToldOfClockSet(bool told) { m_toldOfClockSet = told; }
 
     // The second it sleeps until; none while it fires every second.
     std::optional<qint64> wakeSecond() const { return m_wakeSecond; }
@@ -33,6 +38,7 @@ public:
 
 private:
     bool m_active = false;
+    bool m_toldOfClockSet = true;
     std::optional<qint64> m_wakeSecond;
 };
 
@@ -42,6 +48,13 @@ class FakeClock final : public desktop::ClockSource {
 public:
     desktop::LocalTime now() const override;
     int utcOffset(qint64 /*epochSecond*/) const override { return 0; } // local time counts as UTC
+    void onZoneChange(QObject *context, std::function<void()> changed) override;
+    bool zoneWatched() const override { return m_zoneWatched; }
+
+    // Tells of a change of the zone's file, as the system clock does; the zone stays the same.
+    void announceZoneChange();
+    // As a system clock whose zone file cannot be watched.
+    void setZoneWatched(bool watched) { m_zoneWatched = watched; }
 
     // Sets the clock, as the system's is set: set back, sleeping timers wake at the next fire.
     void set(QDate date, common::TimeOfDay time);
@@ -65,6 +78,8 @@ private:
     QDate m_date{1997, 2, 5};
     common::TimeOfDay m_time = 9 * 3600;
     QList<QPointer<FakeSecondTimer>> m_timers;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_zoneListeners;
+    bool m_zoneWatched = true;
 };
 
 } // namespace fakes

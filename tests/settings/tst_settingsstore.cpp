@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -111,6 +112,17 @@ constexpr const char *kDieHoldingLock = "--die-holding-lock";
 constexpr int kManyKeys = 200;
 constexpr QStringView kManySection = u"並行";
 
+// Another process saves one title of the store at `path`: empty, or why it could not.
+QString savedByAnotherProcess(const QString &path, const QString &title1)
+{
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(kWriteOne), path, u"start_up"_s, u"TXT1"_s, title1});
+    if (!other.waitForFinished(30000))
+        return u"the other process did not end"_s;
+    return other.exitCode() == 0 ? QString() : QString::fromLocal8Bit(other.readAllStandardError());
+}
+
 QString manyKey(const QString &prefix, int i)
 {
     return prefix + u"キー"_s + QString::number(i);
@@ -142,6 +154,8 @@ enum class Unprivileged {
     LockOfAnotherUser
 };
 enum class Death { MakingLock, HoldingLock };
+enum class Layout { InItsFolder, FolderMadeLater, LinkToAnotherFolder, EditedInPlace };
+enum class WatchFault { NoInstance, NoWatch, NoWatchWhenWatchedAnew };
 
 class TestSettingsStore final : public QObject {
     Q_OBJECT
@@ -192,6 +206,11 @@ private slots:
     void writeByAnotherProcessIsSeen();
     void sameSizeEditInPlaceIsSeen();
     void readsInTheBackgroundNeverTouchTheFile();
+    void changeMadeElsewhereReachesReadersUnasked_data();
+    void changeMadeElsewhereReachesReadersUnasked();
+    void storeThreadLooksOnlyWhenTheFileChanged();
+    void withoutAWatchReadsAskForLooks_data();
+    void withoutAWatchReadsAskForLooks();
     void writeLaterAnswersInOrderOnTheCallingThread();
     void batchLooksAtTheFileOnce();
     void revisionChangesWhenReadsMay();
@@ -1386,11 +1405,7 @@ void TestSettingsStore::writeByAnotherProcessIsSeen()
     QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食A"_s);
 
     // Same length, so the file's size does not give the change away.
-    QProcess other;
-    other.start(QCoreApplication::applicationFilePath(),
-                {QString::fromLatin1(kWriteOne), store.filePath(), u"start_up"_s, u"TXT1"_s, u"昼食B"_s});
-    QVERIFY(other.waitForFinished(30000));
-    QVERIFY2(other.exitCode() == 0, other.readAllStandardError().constData());
+    QCOMPARE(savedByAnotherProcess(store.filePath(), u"昼食B"_s), QString());
     QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食B"_s);
 }
 
@@ -1452,6 +1467,130 @@ void TestSettingsStore::readsInTheBackgroundNeverTouchTheFile()
     QTRY_COMPARE_WITH_TIMEOUT(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食B"_s, 30000);
     QCOMPARE(g_callsHere.load(), 0);
     QTRY_VERIFY(!store.working());
+}
+
+// In the background the store learns of a change from the file system: another process's save by
+// rename, a folder made after the store started, the file a link leads to, an edit in place. Its
+// listeners are told, and its readers see the change, without a read asking for a look.
+void TestSettingsStore::changeMadeElsewhereReachesReadersUnasked_data()
+{
+    QTest::addColumn<Layout>("layout");
+    QTest::newRow("saved in its folder") << Layout::InItsFolder;
+    QTest::newRow("its folder made after the start") << Layout::FolderMadeLater;
+    QTest::newRow("a link to a file in another folder") << Layout::LinkToAnotherFolder;
+    QTest::newRow("edited in place") << Layout::EditedInPlace;
+}
+
+void TestSettingsStore::changeMadeElsewhereReachesReadersUnasked()
+{
+    QFETCH(Layout, layout);
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(u"config/Tavrin/Tavrin.ini"_s);
+    if (layout != Layout::FolderMadeLater) {
+        QVERIFY(QDir(tmp.path()).mkpath(u"config/Tavrin"_s));
+        QString file = path;
+        if (layout == Layout::LinkToAnotherFolder) {
+            QVERIFY(QDir(tmp.path()).mkpath(u"dotfiles"_s));
+            file = tmp.filePath(u"dotfiles/Tavrin.ini"_s);
+            QCOMPARE(::symlink("../../dotfiles/Tavrin.ini", QFile::encodeName(path).constData()), 0);
+        }
+        QVERIFY(Store::atPath(file).write(keys::kStartUp, keys::kTitle1, u"昼食A"_s).ok);
+    }
+    Store store = Store::atPath(path);
+    store.lookInBackground();
+    QVERIFY(store.watching());
+    QObject context;
+    int told = 0;
+    store.onChange(&context, [&told] { ++told; });
+
+    if (layout == Layout::EditedInPlace) {
+        QByteArray bytes = fileBytes(path);
+        bytes.replace("昼食A", "昼食B");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite)); // the same file, not a new one
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    } else {
+        QCOMPARE(savedByAnotherProcess(path, u"昼食B"_s), QString());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(told > 0, 30000);
+    QCOMPARE(store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食B"_s);
+    if (layout == Layout::LinkToAnotherFolder)
+        QVERIFY(QFileInfo(path).isSymLink());
+}
+
+// Watched, the store's thread sleeps while nothing changes: reads ask nothing of it, and files
+// beside the settings file (the lock, a copy) do not wake it to look. One save, one look.
+void TestSettingsStore::storeThreadLooksOnlyWhenTheFileChanged()
+{
+    SavedStore saved;
+    QVERIFY(saved.ok);
+    saved.store.lookInBackground();
+    QVERIFY(saved.store.watching());
+    QObject context;
+    int told = 0;
+    saved.store.onChange(&context, [&told] { ++told; });
+    static std::atomic<int> looks; // a look is one stat() of the file, on whatever thread
+    looks = 0;
+    const ReplacedCall stat(&sys::Table::stat,
+                            [](const char *p, struct stat *s) { return ++looks, sys::system().stat(p, s); });
+
+    for (int i = 0; i < 100; ++i) {
+        const Store::ReadBatch batch(saved.store);
+        QCOMPARE(saved.store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食"_s);
+        saved.store.revision();
+    }
+    QVERIFY(!saved.store.working());
+    QVERIFY(putFile(saved.tmp.filePath(u"Tavrin.ini.lock"_s), "1\n"));
+    QVERIFY(putFile(saved.tmp.filePath(u"Tavrin.ini.bak001"_s), fileBytes(saved.path)));
+    QVERIFY(QFile::remove(saved.tmp.filePath(u"Tavrin.ini.lock"_s)));
+    QCOMPARE(savedByAnotherProcess(saved.path, u"会議"_s), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(told > 0, 30000);
+    QCOMPARE(looks.load(), 1); // the events of the files beside it came first, and looked at nothing
+    QCOMPARE(saved.store.read(keys::kStartUp, keys::kTitle1, {}), u"会議"_s);
+}
+
+// Where no watch can be had (inotify's limits reached), the store says so once, with the system's
+// words, and each read asks its thread to look, as before there were watches: a change made
+// elsewhere is seen all the same. A watch lost later is told to the listeners.
+void TestSettingsStore::withoutAWatchReadsAskForLooks_data()
+{
+    QTest::addColumn<WatchFault>("fault");
+    QTest::newRow("no inotify instance left") << WatchFault::NoInstance;
+    QTest::newRow("no watch left") << WatchFault::NoWatch;
+    QTest::newRow("no watch left when the folder is watched anew") << WatchFault::NoWatchWhenWatchedAnew;
+}
+
+void TestSettingsStore::withoutAWatchReadsAskForLooks()
+{
+    QFETCH(WatchFault, fault);
+    SavedStore saved;
+    QVERIFY(saved.ok);
+    static std::atomic<int> initError, addError;
+    initError = fault == WatchFault::NoInstance ? EMFILE : 0;
+    addError = fault == WatchFault::NoWatch ? ENOSPC : 0;
+    const ReplacedCall init(&sys::Table::inotifyInit, [](int flags) {
+        return initError ? (errno = initError, -1) : sys::system().inotifyInit(flags);
+    });
+    const ReplacedCall add(&sys::Table::inotifyAddWatch, [](int fd, const char *p, std::uint32_t mask) {
+        return addError ? (errno = addError, -1) : sys::system().inotifyAddWatch(fd, p, mask);
+    });
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(u"^ソミラ: 設定ファイル .*Tavrin\\.ini の変更を知らせてもらえないため、"
+                           u".*: inotify .*max_user_(instances|watches).*（.+）$"_s));
+    saved.store.lookInBackground();
+    QObject context;
+    int told = 0;
+    saved.store.onChange(&context, [&told] { ++told; });
+    if (fault == WatchFault::NoWatchWhenWatchedAnew) {
+        QVERIFY(saved.store.watching());
+        addError = ENOSPC;
+        QCOMPARE(savedByAnotherProcess(saved.path, u"昼食B"_s), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(told > 0, 30000);
+    }
+    QVERIFY(!saved.store.watching());
+    QCOMPARE(savedByAnotherProcess(saved.path, u"昼食C"_s), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(saved.store.read(keys::kStartUp, keys::kTitle1, {}), u"昼食C"_s, 30000);
 }
 
 void TestSettingsStore::writeLaterAnswersInOrderOnTheCallingThread()
