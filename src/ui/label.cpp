@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <utility>
 
@@ -76,7 +78,9 @@ int wholePixels(qreal reach)
 struct Reaches {
     qreal above = 0, below = 0, left = 0, right = 0;
 };
-Reaches reachesBeyond(const QTextLine &line, const QRawFont &primary, bool eachGlyph)
+// `outlines`, if given, keeps the outline box of each glyph of `primary` the line holds.
+Reaches reachesBeyond(const QTextLine &line, const QRawFont &primary, bool eachGlyph,
+                      QHash<quint32, QRectF> *outlines = nullptr)
 {
     Reaches r;
     const qreal advance = line.horizontalAdvance();
@@ -91,6 +95,8 @@ Reaches reachesBeyond(const QTextLine &line, const QRawFont &primary, bool eachG
             if (box.isEmpty())
                 continue;
             const QRectF outline = outlineBox(face, glyphs[i], box);
+            if (outlines && !other)
+                outlines->insert(glyphs[i], outline);
             const qreal start = eachGlyph ? places[i].x() : 0;
             const qreal end = eachGlyph ? places[i].x() + advances[i].x() : advance;
             r.left = std::max(r.left, start - (places[i].x() + outline.left()));
@@ -189,6 +195,29 @@ FittedLine wrapLine(const QString &line, qreal room, const QFont &font, QPaintDe
 quint64 g_linesShaped = 0; // by laidLines(), of every label
 
 } // namespace
+
+// What labels measured of a font on a device of one resolution.
+struct Label::FontMeasures {
+    QFont font;
+    int dpiX = 0, dpiY = 0;
+    std::optional<LineBox> lineBox;
+    std::optional<CharactersInk> charactersInk;
+};
+
+Label::FontMeasures &Label::sharedMeasures() const
+{
+    // A few fonts are in use at a time; a font chosen in the dialog replaces the oldest once the
+    // list is full.
+    static std::deque<FontMeasures> kept;
+    constexpr std::size_t kMaxKept = 8;
+    const int dpiX = logicalDpiX(), dpiY = logicalDpiY();
+    for (FontMeasures &k : kept)
+        if (k.dpiX == dpiX && k.dpiY == dpiY && k.font == m_drawn)
+            return k;
+    if (kept.size() == kMaxKept)
+        kept.pop_front();
+    return kept.emplace_back(FontMeasures{m_drawn, dpiX, dpiY, std::nullopt, std::nullopt});
+}
 
 Label::Label(QWidget *parent)
     : PaintedControl(parent), m_written{QString()}, m_lines{QString()},
@@ -470,9 +499,13 @@ void Label::setWidthLimit(std::optional<float> twips, Overflow overflow)
         return;
     m_widthLimit = limit;
     m_overflow = overflow;
+    const QStringList drawnBefore = m_lines;
     fitLinesToLimit();
-    forgetLaidLines();
-    layFromTable();
+    // Lines the limit leaves whole keep their layout and ink (a title within its room).
+    if (m_lines != drawnBefore) {
+        forgetLaidLines();
+        layFromTable();
+    }
     fit();
     repaintAll();
 }
@@ -608,13 +641,17 @@ Label::TextInk Label::measureTextInk() const
 Label::TextInk Label::charactersInk(QStringView text) const
 {
     const QString &characters = GlyphTable::characters();
+    if (!m_charactersInk)
+        m_charactersInk = sharedMeasures().charactersInk;
     if (!m_charactersInk) {
         // Above and below from the faces that draw them; beside, each character's own glyph in the
         // font's face, so that a countdown takes the reach of its digits, not of " (PM)".
         QTextLayout layout(characters, m_drawn, const_cast<Label *>(this));
         layOutOneLine(layout, Qt::LeftToRight);
         const QRawFont primary = QRawFont::fromFont(m_drawn);
-        const Reaches r = reachesBeyond(layout.lineAt(0), primary, true);
+        // Each glyph's outline is read once: its path is built from the face's file.
+        QHash<quint32, QRectF> outlines;
+        const Reaches r = reachesBeyond(layout.lineAt(0), primary, true, &outlines);
         CharactersInk ink;
         ink.above = int(std::ceil(r.above));
         ink.below = int(std::ceil(r.below));
@@ -622,7 +659,10 @@ Label::TextInk Label::charactersInk(QStringView text) const
         const QList<QPointF> advances = primary.advancesForGlyphIndexes(glyphs);
         for (qsizetype i = 0; i < glyphs.size() && i < characters.size(); ++i) {
             const QRectF bounds = glyphs[i] ? primary.boundingRect(glyphs[i]) : QRectF();
-            const QRectF box = bounds.isEmpty() ? bounds : outlineBox(primary, glyphs[i], bounds);
+            const auto known = outlines.constFind(glyphs[i]);
+            const QRectF box = bounds.isEmpty()           ? bounds
+                               : known != outlines.cend() ? *known
+                                                          : outlineBox(primary, glyphs[i], bounds);
             if (box.isEmpty())
                 continue;
             const CharactersInk::Sides sides{wholePixels(-box.left()),
@@ -635,6 +675,7 @@ Label::TextInk Label::charactersInk(QStringView text) const
                 ink.othersReach = ink.othersReach || sides.left > 0 || sides.right > 0;
         }
         m_charactersInk = ink;
+        sharedMeasures().charactersInk = ink;
     }
     // The digits, which change every second, and the text's other characters.
     TextInk ink{m_charactersInk->above, m_charactersInk->below, m_charactersInk->digits.left,
@@ -656,6 +697,8 @@ Label::LineBox Label::fontLineBox() const
 {
     if (m_lineBox)
         return *m_lineBox;
+    if (const std::optional<LineBox> shared = sharedMeasures().lineBox)
+        return *(m_lineBox = shared);
     // The baseline stays where the ascent puts it, unless the glyphs reach less high; the line ends
     // below the lowest glyph, never lower than the face's own line.
     const QFontMetricsF metrics(m_drawn);
@@ -667,6 +710,7 @@ Label::LineBox Label::fontLineBox() const
     box.below = std::clamp(int(std::ceil(ink.bottom())), 0, std::max(0, fullLine - baseline));
     box.shift = box.above - baseline;
     m_lineBox = box;
+    sharedMeasures().lineBox = box;
     return box;
 }
 

@@ -238,6 +238,10 @@ private:
         }
     };
     mutable std::optional<CharactersInk> m_charactersInk;
+    // The font's line box and characters' ink as any label drawing it on this resolution measured
+    // them: a window's labels draw in a few fonts, and each measure outlines a few dozen glyphs.
+    struct FontMeasures;
+    FontMeasures &sharedMeasures() const;
     mutable std::optional<TextInk> m_textInk;     // of the current lines
     mutable std::optional<LineBox> m_textLineBox; // of the current lines in the current font
     mutable std::optional<bool> m_glyphsOneBit;   // the single line's face draws in one bit

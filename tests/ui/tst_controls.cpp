@@ -549,6 +549,12 @@ private slots:
         QFETCH(QString, text);
         if (!QFontDatabase::hasFamily(face))
             QSKIP("face not installed");
+        // Labels share what they measure of a font: one in the face upright, measured first, leaves
+        // the italic's reach its own.
+        Label upright;
+        upright.setBorder(true);
+        showOnWhite(upright, face, points, false, text);
+        upright.grab();
         Label label;
         label.grab(); // drawn once: a time takes its glyphs from the table
         label.setBorder(true);
