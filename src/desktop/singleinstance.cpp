@@ -2,6 +2,8 @@
 // running program for its clock.
 #include "desktop/singleinstance.h"
 
+#include "posix/reasons.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QStringView>
 #include <QThread>
 #include <QTimer>
 
@@ -87,12 +88,7 @@ QString shown(const QByteArray &name)
     return u'@' + QString::fromLatin1(name);
 }
 
-struct ErrorReason {
-    int error;
-    const char16_t *why;
-};
-
-constexpr ErrorReason kErrorReasons[] = {
+constexpr posix::ErrorReason kErrorReasons[] = {
     {ENOENT, u"ありません"},
     {EACCES, u"アクセスする権限がありません"},
     {EPERM, u"アクセスする権限がありません"},
@@ -114,27 +110,7 @@ constexpr ErrorReason kErrorReasons[] = {
 // The reason for `error` (an errno) in the user's words, with the system's own text after it.
 QString reasonOf(int error)
 {
-    const char16_t *why = u"システムがエラーを返しました";
-    for (const ErrorReason &reason : kErrorReasons) {
-        if (reason.error == error) {
-            why = reason.why;
-            break;
-        }
-    }
-    return QStringLiteral("%1（%2）").arg(QStringView(why), QString::fromLocal8Bit(std::strerror(error)));
-}
-
-QString kindOf(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("フォルダ");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("名前付きパイプ（FIFO）");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("ソケット");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("デバイス");
-    return QStringLiteral("特殊なファイル");
+    return posix::reasonOf(error, kErrorReasons);
 }
 
 // The uid at the other end of a connected local socket, or -1.
@@ -328,13 +304,13 @@ void SingleInstance::openLock()
     QString why;
     struct stat info {};
     if (!fd.valid() && errno == EISDIR)
-        why = text(kNotAFile).arg(kindOf(S_IFDIR));
+        why = text(kNotAFile).arg(posix::kindOf(S_IFDIR));
     else if (!fd.valid())
         why = reasonOf(errno);
     else if (::fstat(fd.get(), &info) != 0)
         why = reasonOf(errno);
     else if (!S_ISREG(info.st_mode))
-        why = text(kNotAFile).arg(kindOf(info.st_mode));
+        why = text(kNotAFile).arg(posix::kindOf(info.st_mode));
     else if (info.st_uid != ::geteuid())
         why = text(kOtherUsersFile).arg(info.st_uid);
     if (why.isEmpty()) {

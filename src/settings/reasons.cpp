@@ -1,23 +1,15 @@
 // The store's sentences: the reasons by errno and by kind of file.
 #include "settings/reasons.h"
 
-#include <QStringView>
+#include "posix/reasons.h"
 
 #include <cerrno>
-#include <cstring>
-
-#include <sys/stat.h>
 
 namespace settings::reasons {
 
 namespace {
 
-struct ErrorReason {
-    int error;
-    const char16_t *why;
-};
-
-constexpr ErrorReason kErrorReasons[] = {
+constexpr posix::ErrorReason kErrorReasons[] = {
     {ENOSPC, u"ディスクの空きが足りません"},
     {EDQUOT, u"ディスクの空きが足りません"},
     {EROFS, u"読み取り専用の場所です"},
@@ -38,33 +30,17 @@ constexpr ErrorReason kErrorReasons[] = {
     {ENXIO, u"つながっているはずの装置がありません"},
     {ENODEV, u"つながっているはずの装置がありません"},
 };
-constexpr char16_t kOtherError[] = u"システムがエラーを返しました";
 
 } // namespace
 
 QString ofError(int error)
 {
-    const char16_t *why = kOtherError;
-    for (const ErrorReason &reason : kErrorReasons) {
-        if (reason.error == error) {
-            why = reason.why;
-            break;
-        }
-    }
-    return QStringLiteral("%1（%2）").arg(QStringView(why), QString::fromLocal8Bit(std::strerror(error)));
+    return posix::reasonOf(error, kErrorReasons);
 }
 
 QString ofKind(mode_t mode)
 {
-    if (S_ISDIR(mode))
-        return QStringLiteral("フォルダ");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("名前付きパイプ（FIFO）");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("ソケット");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("デバイス");
-    return QStringLiteral("特殊なファイル");
+    return posix::kindOf(mode);
 }
 
 } // namespace settings::reasons
