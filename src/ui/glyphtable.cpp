@@ -1,6 +1,8 @@
 // GlyphTable: the glyphs of the clock's digit texts in one font, shaped once for all of them.
 #include "ui/glyphtable.h"
 
+#include "ui/perfont.h"
+
 #include <QGlyphRun>
 #include <QHash>
 #include <QImage>
@@ -418,25 +420,11 @@ void GlyphTable::measureInk()
 
 std::shared_ptr<const GlyphTable> GlyphTable::of(const QFont &font, const QPaintDevice *device)
 {
-    // A few fonts are in use at a time (date, time, schedules); a font chosen in the dialog replaces
-    // the oldest once the list is full.
-    struct Kept {
-        QFont font;
-        int dpiX, dpiY;
-        std::shared_ptr<const GlyphTable> table; // null: the font failed the check
-    };
-    static std::vector<Kept> kept;
-    constexpr std::size_t kMaxKept = 8;
-    const int dpiX = device ? device->logicalDpiX() : 0;
-    const int dpiY = device ? device->logicalDpiY() : 0;
-    for (const Kept &k : kept)
-        if (k.dpiX == dpiX && k.dpiY == dpiY && k.font == font)
-            return k.table;
-    if (kept.size() == kMaxKept)
-        kept.erase(kept.begin());
-    std::optional<GlyphTable> built = build(font, device);
-    kept.push_back({font, dpiX, dpiY, built ? std::make_shared<GlyphTable>(std::move(*built)) : nullptr});
-    return kept.back().table;
+    static PerFont<std::shared_ptr<const GlyphTable>> kept; // null: the font failed the check
+    return kept.of(font, device, [&]() -> std::shared_ptr<const GlyphTable> {
+        std::optional<GlyphTable> built = build(font, device);
+        return built ? std::make_shared<GlyphTable>(std::move(*built)) : nullptr;
+    });
 }
 
 } // namespace ui

@@ -4,6 +4,7 @@
 #include "ui/accessible.h"
 #include "ui/fonts.h"
 #include "ui/form.h"
+#include "ui/perfont.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
 #include <utility>
 
@@ -198,25 +198,14 @@ quint64 g_linesShaped = 0; // by laidLines(), of every label
 
 // What labels measured of a font on a device of one resolution.
 struct Label::FontMeasures {
-    QFont font;
-    int dpiX = 0, dpiY = 0;
     std::optional<LineBox> lineBox;
     std::optional<CharactersInk> charactersInk;
 };
 
 Label::FontMeasures &Label::sharedMeasures() const
 {
-    // A few fonts are in use at a time; a font chosen in the dialog replaces the oldest once the
-    // list is full.
-    static std::deque<FontMeasures> kept;
-    constexpr std::size_t kMaxKept = 8;
-    const int dpiX = logicalDpiX(), dpiY = logicalDpiY();
-    for (FontMeasures &k : kept)
-        if (k.dpiX == dpiX && k.dpiY == dpiY && k.font == m_drawn)
-            return k;
-    if (kept.size() == kMaxKept)
-        kept.pop_front();
-    return kept.emplace_back(FontMeasures{m_drawn, dpiX, dpiY, std::nullopt, std::nullopt});
+    static PerFont<FontMeasures> kept;
+    return kept.of(m_drawn, this, [] { return FontMeasures{}; });
 }
 
 Label::Label(QWidget *parent)
